@@ -1,1 +1,277 @@
 #include "LockInfoDecoding.h"
+
+#include "AuditTime.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString trMain(const char* source)
+{
+    return QCoreApplication::translate("MainWindow", source);
+}
+
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+bool bit(quint8 byte, int index)
+{
+    return (byte >> index) & 1;
+}
+
+void setUser(LockInfo& info, int user, quint8 nibble)
+{
+    info.openingMode[std::size_t(user)] = nibble & 0x03;
+    info.userStatus[std::size_t(user)] = (nibble >> 2) & 0x03;
+}
+
+// The status block holds time delay and open window as two BCD digits (the key image carries
+// the same values already binary), so 0x12 reads 12. The older "5v/8 + v%16" formula only
+// agreed with this for a low digit of 0 or 1 and showed 13 for 12 minutes.
+quint8 fromBcd(quint8 v)
+{
+    return quint8((v >> 4) * 10 + (v & 0x0F));
+}
+
+// Identity text: UTF-8, cut at the first NUL so an empty (zero) block gives empty texts.
+QString identityText(const quint8* bytes, int size)
+{
+    int length = 0;
+    while (length < size && bytes[length] != 0)
+        ++length;
+    return QString::fromUtf8(reinterpret_cast<const char*>(bytes), length);
+}
+
+QString yesNo(bool value)
+{
+    return value ? trMain(QT_TRANSLATE_NOOP("MainWindow", "Yes"))
+                 : trMain(QT_TRANSLATE_NOOP("MainWindow", "No"));
+}
+
+// "1 month", "6 months": the unit is translated, the number never is.
+QString countText(int n, const char* one, const char* many)
+{
+    if (n == 1)
+        return QStringLiteral("1 ") + trMain(one);
+    return QStringLiteral("%1 %2").arg(n).arg(trMain(many));
+}
+
+QString monthsText(int months)
+{
+    if (months == 0)
+        return trMain(QT_TRANSLATE_NOOP("MainWindow", "No"));
+    return countText(months, QT_TRANSLATE_NOOP("MainWindow", "month"),
+                     QT_TRANSLATE_NOOP("MainWindow", "months"));
+}
+
+QString statusText(quint8 status)
+{
+    switch (status) {
+    case 1:
+        return trMain(QT_TRANSLATE_NOOP("MainWindow", "Installed"));
+    case 2:
+        return trMain(QT_TRANSLATE_NOOP("MainWindow", "Disabled"));
+    case 3:
+        return trMain(QT_TRANSLATE_NOOP("MainWindow", "Deleted"));
+    default:
+        return QString();
+    }
+}
+
+QString openingModeText(quint8 mode)
+{
+    switch (mode) {
+    case 1:
+        return trMain(QT_TRANSLATE_NOOP("MainWindow", "Code only"));
+    case 2:
+        return trMain(QT_TRANSLATE_NOOP("MainWindow", "Code and Dallas key"));
+    case 3:
+        return trMain(QT_TRANSLATE_NOOP("MainWindow", "Dallas key only"));
+    default:
+        return QString();
+    }
+}
+
+QStringList userRow(const LockInfo& info, const QString& name, int user)
+{
+    return {name, statusText(info.userStatus[std::size_t(user)]),
+            openingModeText(info.openingMode[std::size_t(user)])};
+}
+
+} // namespace
+
+void decodeLockUsers(LockInfo& info, const quint8* config)
+{
+    info.openingMode.fill(0);
+    info.userStatus.fill(0);
+    setUser(info, 1, config[0] >> 4);
+    for (int k = 1; k <= 29; ++k) {
+        setUser(info, 2 * k, config[k] & 0x0F);
+        setUser(info, 2 * k + 1, config[k] >> 4);
+    }
+    setUser(info, 60, config[30] & 0x0F);
+    setUser(info, 61, config[30] >> 4);
+    setUser(info, 62, config[31] & 0x0F);
+    setUser(info, 80, config[40] & 0x0F);
+    setUser(info, 81, config[40] >> 4);
+}
+
+void decodeLockConfiguration(LockInfo& info, const quint8* config)
+{
+    info.erc = ((config[49] >> 2) & 0x03) == 1 || ((config[49] >> 6) & 0x03) == 1;
+    info.standardUsersDual = bit(config[52], 2);
+    info.overrideUsersDual = bit(config[52], 3);
+    info.inputRemoteOverride = bit(config[56], 0);
+    info.outputBoltSwitch = bit(config[56], 1);
+    info.automaticClosing = !bit(config[56], 2);
+    info.buzzerMuted = !bit(config[56], 4);
+    info.dateFormatDayFirst = !bit(config[56], 5);
+    info.managerManagement = bit(config[56], 7);
+    info.firstOverrideUser = quint8((5 * config[58] + 5) * 2);
+    info.codeExpirationMonths = config[59] & 0x0F;
+    info.codeDisablingMonths = config[59] >> 4;
+    if (info.automaticClosing)
+        info.closingTimeSeconds = quint8(2 * config[61]);
+    info.boltOpenAlarmMinutes = config[62];
+    info.activeConfiguration = config[63];
+}
+
+void decodeLockInfo(AuditStore& store)
+{
+    LockInfo& info = store.lockInfo;
+    decodeLockUsers(info, store.lockConfigBlock.data());
+    decodeLockConfiguration(info, store.lockConfigBlock.data());
+
+    const auto& status = store.lockStatusBlock;
+    info.timeDelay = fromBcd(status[0]);
+    info.openWindow = fromBcd(status[1]);
+    info.overrideUsers = bit(status[2], 0);
+    info.preSetup = !bit(status[3], 2);
+
+    // Serial number, CR LF, 6-character name, 2 bytes, 4-character version. Without a line
+    // break in the first 11 bytes the serial is all 11 and n counts as -1.
+    const quint8* identity = store.lockIdentityBlock.data();
+    const int textStart = 6;
+    const int serialSpan = 11;
+    int n = -1;
+    for (int i = 0; i + 1 < serialSpan; ++i) {
+        if (identity[textStart + i] == 0x0D && identity[textStart + i + 1] == 0x0A) {
+            n = i;
+            break;
+        }
+    }
+    info.serialNumber = identityText(identity + textStart, n < 0 ? serialSpan : n);
+    info.lockName = identityText(identity + 8 + n, 6);
+    info.lockVersion = identityText(identity + 16 + n, 4);
+
+    info.keypadVersion = QStringLiteral("%1.%2")
+                             .arg(store.keypadInfoBlock[3])
+                             .arg(store.keypadInfoBlock[4], 2, 10, QLatin1Char('0'));
+}
+
+QVector<PanelField> informationPanelFields(const AuditStore& store, int dateFormat, int hourFormat)
+{
+    const LockInfo& info = store.lockInfo;
+    auto field = [](const char* objectName, const char* caption, const QString& value) {
+        return PanelField{QString::fromLatin1(objectName), trMain(caption), value};
+    };
+
+    QString closingTime;
+    if (!info.automaticClosing)
+        closingTime = trMain(QT_TRANSLATE_NOOP("MainWindow", "Manual"));
+    else
+        closingTime = countText(info.closingTimeSeconds, QT_TRANSLATE_NOOP("MainWindow", "second"),
+                                QT_TRANSLATE_NOOP("MainWindow", "seconds"));
+    const QString boltOpenAlarm =
+        info.boltOpenAlarmMinutes == 0
+            ? trMain(QT_TRANSLATE_NOOP("MainWindow", "No"))
+            : countText(info.boltOpenAlarmMinutes, QT_TRANSLATE_NOOP("MainWindow", "minute"),
+                        QT_TRANSLATE_NOOP("MainWindow", "minutes"));
+
+    // With no lock event (a key holding keypad events only) there is no keypad time to show.
+    QString keypadDate;
+    if (!store.lockEvents.isEmpty())
+        keypadDate = formatDateTimeAlways(dateTimeFromAuditTime(store.lockEvents.first().time),
+                                          dateFormat, hourFormat);
+    const QString pcDate = store.auditFromLock
+                               ? formatDateTimeAlways(info.downloadPcTime, dateFormat, hourFormat)
+                               : trMain(QT_TRANSLATE_NOOP("MainWindow", "Not available"));
+
+    return {
+        field("labelLockName", QT_TRANSLATE_NOOP("MainWindow", "Lock name:"), info.lockName),
+        field("labelLockSN", QT_TRANSLATE_NOOP("MainWindow", "Serial number:"), info.serialNumber),
+        field("labelLockVersion", QT_TRANSLATE_NOOP("MainWindow", "Lock version:"),
+              info.lockVersion),
+        field("labelKeypadVersion", QT_TRANSLATE_NOOP("MainWindow", "Keypad version:"),
+              info.keypadVersion),
+        field("labelActiveConfiguration", QT_TRANSLATE_NOOP("MainWindow", "Active configuration:"),
+              info.preSetup ? trMain(QT_TRANSLATE_NOOP("MainWindow", "Pre-Setup"))
+                            : twoDigits(info.activeConfiguration)),
+        field("labelTD", QT_TRANSLATE_NOOP("MainWindow", "Time delay:"), twoDigits(info.timeDelay)),
+        field("labelOW", QT_TRANSLATE_NOOP("MainWindow", "Open window:"),
+              twoDigits(info.openWindow)),
+        field("labelUsersDual", QT_TRANSLATE_NOOP("MainWindow", "Standard users in dual mode:"),
+              yesNo(info.standardUsersDual)),
+        field("labelOvrDual", QT_TRANSLATE_NOOP("MainWindow", "Override users in dual mode:"),
+              yesNo(info.overrideUsersDual)),
+        field("labelOvrUsers", QT_TRANSLATE_NOOP("MainWindow", "Override users:"),
+              yesNo(info.overrideUsers)),
+        field("labelFirstOvr", QT_TRANSLATE_NOOP("MainWindow", "First override user:"),
+              twoDigits(info.firstOverrideUser)),
+        field("labelCodeExpiration", QT_TRANSLATE_NOOP("MainWindow", "Code expiration:"),
+              monthsText(info.codeExpirationMonths)),
+        field("labelCodeDisabling", QT_TRANSLATE_NOOP("MainWindow", "Code disabling:"),
+              monthsText(info.codeDisablingMonths)),
+        field("labelClosingTime", QT_TRANSLATE_NOOP("MainWindow", "Closing time:"), closingTime),
+        field("labelBoltOpenAlarm", QT_TRANSLATE_NOOP("MainWindow", "Bolt open alarm:"),
+              boltOpenAlarm),
+        field("labelInputConfiguration", QT_TRANSLATE_NOOP("MainWindow", "Input configuration:"),
+              info.inputRemoteOverride ? trMain(QT_TRANSLATE_NOOP("MainWindow", "Remote override"))
+                                       : trMain(QT_TRANSLATE_NOOP("MainWindow", "Remote block"))),
+        field("labelOutputConfiguration", QT_TRANSLATE_NOOP("MainWindow", "Output configuration:"),
+              info.outputBoltSwitch ? trMain(QT_TRANSLATE_NOOP("MainWindow", "Bolt switch output"))
+                                    : trMain(QT_TRANSLATE_NOOP("MainWindow", "Silent alarm"))),
+        field("labelBuzzerMuted", QT_TRANSLATE_NOOP("MainWindow", "Buzzer muted:"),
+              yesNo(info.buzzerMuted)),
+        field("labelDateFormat", QT_TRANSLATE_NOOP("MainWindow", "Date format:"),
+              info.dateFormatDayFirst ? QStringLiteral("dd/mm/yyyy")
+                                      : QStringLiteral("mm/dd/yyyy")),
+        field("labelSilentAlarm", QT_TRANSLATE_NOOP("MainWindow", "Silent alarm:"),
+              yesNo(info.silentAlarm)),
+        field("labelErc", QT_TRANSLATE_NOOP("MainWindow", "ERC:"), yesNo(info.erc)),
+        field("labelManagerManagement", QT_TRANSLATE_NOOP("MainWindow", "Manager management:"),
+              yesNo(info.managerManagement)),
+        field("labelDlDate", QT_TRANSLATE_NOOP("MainWindow", "Keypad date/time at audit download:"),
+              keypadDate),
+        field("labelDlDate2", QT_TRANSLATE_NOOP("MainWindow", "PC date/time at audit download:"),
+              pcDate),
+    };
+}
+
+QVector<QStringList> usersTableRows(const LockInfo& info)
+{
+    QVector<QStringList> rows;
+    rows.append(userRow(info, trMain(QT_TRANSLATE_NOOP("MainWindow", "Master")), 80));
+    const struct
+    {
+        int user;
+        const char* name;
+    } special[] = {
+        {81, QT_TRANSLATE_NOOP("MainWindow", "Master 2")},
+        {60, QT_TRANSLATE_NOOP("MainWindow", "Manager")},
+        {61, QT_TRANSLATE_NOOP("MainWindow", "Manager 2")},
+        {62, QT_TRANSLATE_NOOP("MainWindow", "Manager 3")},
+    };
+    for (const auto& s : special) {
+        if (info.userStatus[std::size_t(s.user)] != 0)
+            rows.append(userRow(info, trMain(s.name), s.user));
+    }
+    const QString userWord = trMain(QT_TRANSLATE_NOOP("MainWindow", "User"));
+    for (int n = 1; n <= 59; ++n) {
+        if (info.userStatus[std::size_t(n)] != 0)
+            rows.append(userRow(info, QStringLiteral("%1 %2").arg(userWord, twoDigits(n)), n));
+    }
+    return rows;
+}
