@@ -1,0 +1,56 @@
+#pragma once
+
+// The operations of the USB-to-serial bridge that UsbLink is built on. One implementation drives
+// serial ports (SerialBridgeBackend); tests plug in a scripted one.
+//
+//   BridgeBackend& bridge = defaultBridgeBackend();
+//   quint32 h = 0;
+//   if (bridge.open(0, h) == BridgeBackend::Success) ...
+//
+// Every operation returns a status: Success, ReadTimedOut (read only: the bytes returned are
+// valid) or any other value for a failure. Time-outs are process-wide, as in the bridge maker's
+// library.
+
+#include <QString>
+#include <QtGlobal>
+
+class BridgeBackend
+{
+public:
+    enum Status : int
+    {
+        Success = 0,
+        ReadTimedOut = 13,
+        InvalidHandle = 1,
+        DeviceNotFound = 2,
+        IoError = 4,
+        WriteTimedOut = 18,
+    };
+
+    virtual ~BridgeBackend();
+
+    virtual int deviceCount() = 0;
+    virtual QString productDescription(int index) = 0;
+    virtual int open(int index, quint32& handle) = 0;
+    virtual int close(quint32 handle) = 0;
+
+    // Waits at most the read time-out. With returnEarly false it returns only when maxBytes have
+    // arrived or the time-out has passed (the bridge library's behaviour); with returnEarly true
+    // it also returns as soon as some bytes have arrived.
+    virtual int read(quint32 handle, quint8* buffer, int maxBytes, int& bytesReturned,
+                     bool returnEarly) = 0;
+    // Sends all bytes and waits until they have left (within the write time-out).
+    virtual int write(quint32 handle, const quint8* data, int length, int& bytesWritten) = 0;
+    virtual int flush(quint32 handle, bool transmit, bool receive) = 0;
+    virtual int setTimeouts(int readMs, int writeMs) = 0;
+    virtual int setBaudRate(quint32 handle, qint32 baud) = 0;
+    // 0x0800: 8 data bits, no parity, 1 stop bit (the only word in use).
+    virtual int setLineControl(quint32 handle, quint16 lineControl) = 0;
+    // RTS held active, DTR held active or inactive, CTS/DSR/DCD plain inputs, no XON/XOFF.
+    virtual int setFlowControl(quint32 handle, bool dtrActive) = 0;
+};
+
+// The backend every UsbLink uses unless given another: the serial ports of the system, or the
+// one installed with setDefaultBridgeBackend (nullptr restores the serial ports).
+BridgeBackend& defaultBridgeBackend();
+void setDefaultBridgeBackend(BridgeBackend* backend);

@@ -1,0 +1,129 @@
+#pragma once
+
+// The exchange discipline with the keypad and, through it, the lock, shared by the audit and
+// users-log downloads. Runs on the worker thread; the only outside value it reads is the stop flag.
+//
+//   KeypadExchange keypad;                        // or KeypadExchange(&someUsbLink)
+//   if (!keypad.openKeypadLink(deviceIndex))  -> emit ErrorCritical(message text of
+//                                                  KeypadMessage::UnableToOpen)
+//   const KeypadContact c = keypad.contactKeypad(KeypadExchange::WaitForKeypad, &m_stop);
+//   if (c.outcome == KeypadContact::Stopped) -> finish, no message (link already closed)
+//   if (c.outcome == KeypadContact::Failed)  -> emit ErrorCritical(c.failure.text("MyWorker"))
+//   copyAnswerBytes(keypadInfo, 12, keypad.answer(), c.length, 3); emit setProgress(true);
+//   if (!keypadDownloadModeOn(keypad.answer(), c.length)) { keypad.close(); emit ErrorCritical(
+//       keypadMessageText(KeypadMessage::EnableDownloadMode, "MyWorker")); ...}
+//   quint8 frame[256]; const int n = buildNextEvent(frame, sizeof frame);
+//   const qint64 got = keypad.lockRequest(frame, n);   // < 1: link closed, "No answer from lock"
+//   const RecordResult r = classifyRecordAnswer(keypad.answer(), got);
+//   ...
+//   keypad.close();
+//
+// Every failure closes the link before it is returned, so the caller only emits the message.
+
+#include "Frames.h"
+#include "UsbLink.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <atomic>
+
+enum class KeypadMessage
+{
+    None,
+    UnableToOpen,          // "Unable to open USB interface"
+    NoAnswerFromKeypad,    // "No answer from keypad"
+    CommunicationError,    // "Communication error"
+    EnableDownloadMode,    // "Please enable download mode (function 7) on keypad"
+    NoAnswerFromLock,      // "No answer from lock"
+    LockError,             // "Lock error %1"
+    FirmwareNotCompatible, // "Lock's firmware not compatible with this function"
+};
+
+// The source text of a message (untranslated).
+const char* keypadMessageSource(KeypadMessage message);
+// The message translated in the given context (the class that emits it, e.g.
+// "DownloadAuditWorker"); for LockError the number replaces %1.
+QString keypadMessageText(KeypadMessage message, const char* context, int lockError = 0);
+
+struct KeypadFailure
+{
+    KeypadMessage message = KeypadMessage::None;
+    int lockError = 0;
+    QString text(const char* context) const
+    {
+        return keypadMessageText(message, context, lockError);
+    }
+};
+
+struct KeypadContact
+{
+    enum Outcome
+    {
+        Answered,
+        Stopped,
+        Failed
+    };
+    Outcome outcome = Failed;
+    qint64 length = 0; // length of the valid keypad answer in answer()
+    KeypadFailure failure;
+};
+
+struct RecordResult
+{
+    enum Kind
+    {
+        Record,
+        NoMoreRecords,
+        Failure
+    };
+    Kind kind = Failure;
+    int classification = 3; // the raw classification value
+    KeypadFailure failure;
+};
+
+// Download mode (keypad function 7): bit 7 of answer byte 4.
+bool keypadDownloadModeOn(const quint8* answer, qint64 length);
+
+// Byte 0 check and the classification of a ReadRecord/NextEvent answer. A record answer shorter
+// than minRecordLength (12 for events, 10 for time changes) is a communication error: it does
+// not carry the bytes that would be stored.
+RecordResult classifyRecordAnswer(const quint8* answer, qint64 length, int minRecordLength = 12);
+
+class KeypadExchange
+{
+public:
+    enum ContactMode
+    {
+        WaitForKeypad,
+        OnePass
+    };
+    static constexpr qint32 keypadBaud = 4800;
+
+    explicit KeypadExchange(UsbLink* link = nullptr);
+    ~KeypadExchange(); // closes a link still open
+
+    bool openKeypadLink(int deviceIndex);
+    // WaitForKeypad repeats passes (stop flag checked before each) until the keypad answers;
+    // OnePass checks the flag once and makes one pass.
+    KeypadContact contactKeypad(ContactMode mode, const std::atomic<bool>* stopFlag);
+    // One lock request with one repeat. The answer length (>= 1), or a value below 1 after which
+    // the link is closed and the message is NoAnswerFromLock.
+    qint64 lockRequest(const quint8* frame, int length);
+    // Any request exchanged once (no repeat), for callers with their own policy.
+    qint64 exchangeOnce(const quint8* frame, int length);
+
+    void close();
+    bool isOpen() const { return m_handle != 0; }
+    LinkHandle& handle() { return m_handle; }
+    UsbLink& link() { return *m_link; }
+
+    // The last answer; bytes past its length are 0.
+    const quint8* answer() const { return m_answer; }
+
+private:
+    UsbLink m_ownLink;
+    UsbLink* m_link;
+    LinkHandle m_handle = 0;
+    quint8 m_answer[Frame::answerCapacity];
+};

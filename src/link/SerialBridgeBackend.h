@@ -1,0 +1,48 @@
+#pragma once
+
+// Bridges on Linux: the USB serial ports the system knows (ttyUSB*, ttyACM*, in a stable order)
+// followed by the paths listed in the environment variable CORVATEX_PORTS (colon-separated;
+// pseudo-terminals of the device simulator and plain serial ports). I/O is termios + poll() with
+// millisecond time-outs on the monotonic clock.
+
+#include "BridgeBackend.h"
+
+#include <QMap>
+#include <QMutex>
+#include <QStringList>
+
+class SerialBridgeBackend : public BridgeBackend
+{
+public:
+    struct Port
+    {
+        QString path;
+        QString description;
+    };
+    // The ports in bridge index order, as they are now.
+    static QList<Port> ports();
+
+    ~SerialBridgeBackend() override;
+
+    int deviceCount() override;
+    QString productDescription(int index) override;
+    int open(int index, quint32& handle) override;
+    int close(quint32 handle) override;
+    int read(quint32 handle, quint8* buffer, int maxBytes, int& bytesReturned,
+             bool returnEarly) override;
+    int write(quint32 handle, const quint8* data, int length, int& bytesWritten) override;
+    int flush(quint32 handle, bool transmit, bool receive) override;
+    int setTimeouts(int readMs, int writeMs) override;
+    int setBaudRate(quint32 handle, qint32 baud) override;
+    int setLineControl(quint32 handle, quint16 lineControl) override;
+    int setFlowControl(quint32 handle, bool dtrActive) override;
+
+private:
+    int fdOf(quint32 handle);
+
+    QMutex m_mutex;
+    QMap<quint32, int> m_fds;
+    quint32 m_nextHandle = 1;
+    int m_readTimeoutMs = 500;
+    int m_writeTimeoutMs = 500;
+};

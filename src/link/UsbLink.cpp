@@ -1,0 +1,142 @@
+#include "UsbLink.h"
+
+#include "BridgeBackend.h"
+#include "LinkTrace.h"
+#include "Settings.h"
+
+#include <cstring>
+
+UsbLink::UsbLink(BridgeBackend* backend)
+    : m_backend(backend != nullptr ? backend : &defaultBridgeBackend())
+{
+}
+
+QStringList UsbLink::enumerateDevices() const
+{
+    QStringList names;
+    const int count = m_backend->deviceCount();
+    for (int i = 0; i < count; ++i)
+        names.append(QStringLiteral("%1 - %2").arg(m_backend->productDescription(i)).arg(i));
+    return names;
+}
+
+void UsbLink::setReadMode(ReadMode mode)
+{
+    m_mode = mode;
+    m_modeResolved = false;
+}
+
+bool UsbLink::waitsFullWindow() const
+{
+    return m_waitFullWindow;
+}
+
+void UsbLink::resolveReadMode()
+{
+    switch (m_mode) {
+    case ReadMode::FromSettings:
+        m_waitFullWindow = readSettingInt(QStringLiteral("LinkWaitFullWindow"), 0) == 1;
+        break;
+    case ReadMode::ReturnOnArrival:
+        m_waitFullWindow = false;
+        break;
+    case ReadMode::WaitFullWindow:
+        m_waitFullWindow = true;
+        break;
+    }
+    m_modeResolved = true;
+}
+
+bool UsbLink::openLink(int deviceIndex, LinkHandle& handle, bool dtrActive, qint32 baudRate)
+{
+    if (handle != 0)
+        closeLink(handle);
+    resolveReadMode();
+    LinkTrace::line("OPEN", QByteArray::number(deviceIndex) + " baud " +
+                                QByteArray::number(baudRate) + " dtr " +
+                                QByteArray::number(int(dtrActive)) +
+                                (m_waitFullWindow ? " full-window" : ""));
+    if (m_backend->setTimeouts(openReadTimeoutMs, openWriteTimeoutMs) != BridgeBackend::Success) {
+        LinkTrace::line("OPEN", "failed: time-outs");
+        return false;
+    }
+    LinkHandle opened = 0;
+    bool ok = m_backend->open(deviceIndex, opened) == BridgeBackend::Success && opened != 0;
+    ok = ok && m_backend->setFlowControl(opened, dtrActive) == BridgeBackend::Success;
+    ok = ok && m_backend->setBaudRate(opened, baudRate) == BridgeBackend::Success;
+    ok = ok && m_backend->setLineControl(opened, lineControl8N1) == BridgeBackend::Success;
+    if (!ok) {
+        if (opened != 0)
+            m_backend->close(opened);
+        LinkTrace::line("OPEN", "failed");
+        return false;
+    }
+    m_backend->flush(opened, true, true);
+    handle = opened;
+    return true;
+}
+
+void UsbLink::closeLink(LinkHandle& handle)
+{
+    if (handle != 0) {
+        m_backend->close(handle);
+        LinkTrace::line("CLOSE", QByteArray());
+    }
+    handle = 0;
+}
+
+qint64 UsbLink::exchange(LinkHandle handle, const quint8* request, int requestLength,
+                         quint8* answer, int capacity)
+{
+    if (!m_modeResolved)
+        resolveReadMode();
+    LinkTrace::bytes("TX", request, requestLength);
+    const qint64 result = runExchange(handle, request, requestLength, answer, capacity);
+    if (result > 0)
+        LinkTrace::bytes("RX", answer, result);
+    else
+        LinkTrace::line("RX", "result " + QByteArray::number(result));
+    return result;
+}
+
+qint64 UsbLink::runExchange(LinkHandle handle, const quint8* request, int requestLength,
+                            quint8* answer, int capacity)
+{
+    if (m_backend->setTimeouts(firstReadTimeoutMs, exchangeWriteTimeoutMs) !=
+        BridgeBackend::Success)
+        return TimeoutsFailed;
+    if (m_backend->flush(handle, true, true) != BridgeBackend::Success)
+        return FlushFailed;
+    int written = 0;
+    if (request == nullptr || requestLength < 1 ||
+        m_backend->write(handle, request, requestLength, written) != BridgeBackend::Success ||
+        written < requestLength)
+        return WriteFailed;
+    // Whatever came in before the request was complete is not the answer.
+    if (m_backend->flush(handle, false, true) != BridgeBackend::Success)
+        return FlushFailed;
+
+    const bool returnEarly = !m_waitFullWindow;
+    qint64 total = 0;
+    quint8 chunk[readChunk];
+    for (;;) {
+        int got = 0;
+        const int status = m_backend->read(handle, chunk, readChunk, got, returnEarly);
+        if (status != BridgeBackend::Success && status != BridgeBackend::ReadTimedOut)
+            return ReadFailed;
+        got = qBound(0, got, readChunk);
+        if (total == 0) {
+            if (got == 0)
+                return NoAnswer;
+            if (m_backend->setTimeouts(nextReadTimeoutMs, exchangeWriteTimeoutMs) !=
+                BridgeBackend::Success)
+                return TimeoutsFailed;
+        }
+        if (got == 0)
+            return total;
+        if (answer == nullptr || total + got > capacity)
+            return AnswerTooLong;
+        std::memcpy(answer + total, chunk, size_t(got));
+        total += got;
+    }
+}
