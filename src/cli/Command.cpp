@@ -1,0 +1,70 @@
+#include "Command.h"
+
+#include "EventsCommand.h"
+#include "InfoCommand.h"
+#include "TextOutput.h"
+#include "UsersCommand.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+Command::~Command() = default;
+
+QSharedPointer<QCommandLineParser> Command::parse(const QStringList& arguments, int& exitCode) const
+{
+    auto parser = QSharedPointer<QCommandLineParser>::create();
+    parser->setApplicationDescription(description);
+    parser->setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const PositionalArgument& argument : positionalArguments)
+        parser->addPositionalArgument(argument.name, argument.description, argument.syntax);
+    for (const QCommandLineOption& option : options)
+        parser->addOption(option);
+    const QCommandLineOption help = parser->addHelpOption();
+
+    exitCode = Success;
+    if (!parser->parse(arguments)) {
+        errorStream() << parser->errorText() << "\n\n" << helpText(*parser);
+        exitCode = UsageError;
+        return {};
+    }
+    if (parser->isSet(help)) {
+        outputStream() << helpText(*parser);
+        return {};
+    }
+    if (parser->positionalArguments().size() != positionalArguments.size()) {
+        errorStream() << helpText(*parser);
+        exitCode = UsageError;
+        return {};
+    }
+    return parser;
+}
+
+QString Command::helpText(const QCommandLineParser& parser) const
+{
+    // The parser's usage line names the program by its path; name it and the command instead.
+    QStringList usage{QCoreApplication::applicationName(), name, QStringLiteral("[options]")};
+    for (const PositionalArgument& argument : positionalArguments)
+        usage << argument.syntax;
+    const QString rest = parser.helpText().section(QLatin1Char('\n'), 1);
+    return QStringLiteral("Usage: ") + usage.join(QLatin1Char(' ')) + QLatin1Char('\n') + rest;
+}
+
+const QList<QSharedPointer<Command>>& Command::commands()
+{
+    // A new command is one class and one line here.
+    static const QList<QSharedPointer<Command>> all{
+        QSharedPointer<EventsCommand>::create(),
+        QSharedPointer<InfoCommand>::create(),
+        QSharedPointer<UsersCommand>::create(),
+    };
+    return all;
+}
+
+QSharedPointer<Command> Command::find(const QString& name)
+{
+    for (const QSharedPointer<Command>& command : commands()) {
+        if (command->name == name)
+            return command;
+    }
+    return {};
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QCommandLineOption>
+#include <QList>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QCommandLineParser;
+
+// One command of corvatex-audit-cli. A command names itself, lists its options and positional
+// arguments, and runs on the arguments that follow the program name ("events", "FILE", ...).
+class Command
+{
+public:
+    // Exit codes shared by every command.
+    enum ExitCode
+    {
+        Success = 0,
+        UsageError = 2, // also an unreadable path
+        FileNotValid = 3,
+        KeyDataError = 4,
+    };
+
+    struct PositionalArgument
+    {
+        QString name;
+        QString description;
+        QString syntax;
+    };
+
+    virtual ~Command();
+
+    // arguments[0] is the command name.
+    virtual int execute(const QStringList& arguments) = 0;
+
+    QString name;
+    QString description;
+    QList<QCommandLineOption> options;
+    QList<PositionalArgument> positionalArguments;
+
+    // Parses the arguments; on --help prints the help and returns null with exitCode Success,
+    // on a usage error prints it and returns null with exitCode UsageError.
+    QSharedPointer<QCommandLineParser> parse(const QStringList& arguments, int& exitCode) const;
+    QString helpText(const QCommandLineParser& parser) const;
+
+    // Every registered command, in the order of the program's help.
+    static const QList<QSharedPointer<Command>>& commands();
+    static QSharedPointer<Command> find(const QString& name);
+};

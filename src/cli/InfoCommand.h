@@ -1,0 +1,13 @@
+#pragma once
+
+#include "AuditCommand.h"
+
+class InfoCommand : public AuditCommand
+{
+public:
+    InfoCommand();
+
+protected:
+    void writeAudit(const AuditStore& store, const DisplaySettings& settings,
+                    QTextStream& out) const override;
+};

@@ -1,0 +1,21 @@
+#include "UsersCommand.h"
+
+#include "LockInfoDecoding.h"
+#include "TextOutput.h"
+
+UsersCommand::UsersCommand()
+{
+    name = QStringLiteral("users");
+    description = QStringLiteral("Print the users table of an audit file as CSV.");
+}
+
+void UsersCommand::writeAudit(const AuditStore& store, const DisplaySettings& settings,
+                              QTextStream& out) const
+{
+    Q_UNUSED(settings)
+    out << csvRecord(
+        {QStringLiteral("User"), QStringLiteral("Status"), QStringLiteral("Opening mode")});
+    const QVector<QStringList> rows = usersTableRows(store.lockInfo);
+    for (const QStringList& row : rows)
+        out << csvRecord(row);
+}

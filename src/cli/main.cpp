@@ -1,0 +1,55 @@
+#include "Command.h"
+#include "TextOutput.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString programHelp()
+{
+    QString text = QStringLiteral("Usage: %1 COMMAND [options] ARGUMENTS\n"
+                                  "Reads Corvatex Audit files (.caud) and prints them as CSV.\n\n"
+                                  "Commands:\n")
+                       .arg(QCoreApplication::applicationName());
+    for (const auto& command : Command::commands())
+        text += QStringLiteral("  %1  %2\n").arg(command->name, -10).arg(command->description);
+    text += QStringLiteral("\nRun '%1 COMMAND --help' for the options of a command.\n")
+                .arg(QCoreApplication::applicationName());
+    return text;
+}
+
+int run(const QStringList& arguments)
+{
+    if (arguments.size() < 2) {
+        errorStream() << programHelp();
+        return Command::UsageError;
+    }
+    const QString commandName = arguments.at(1);
+    if (commandName == QLatin1String("--help") || commandName == QLatin1String("-h") ||
+        commandName == QLatin1String("help")) {
+        outputStream() << programHelp();
+        return Command::Success;
+    }
+    if (commandName == QLatin1String("--version")) {
+        outputStream() << CORVATEX_VERSION << '\n';
+        return Command::Success;
+    }
+    const auto command = Command::find(commandName);
+    if (!command) {
+        errorStream() << QStringLiteral("Unknown command: %1\n\n").arg(commandName)
+                      << programHelp();
+        return Command::UsageError;
+    }
+    return command->execute(arguments.mid(1));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int exitCode = run(QCoreApplication::arguments());
+    outputStream().flush();
+    errorStream().flush();
+    return exitCode;
+}
