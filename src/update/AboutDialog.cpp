@@ -1,0 +1,120 @@
+#include "AboutDialog.h"
+
+#include "UpdateChecker.h"
+#include "UpdateHooks.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AboutDialog"));
+    setWindowTitle(tr("Info"));
+    resize(324, 134);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* logo = new QLabel(this);
+    logo->setObjectName(QStringLiteral("labelLogo"));
+    logo->setFixedSize(200, 26);
+    logo->setScaledContents(true);
+    logo->setPixmap(QPixmap(QStringLiteral(":/Resources/Logo.png")));
+    layout->addWidget(logo);
+
+    m_labelVersion = new QLabel(this);
+    m_labelVersion->setObjectName(QStringLiteral("labelVersion"));
+    QFont font = m_labelVersion->font();
+    font.setPointSize(10);
+    font.setBold(false);
+    m_labelVersion->setFont(font);
+    m_labelVersion->setTextFormat(Qt::RichText);
+    m_labelVersion->setText(
+        QStringLiteral("<h4>%1 %2</h4>").arg(QStringLiteral("Corvatex Audit"), programVersion()) +
+        QStringLiteral("<p>Service tool for Corvatex electronic safe locks.<br>"
+                       "&copy; Quellmark. All rights reserved.<br>"
+                       "Technical support: contact your Quellmark distributor.</p>"));
+    layout->addWidget(m_labelVersion);
+
+    auto* row = new QHBoxLayout;
+    auto* check = new QPushButton(tr("Check for updates"), this);
+    check->setObjectName(QStringLiteral("pushButtonCheckUpdates"));
+    auto* aboutQt = new QPushButton(tr("About Qt"), this);
+    aboutQt->setObjectName(QStringLiteral("pushButtonAbout"));
+    auto* ok = new QPushButton(tr("Cancel"), this);
+    ok->setObjectName(QStringLiteral("pushButtonOk"));
+    row->addWidget(check);
+    row->addWidget(aboutQt);
+    row->addStretch();
+    row->addWidget(ok);
+    layout->addLayout(row);
+
+    QMetaObject::connectSlotsByName(this);
+}
+
+AboutDialog::~AboutDialog()
+{
+    // A check still under way must not call back into a dialog being torn down.
+    if (m_manager)
+        m_manager->disconnect(this);
+}
+
+void AboutDialog::on_pushButtonCheckUpdates_clicked()
+{
+    // A new check replaces one still waiting for its answer.
+    if (m_manager) {
+        m_manager->disconnect(this);
+        if (m_reply)
+            m_reply->abort();
+        m_manager->deleteLater();
+        m_manager = nullptr;
+    }
+    m_server = UpdateServer::fromSettings();
+    if (!m_server.isConfigured()) {
+        noUpdate();
+        return;
+    }
+    m_manager = new QNetworkAccessManager(this);
+    connect(m_manager, &QNetworkAccessManager::finished, this, &AboutDialog::downloadFinished);
+    m_reply = requestVersionFile(m_manager, m_server);
+}
+
+void AboutDialog::on_pushButtonOk_clicked()
+{
+    reject();
+}
+
+void AboutDialog::on_pushButtonAbout_clicked()
+{
+    showUpdateMessage(UpdateMessageKind::AboutQt, this, QString());
+}
+
+void AboutDialog::downloadFinished(QNetworkReply* reply)
+{
+    if (reply != m_reply) {
+        reply->deleteLater();
+        return;
+    }
+    m_reply = nullptr;
+    PublishedVersion published;
+    const bool answered = readVersionReply(reply, &published);
+    reply->deleteLater();
+
+    if (!answered || !isNewerVersion(published.version)) {
+        noUpdate();
+        return;
+    }
+    if (showUpdateMessage(UpdateMessageKind::Question, this,
+                          tr("An update is available. Do you want to download and install it?")))
+        openUpdateDialog(this, m_server, published.sha256);
+    emit checkDone();
+}
+
+void AboutDialog::noUpdate()
+{
+    showUpdateMessage(UpdateMessageKind::Information, this, tr("No update available"));
+    emit checkDone();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Every message box of the update check goes through here, so that tests (or the main window's
+// own message wrapper) can answer them without a modal box blocking.
+enum class UpdateMessageKind
+{
+    Information, // OK button
+    Critical,    // OK button
+    Question,    // Yes and No buttons
+    AboutQt      // the toolkit's About-Qt box; the text is empty
+};
+
+// Returns false only when a question was answered No; every other box returns true.
+using UpdateMessageHook =
+    std::function<bool(UpdateMessageKind kind, QWidget* parent, const QString& text)>;
+
+// An empty hook restores the real message boxes.
+void setUpdateMessageHook(UpdateMessageHook hook);
+bool showUpdateMessage(UpdateMessageKind kind, QWidget* parent, const QString& text);
+
+// Called once the installer has been started; by default it quits the application.
+using UpdateQuitHook = std::function<void()>;
+void setUpdateQuitHook(UpdateQuitHook hook);
+void quitForUpdate();

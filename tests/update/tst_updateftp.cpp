@@ -1,0 +1,618 @@
+#include "AboutDialog.h"
+#include "Settings.h"
+#include "UpdateChecker.h"
+#include "UpdateDialog.h"
+#include "UpdateHooks.h"
+#include "VersionCheck.h"
+
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString user = QStringLiteral("technician");
+const QString password = QStringLiteral("Zq8wLm3vXr5tKp2n"); // 16 letters and digits
+const QString wrongPassword = QStringLiteral("Aa1Bb2Cc3Dd4Ee5F");
+
+const QString installMessage = QStringLiteral("Unable to install update");
+const QString downloadMessage = QStringLiteral("Unable to download update");
+const QString noUpdateMessage = QStringLiteral("No update available");
+const QString question =
+    QStringLiteral("An update is available. Do you want to download and install it?");
+
+struct Shown
+{
+    UpdateMessageKind kind;
+    QString text;
+};
+
+QStringList g_logged;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    g_logged << text;
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+// One pyftpdlib server on 127.0.0.1, serving a folder to one user.
+class FtpServer
+{
+public:
+    ~FtpServer() { stop(); }
+
+    bool start(const QString& root, int rate)
+    {
+        QStringList args{QStringLiteral(FTP_SERVER_SCRIPT), root, user, password};
+        if (rate > 0)
+            args << QStringLiteral("--rate") << QString::number(rate);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("/usr/bin/python3"), args);
+        if (!m_process.waitForStarted(10000))
+            return false;
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(20000))
+                return false;
+        }
+        bool ok = false;
+        m_port = m_process.readLine().trimmed().toInt(&ok);
+        return ok && m_port > 0;
+    }
+
+    void stop()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+
+    int port() const { return m_port; }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
+
+int closedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return 0;
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+} // namespace
+
+class TestUpdateFtp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void automaticCheck_data();
+    void automaticCheck();
+    void automaticCheckFailures_data();
+    void automaticCheckFailures();
+    void noHostSkipsTheCheck();
+    void aboutDialog();
+    void aboutCheck_data();
+    void aboutCheck();
+    void goodDownload();
+    void refusedInstaller_data();
+    void refusedInstaller();
+    void downloadFailure_data();
+    void downloadFailure();
+    void cancel_data();
+    void cancel();
+    void unwritableTemporaryFolder();
+    void progress_data();
+    void progress();
+
+private:
+    enum Setup
+    {
+        Good,
+        WrongPassword,
+        ServerDown,
+        NoHost
+    };
+    void configure(Setup setup, int port);
+    UpdateServer server(Setup setup, int port) const;
+    void writeVersionFile(const QByteArray& contents);
+    QByteArray writeInstaller(); // returns its SHA-256 in hex
+    QStringList leftovers() const;
+
+    FtpServer m_fast;
+    FtpServer m_slow;
+    QTemporaryDir m_root;   // what the servers publish
+    QTemporaryDir m_work;   // marker of the started installer
+    QTemporaryDir m_tmpDir; // the program's temporary folder during the tests
+    QList<Shown> m_shown;
+    bool m_answerYes = false;
+    int m_quits = 0;
+};
+
+void TestUpdateFtp::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    // Loopback only, whatever proxy the machine is set up with.
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    QVERIFY(m_root.isValid());
+    QVERIFY(m_work.isValid());
+    QVERIFY(m_tmpDir.isValid());
+    QVERIFY(QFile::exists(QStringLiteral("/usr/bin/python3")));
+    QVERIFY2(m_fast.start(m_root.path(), 0), "FTP server did not start (python3-pyftpdlib?)");
+    QVERIFY(m_slow.start(m_root.path(), 32 * 1024));
+    g_previousHandler = qInstallMessageHandler(recordMessage);
+
+    setUpdateMessageHook([this](UpdateMessageKind kind, QWidget*, const QString& text) {
+        m_shown.append({kind, text});
+        return kind != UpdateMessageKind::Question || m_answerYes;
+    });
+    setUpdateQuitHook([this] { ++m_quits; });
+}
+
+void TestUpdateFtp::init()
+{
+    m_shown.clear();
+    m_answerYes = false;
+    m_quits = 0;
+    qputenv("TMPDIR", m_tmpDir.path().toLocal8Bit());
+    QFile::remove(settingsFilePath());
+    QFile::remove(m_work.filePath(QStringLiteral("started")));
+    QFile::remove(m_root.filePath(QString::fromLatin1(versionFilePath)));
+    QFile::remove(m_root.filePath(QString::fromLatin1(installerFilePath)));
+}
+
+void TestUpdateFtp::cleanup()
+{
+    qunsetenv("TMPDIR");
+    // Started installers keep their folder; everything else must have been removed.
+    QDir(m_tmpDir.path()).removeRecursively();
+    QDir().mkpath(m_tmpDir.path());
+}
+
+void TestUpdateFtp::cleanupTestCase()
+{
+    qInstallMessageHandler(g_previousHandler);
+    setUpdateMessageHook({});
+    setUpdateQuitHook({});
+    m_fast.stop();
+    m_slow.stop();
+    // No credential ever reaches a log line.
+    for (const QString& line : qAsConst(g_logged)) {
+        QVERIFY2(!line.contains(password), qPrintable(line));
+        QVERIFY2(!line.contains(wrongPassword), qPrintable(line));
+    }
+}
+
+UpdateServer TestUpdateFtp::server(Setup setup, int port) const
+{
+    UpdateServer s;
+    if (setup == NoHost)
+        return s;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = setup == ServerDown ? closedPort() : port;
+    s.user = user;
+    s.password = setup == WrongPassword ? wrongPassword : password;
+    return s;
+}
+
+void TestUpdateFtp::configure(Setup setup, int port)
+{
+    const UpdateServer s = server(setup, port);
+    QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    if (setup == NoHost)
+        return;
+    settings.setValue(QStringLiteral("UpdateHost"), s.host);
+    settings.setValue(QStringLiteral("UpdatePort"), s.port);
+    settings.setValue(QStringLiteral("UpdateUser"), s.user);
+    settings.setValue(QStringLiteral("UpdatePassword"), s.password);
+}
+
+void TestUpdateFtp::writeVersionFile(const QByteArray& contents)
+{
+    QFile file(m_root.filePath(QString::fromLatin1(versionFilePath)));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(contents), qint64(contents.size()));
+}
+
+QByteArray TestUpdateFtp::writeInstaller()
+{
+    // A small script stands in for the installer; it reports where it was started from.
+    QByteArray script = "#!/bin/sh\necho \"$0\" > '" +
+                        m_work.filePath(QStringLiteral("started")).toLocal8Bit() + "'\n";
+    QFile file(m_root.filePath(QString::fromLatin1(installerFilePath)));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QByteArray();
+    file.write(script);
+    return QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex();
+}
+
+QStringList TestUpdateFtp::leftovers() const
+{
+    return QDir(m_tmpDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+void TestUpdateFtp::automaticCheck_data()
+{
+    QTest::addColumn<QByteArray>("versionFile");
+    QTest::addColumn<bool>("offered");
+
+    QTest::newRow("newer") << QByteArray("2.0.7.0\n") << true;
+    QTest::newRow("newer, longer") << QByteArray("2.0.6.0.1") << true;
+    QTest::newRow("equal") << QByteArray("2.0.6.0\n") << false;
+    QTest::newRow("older") << QByteArray("2.0.5.9\n") << false;
+    QTest::newRow("shorter") << QByteArray("2.0.6\n") << false;
+    QTest::newRow("garbage") << QByteArray("garbage 9.9.9\n") << false;
+}
+
+void TestUpdateFtp::automaticCheck()
+{
+    QFETCH(QByteArray, versionFile);
+    QFETCH(bool, offered);
+    configure(Good, m_fast.port());
+    writeVersionFile(versionFile);
+
+    QWidget window;
+    QNetworkAccessManager manager;
+    UpdateChecker checker(&manager, &window);
+    connect(&manager, &QNetworkAccessManager::finished, &checker, &UpdateChecker::handleReply);
+    QSignalSpy done(&checker, &UpdateChecker::checkDone);
+    QVERIFY(checker.start());
+    QVERIFY(done.wait(30000));
+    QCOMPARE(done.at(0).at(0).toBool(), offered);
+    QCOMPARE(m_shown.size(), offered ? 1 : 0);
+    if (offered) {
+        QCOMPARE(m_shown.at(0).kind, UpdateMessageKind::Question);
+        QCOMPARE(m_shown.at(0).text, question);
+    }
+    // Answered No: no download began.
+    QVERIFY(!window.findChild<UpdateDialog*>());
+}
+
+void TestUpdateFtp::automaticCheckFailures_data()
+{
+    QTest::addColumn<int>("setup");
+    QTest::addColumn<bool>("publish");
+
+    QTest::newRow("wrong password") << int(WrongPassword) << true;
+    QTest::newRow("server down") << int(ServerDown) << true;
+    QTest::newRow("no version file") << int(Good) << false;
+}
+
+void TestUpdateFtp::automaticCheckFailures()
+{
+    QFETCH(int, setup);
+    QFETCH(bool, publish);
+    configure(Setup(setup), m_fast.port());
+    if (publish)
+        writeVersionFile("9.0.0.0\n");
+
+    QWidget window;
+    QNetworkAccessManager manager;
+    UpdateChecker checker(&manager, &window);
+    connect(&manager, &QNetworkAccessManager::finished, &checker, &UpdateChecker::handleReply);
+    QSignalSpy done(&checker, &UpdateChecker::checkDone);
+    QVERIFY(checker.start());
+    QVERIFY(done.wait(30000));
+    QCOMPARE(done.at(0).at(0).toBool(), false);
+    QVERIFY(m_shown.isEmpty());
+}
+
+void TestUpdateFtp::noHostSkipsTheCheck()
+{
+    configure(NoHost, 0);
+    writeVersionFile("9.0.0.0\n");
+    QWidget window;
+    QNetworkAccessManager manager;
+    UpdateChecker checker(&manager, &window);
+    QVERIFY(!checker.start());
+    // Nothing was sent: a request would live as a reply under its manager.
+    QVERIFY(manager.findChildren<QNetworkReply*>().isEmpty());
+    QCoreApplication::processEvents();
+    QVERIFY(m_shown.isEmpty());
+}
+
+void TestUpdateFtp::aboutDialog()
+{
+    AboutDialog dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Info"));
+    QCOMPARE(dialog.size(), QSize(324, 134));
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("labelVersion"));
+    QVERIFY(label);
+    QVERIFY(label->text().startsWith(QStringLiteral("<h4>Corvatex Audit 2.0.6.0</h4>")));
+    auto* check = dialog.findChild<QPushButton*>(QStringLiteral("pushButtonCheckUpdates"));
+    auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("pushButtonOk"));
+    auto* aboutQt = dialog.findChild<QPushButton*>(QStringLiteral("pushButtonAbout"));
+    QVERIFY(check && ok && aboutQt);
+    QCOMPARE(check->text(), QStringLiteral("Check for updates"));
+    QCOMPARE(ok->text(), QStringLiteral("Cancel"));
+    QCOMPARE(aboutQt->text(), QStringLiteral("About Qt"));
+
+    aboutQt->click();
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown.at(0).kind, UpdateMessageKind::AboutQt);
+
+    dialog.show();
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    ok->click();
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestUpdateFtp::aboutCheck_data()
+{
+    QTest::addColumn<int>("setup");
+    QTest::addColumn<QByteArray>("versionFile");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+
+    const int info = int(UpdateMessageKind::Information);
+    QTest::newRow("newer") << int(Good) << QByteArray("2.1\n") << int(UpdateMessageKind::Question)
+                           << question;
+    QTest::newRow("equal") << int(Good) << QByteArray("2.0.6.0") << info << noUpdateMessage;
+    QTest::newRow("older") << int(Good) << QByteArray("2.0.5.9") << info << noUpdateMessage;
+    QTest::newRow("shorter") << int(Good) << QByteArray("2.0.6") << info << noUpdateMessage;
+    QTest::newRow("garbage") << int(Good) << QByteArray("\x01\xff junk") << info << noUpdateMessage;
+    QTest::newRow("wrong password")
+        << int(WrongPassword) << QByteArray("9.0") << info << noUpdateMessage;
+    QTest::newRow("server down") << int(ServerDown) << QByteArray("9.0") << info << noUpdateMessage;
+    QTest::newRow("oversized answer")
+        << int(Good) << "9.0\n" + QByteArray(100 * 1024, ' ') << info << noUpdateMessage;
+    QTest::newRow("no host") << int(NoHost) << QByteArray("9.0") << info << noUpdateMessage;
+}
+
+void TestUpdateFtp::aboutCheck()
+{
+    QFETCH(int, setup);
+    QFETCH(QByteArray, versionFile);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    configure(Setup(setup), m_fast.port());
+    writeVersionFile(versionFile);
+
+    AboutDialog dialog;
+    QSignalSpy done(&dialog, &AboutDialog::checkDone);
+    dialog.findChild<QPushButton*>(QStringLiteral("pushButtonCheckUpdates"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 30000);
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(int(m_shown.at(0).kind), kind);
+    QCOMPARE(m_shown.at(0).text, text);
+    QVERIFY(!dialog.findChild<UpdateDialog*>());
+}
+
+void TestUpdateFtp::goodDownload()
+{
+    configure(Good, m_fast.port());
+    const QByteArray digest = writeInstaller();
+    writeVersionFile("2.0.7.0\nsha256 " + digest + "\n");
+    m_answerYes = true;
+
+    QWidget window;
+    window.setWindowIcon(QIcon(QPixmap(16, 16)));
+    QNetworkAccessManager manager;
+    UpdateChecker checker(&manager, &window);
+    connect(&manager, &QNetworkAccessManager::finished, &checker, &UpdateChecker::handleReply);
+    QSignalSpy done(&checker, &UpdateChecker::checkDone);
+    QVERIFY(checker.start());
+    QVERIFY(done.wait(30000));
+
+    auto* dialog = window.findChild<UpdateDialog*>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QVERIFY(!(dialog->windowFlags() & Qt::WindowContextHelpButtonHint));
+    QCOMPARE(m_quits, 1);
+    QCOMPARE(m_shown.size(), 1); // the question only
+
+    const QString marker = m_work.filePath(QStringLiteral("started"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(marker).size() > 0, 30000);
+    QFile file(marker);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QFileInfo installer(QString::fromLocal8Bit(file.readAll().trimmed()));
+    QCOMPARE(installer.fileName(), QStringLiteral("update.exe"));
+    // A private folder of its own inside the temporary folder, not the shared folder itself.
+    const QFileInfo folder(installer.absolutePath());
+    QCOMPARE(QFileInfo(folder.absolutePath()).canonicalFilePath(),
+             QFileInfo(m_tmpDir.path()).canonicalFilePath());
+    QCOMPARE(folder.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther |
+                                     QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup),
+             QFile::Permissions());
+    QVERIFY(installer.permissions() & QFile::ExeOwner);
+}
+
+void TestUpdateFtp::refusedInstaller_data()
+{
+    QTest::addColumn<QByteArray>("digestLine");
+    QTest::addColumn<bool>("tamper");
+
+    QTest::newRow("missing digest") << QByteArray() << false;
+    QTest::newRow("wrong digest") << QByteArray("sha256 ") + QByteArray(64, 'a') << false;
+    QTest::newRow("tampered installer") << QByteArray("sha256 ") << true;
+}
+
+void TestUpdateFtp::refusedInstaller()
+{
+    QFETCH(QByteArray, digestLine);
+    QFETCH(bool, tamper);
+    configure(Good, m_fast.port());
+    const QByteArray digest = writeInstaller();
+    if (tamper) {
+        digestLine += digest;
+        QFile file(m_root.filePath(QString::fromLatin1(installerFilePath)));
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("echo planted\n");
+    }
+    writeVersionFile("2.0.7.0\n" + digestLine + "\n");
+    m_answerYes = true;
+
+    QWidget window;
+    QNetworkAccessManager manager;
+    UpdateChecker checker(&manager, &window);
+    connect(&manager, &QNetworkAccessManager::finished, &checker, &UpdateChecker::handleReply);
+    QSignalSpy done(&checker, &UpdateChecker::checkDone);
+    QVERIFY(checker.start());
+    QVERIFY(done.wait(30000));
+
+    QCOMPARE(m_shown.size(), 2);
+    QCOMPARE(m_shown.at(1).kind, UpdateMessageKind::Critical);
+    QCOMPARE(m_shown.at(1).text, installMessage);
+    QCOMPARE(m_quits, 0);
+    QVERIFY(!QFile::exists(m_work.filePath(QStringLiteral("started"))));
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void TestUpdateFtp::downloadFailure_data()
+{
+    QTest::addColumn<int>("setup");
+    QTest::addColumn<bool>("publish");
+
+    QTest::newRow("installer missing") << int(Good) << false;
+    QTest::newRow("wrong password") << int(WrongPassword) << true;
+    QTest::newRow("server down") << int(ServerDown) << true;
+}
+
+void TestUpdateFtp::downloadFailure()
+{
+    QFETCH(int, setup);
+    QFETCH(bool, publish);
+    QByteArray digest;
+    if (publish)
+        digest = writeInstaller();
+
+    UpdateDialog dialog(server(Setup(setup), m_fast.port()), QByteArray::fromHex(digest));
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.show();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown.at(0).kind, UpdateMessageKind::Critical);
+    QCOMPARE(m_shown.at(0).text, downloadMessage);
+    QCOMPARE(m_quits, 0);
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void TestUpdateFtp::cancel_data()
+{
+    QTest::addColumn<bool>("byButton");
+
+    QTest::newRow("Cancel button") << true;
+    QTest::newRow("title-bar close") << false;
+}
+
+void TestUpdateFtp::cancel()
+{
+    QFETCH(bool, byButton);
+    // Large enough that the throttled server needs well over a minute for it.
+    QByteArray installer =
+        "#!/bin/sh\ntouch '" + m_work.filePath(QStringLiteral("started")).toLocal8Bit() + "'\n";
+    installer += QByteArray(4 * 1024 * 1024, '#');
+    {
+        QFile file(m_root.filePath(QString::fromLatin1(installerFilePath)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(installer);
+    }
+    UpdateDialog dialog(server(Good, m_slow.port()),
+                        QCryptographicHash::hash(installer, QCryptographicHash::Sha256));
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.show();
+    auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+    QVERIFY(bar);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0, 30000);
+    QVERIFY(bar->value() < 100);
+    QCOMPARE(leftovers().size(), 1); // the private folder being written
+
+    if (byButton)
+        dialog.findChild<QPushButton*>(QStringLiteral("pushButtonCancel"))->click();
+    else
+        dialog.close();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(m_shown.isEmpty());
+    QCOMPARE(m_quits, 0);
+    QVERIFY(!QFile::exists(m_work.filePath(QStringLiteral("started"))));
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void TestUpdateFtp::unwritableTemporaryFolder()
+{
+    const QByteArray digest = writeInstaller();
+    // A plain file where the temporary folder should be: nothing can be created below it,
+    // whatever the user's rights.
+    const QString notAFolder = m_work.filePath(QStringLiteral("not-a-folder"));
+    {
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    qputenv("TMPDIR", notAFolder.toLocal8Bit());
+
+    UpdateDialog dialog(server(Good, m_fast.port()), QByteArray::fromHex(digest));
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.show();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown.at(0).kind, UpdateMessageKind::Critical);
+    QCOMPARE(m_shown.at(0).text, installMessage);
+    QCOMPARE(m_quits, 0);
+    QVERIFY(!QFile::exists(m_work.filePath(QStringLiteral("started"))));
+    QFile::remove(notAFolder);
+}
+
+void TestUpdateFtp::progress_data()
+{
+    QTest::addColumn<qint64>("received");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<int>("value");
+
+    const qint64 gib = Q_INT64_C(1) << 30;
+    const qint64 max = std::numeric_limits<qint64>::max();
+    // The bar starts each row at 25 (512 of 2048).
+    QTest::newRow("quarter") << qint64(512) << qint64(2048) << 25;
+    QTest::newRow("total zero") << qint64(100) << qint64(0) << 25;
+    QTest::newRow("total unknown") << qint64(100) << qint64(-1) << 25;
+    QTest::newRow("above 2 GiB") << 3 * gib << 6 * gib << 50;
+    QTest::newRow("above 4 GiB, truncated") << 5 * gib - 1 << 10 * gib << 49;
+    QTest::newRow("complete") << 5 * gib << 5 * gib << 100;
+    QTest::newRow("beyond 92 PB") << max / 3 << max << 33;
+    QTest::newRow("more than announced") << 3 * gib << 2 * gib << 100;
+}
+
+void TestUpdateFtp::progress()
+{
+    QFETCH(qint64, received);
+    QFETCH(qint64, total);
+    QFETCH(int, value);
+    // No event is processed here, so the download itself never gets going.
+    UpdateDialog dialog(server(ServerDown, 0), QByteArray());
+    auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+    QVERIFY(bar);
+    QCOMPARE(bar->value(), 0);
+    dialog.getDownloadData(512, 2048);
+    QCOMPARE(bar->value(), 25);
+    dialog.getDownloadData(received, total);
+    QCOMPARE(bar->value(), value);
+}
+
+QTEST_MAIN(TestUpdateFtp)
+#include "tst_updateftp.moc"
