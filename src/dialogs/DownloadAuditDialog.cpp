@@ -1,0 +1,83 @@
+#include "DownloadAuditDialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+
+DownloadAuditDialog::DownloadAuditDialog(
+    QWidget* parent, int deviceIndex, const QString& deviceName, KeypadInfoBlock* keypadInfoBlock,
+    LockIdentityBlock* lockIdentityBlock, LockStatusBlock* lockStatusBlock,
+    LockConfigBlock* lockConfigBlock, EventRecordBuffer* eventRecordBuffer,
+    TimeChangeBlock* timeChangeBlock, int eventCount)
+    : WorkerDialog(parent), m_deviceName(deviceName)
+{
+    setObjectName(QStringLiteral("DownloadAuditDialog"));
+    buildProgressWidgets();
+    setWindowTitle(QStringLiteral("Corvatex Audit"));
+    resize(420, 160);
+    m_labelText->setText(tr("Waiting for Dallas key..."));
+    m_buttonCancel->setText(tr("Cancel"));
+    QMetaObject::connectSlotsByName(this);
+
+    m_success = false;
+    auto* thread = new QThread;
+    auto* worker = new DownloadAuditWorker(deviceIndex, keypadInfoBlock, lockIdentityBlock,
+                                           lockStatusBlock, lockConfigBlock, eventRecordBuffer,
+                                           timeChangeBlock, eventCount, &m_success);
+    worker->moveToThread(thread);
+    connect(thread, &QThread::started, worker, &DownloadAuditWorker::doWork);
+    // Direct: the thread must be able to end even while this thread waits for it.
+    connect(worker, &DownloadAuditWorker::finished, thread, &QThread::quit, Qt::DirectConnection);
+    connect(worker, &DownloadAuditWorker::finished, worker, &QObject::deleteLater);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    connect(worker, &DownloadAuditWorker::finished, this, &DownloadAuditDialog::workerFinished);
+    connect(worker, &DownloadAuditWorker::updateProgress, this,
+            &DownloadAuditDialog::updateProgress);
+    connect(worker, &DownloadAuditWorker::setProgress, this, &DownloadAuditDialog::setProgress);
+    connect(worker, &DownloadAuditWorker::ErrorCritical, this, &DownloadAuditDialog::ErrorCritical);
+    connect(worker, &DownloadAuditWorker::ErrorInformation, this,
+            &DownloadAuditDialog::ErrorInformation);
+    connect(worker, &DownloadAuditWorker::SetText, this, &DownloadAuditDialog::SetText);
+    startWorkerThread(thread, worker->stopFlag());
+}
+
+void DownloadAuditDialog::workerFinished()
+{
+    workerHasFinished([this] {
+        if (m_success)
+            accept();
+        else
+            reject();
+        close();
+    });
+}
+
+void DownloadAuditDialog::updateProgress(int progress)
+{
+    applyProgressValue(progress);
+}
+
+void DownloadAuditDialog::setProgress(bool set)
+{
+    applyProgressMode(set);
+}
+
+void DownloadAuditDialog::ErrorCritical(QString message)
+{
+    showCritical(message);
+}
+
+void DownloadAuditDialog::ErrorInformation(QString message)
+{
+    showInformation(message);
+}
+
+void DownloadAuditDialog::SetText(QString message, bool isError)
+{
+    applyText(message, isError);
+}
+
+void DownloadAuditDialog::on_buttonCancel_clicked()
+{
+    stopWorker();
+}

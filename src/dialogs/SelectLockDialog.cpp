@@ -1,0 +1,65 @@
+#include "SelectLockDialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegExpValidator>
+#include <QVBoxLayout>
+
+SelectLockDialog::SelectLockDialog(QWidget* parent, int* count) : QDialog(parent), m_count(count)
+{
+    setObjectName(QStringLiteral("SelectLockDialog"));
+    setWindowTitle(QStringLiteral("Corvatex Audit"));
+
+    auto* label = new QLabel(tr("Number of events to download:"), this);
+    label->setObjectName(QStringLiteral("label"));
+    m_lineEdit = new QLineEdit(this);
+    m_lineEdit->setObjectName(QStringLiteral("lineEdit"));
+    m_lineEdit->setMaxLength(4);
+    m_lineEdit->setMaximumWidth(50);
+    m_lineEdit->setValidator(
+        new QRegExpValidator(QRegExp(QStringLiteral("[0-9]{4}"), Qt::CaseSensitive), m_lineEdit));
+    m_lineEdit->setText(QStringLiteral("500"));
+    m_lineEdit->setCursorPosition(3);
+    auto* hint = new QLabel(tr("(0 = all)"), this);
+    hint->setObjectName(QStringLiteral("label_2"));
+
+    auto* ok = new QPushButton(tr("Ok"), this);
+    ok->setObjectName(QStringLiteral("pushButtonOk"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("pushButtonCancel"));
+    cancel->setAutoDefault(false);
+
+    auto* countRow = new QHBoxLayout;
+    countRow->addWidget(label);
+    countRow->addWidget(m_lineEdit);
+    countRow->addWidget(hint);
+    countRow->addStretch();
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(ok);
+    buttonRow->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(countRow);
+    layout->addLayout(buttonRow);
+
+    QMetaObject::connectSlotsByName(this);
+}
+
+void SelectLockDialog::on_pushButtonOk_clicked()
+{
+    // Empty or not a number reads as 0, which downloads everything.
+    const int value = m_lineEdit->text().toInt();
+    if (m_count)
+        *m_count = value;
+    accept();
+    close();
+}
+
+void SelectLockDialog::on_pushButtonCancel_clicked()
+{
+    reject();
+    close();
+}

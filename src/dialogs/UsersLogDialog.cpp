@@ -1,0 +1,122 @@
+#include "UsersLogDialog.h"
+
+#include "Settings.h"
+#include "UsersLog.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QThread>
+#include <QVBoxLayout>
+
+UsersLogDialog::UsersLogDialog(QWidget* parent, int deviceIndex, const QString& deviceText,
+                               UsersLogBuffer* usersLogBuffer)
+    : WorkerDialog(parent), m_deviceText(deviceText), m_deviceIndex(deviceIndex),
+      m_usersLogBuffer(usersLogBuffer)
+{
+    setObjectName(QStringLiteral("UsersLogDialog"));
+    setClosesWhileRunning(true);
+
+    m_table = new QTableWidget(this);
+    m_table->setObjectName(QStringLiteral("tableWidget"));
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("progressBar"));
+    m_bar->setValue(0);
+    m_bar->setFormat(QStringLiteral("%p%"));
+    m_bar->setAlignment(Qt::AlignCenter);
+    m_btnExit = new QPushButton(this);
+    m_btnExit->setObjectName(QStringLiteral("btnExit"));
+    m_btnExit->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_btnExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_table);
+    layout->addWidget(m_bar);
+    layout->addLayout(buttons);
+
+    resize(538, 430);
+    setWindowTitle(tr("Users log"));
+    m_btnExit->setText(tr("Exit"));
+    QMetaObject::connectSlotsByName(this);
+
+    m_dateFormat = readSettingInt(QStringLiteral("DateFormat"), 0);
+    m_hourFormat = readSettingInt(QStringLiteral("HourFormat"), 0);
+    setUpTable();
+
+    m_success = false;
+    auto* thread = new QThread;
+    auto* worker = new UsersLogWorker(m_deviceIndex, m_usersLogBuffer, &m_success);
+    worker->moveToThread(thread);
+    connect(thread, &QThread::started, worker, &UsersLogWorker::doWork);
+    // Direct: the thread must be able to end even while this thread waits for it.
+    connect(worker, &UsersLogWorker::finished, thread, &QThread::quit, Qt::DirectConnection);
+    connect(worker, &UsersLogWorker::finished, worker, &QObject::deleteLater);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    connect(worker, &UsersLogWorker::finished, this, &UsersLogDialog::workerFinished);
+    connect(worker, &UsersLogWorker::updateProgress, this, &UsersLogDialog::updateProgress);
+    connect(worker, &UsersLogWorker::setProgress, this, &UsersLogDialog::setProgress);
+    connect(worker, &UsersLogWorker::ErrorCritical, this, &UsersLogDialog::ErrorCritical);
+    connect(worker, &UsersLogWorker::ErrorInformation, this, &UsersLogDialog::ErrorInformation);
+    startWorkerThread(thread, worker->stopFlag());
+}
+
+void UsersLogDialog::setUpTable()
+{
+    m_table->setColumnCount(3);
+    m_table->setHorizontalHeaderLabels(UsersLog::headers());
+    for (int column = 0; column < 3; ++column)
+        m_table->setColumnWidth(column, 150);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+}
+
+void UsersLogDialog::fillUsersLogTable()
+{
+    const QVector<UsersLog::Row> rows = UsersLog::decode(
+        m_usersLogBuffer->data(), m_usersLogBuffer->size(), m_dateFormat, m_hourFormat);
+    for (const UsersLog::Row& row : rows) {
+        const int r = m_table->rowCount();
+        m_table->insertRow(r);
+        m_table->setItem(r, 0, new QTableWidgetItem(row.user));
+        m_table->setItem(r, 1, new QTableWidgetItem(row.installedBy));
+        m_table->setItem(r, 2, new QTableWidgetItem(row.date));
+    }
+}
+
+void UsersLogDialog::workerFinished()
+{
+    workerHasFinished([this] {
+        if (m_success)
+            fillUsersLogTable();
+    });
+}
+
+void UsersLogDialog::updateProgress(int value)
+{
+    m_bar->setValue(value);
+}
+
+void UsersLogDialog::setProgress(bool determinate)
+{
+    m_bar->setMaximum(determinate ? 100 : 0);
+}
+
+void UsersLogDialog::ErrorCritical(QString message)
+{
+    showCritical(message);
+}
+
+void UsersLogDialog::ErrorInformation(QString message)
+{
+    showInformation(message);
+}
+
+void UsersLogDialog::on_btnExit_clicked()
+{
+    stopWorker();
+    close();
+}

@@ -1,0 +1,166 @@
+#include "WorkerDialog.h"
+
+#include "DialogMessages.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+WorkerDialog::WorkerDialog(QWidget* parent) : QDialog(parent) {}
+
+WorkerDialog::~WorkerDialog()
+{
+    // The worker writes through pointers this dialog (or its owner) handed over; it must be done
+    // before any of them can go away.
+    if (m_thread) {
+        stopWorker();
+        m_thread->wait();
+    }
+}
+
+void WorkerDialog::startWorkerThread(QThread* thread, StopFlag stop)
+{
+    m_thread = thread;
+    m_stop = std::move(stop);
+    m_running = true;
+    thread->start(QThread::InheritPriority);
+}
+
+void WorkerDialog::stopWorker()
+{
+    if (m_stop)
+        m_stop->store(true);
+}
+
+void WorkerDialog::workerHasFinished(std::function<void()> whenDone)
+{
+    m_running = false;
+    if (m_closeRequested && m_closesWhileRunning)
+        return; // already closed; nothing of the run is shown any more
+    runWhenNoBox(whenDone);
+}
+
+void WorkerDialog::runWhenNoBox(const std::function<void()>& action)
+{
+    if (m_openBoxes > 0) {
+        m_pendingFinish = action;
+        return;
+    }
+    action();
+}
+
+void WorkerDialog::showCritical(const QString& message)
+{
+    if (m_closeRequested && m_closesWhileRunning)
+        return;
+    ++m_openBoxes;
+    DialogMessages::critical(message);
+    --m_openBoxes;
+    if (m_openBoxes == 0 && m_pendingFinish) {
+        const auto action = std::move(m_pendingFinish);
+        m_pendingFinish = nullptr;
+        action();
+    }
+}
+
+void WorkerDialog::showInformation(const QString& message)
+{
+    if (m_closeRequested && m_closesWhileRunning)
+        return;
+    ++m_openBoxes;
+    DialogMessages::information(message);
+    --m_openBoxes;
+    if (m_openBoxes == 0 && m_pendingFinish) {
+        const auto action = std::move(m_pendingFinish);
+        m_pendingFinish = nullptr;
+        action();
+    }
+}
+
+bool WorkerDialog::askedToClose()
+{
+    if (!m_running)
+        return true;
+    stopWorker();
+    m_closeRequested = true;
+    return m_closesWhileRunning;
+}
+
+void WorkerDialog::reject()
+{
+    // Escape while the worker runs: stop it; a progress dialog then ends through workerFinished.
+    if (askedToClose())
+        QDialog::reject();
+}
+
+void WorkerDialog::closeEvent(QCloseEvent* event)
+{
+    if (askedToClose()) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+}
+
+void WorkerDialog::buildProgressWidgets()
+{
+    m_labelText = new QLabel(this);
+    m_labelText->setObjectName(QStringLiteral("labelWaitingDallas"));
+    m_labelText->setAlignment(Qt::AlignCenter);
+    m_labelText->setWordWrap(true);
+
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(QStringLiteral("progressBar"));
+    m_progressBar->setAlignment(Qt::AlignCenter);
+    m_progressBar->setMinimum(0);
+    m_progressBar->setMaximum(0);
+    m_progressBar->setValue(0);
+
+    m_labelError = new QLabel(this);
+    m_labelError->setObjectName(QStringLiteral("labelError"));
+    m_labelError->setFixedSize(40, 40);
+    m_labelError->setPixmap(QPixmap(QStringLiteral(":/Resources/Delete.png")));
+    m_labelError->setScaledContents(true);
+    m_labelError->hide();
+
+    m_buttonCancel = new QPushButton(this);
+    m_buttonCancel->setObjectName(QStringLiteral("buttonCancel"));
+    m_buttonCancel->setFixedSize(75, 25);
+    m_buttonCancel->setAutoDefault(false);
+
+    auto* barRow = new QHBoxLayout;
+    barRow->addWidget(m_progressBar);
+    barRow->addWidget(m_labelError, 0, Qt::AlignCenter);
+
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(m_buttonCancel);
+    buttonRow->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_labelText);
+    layout->addLayout(barRow);
+    layout->addLayout(buttonRow);
+}
+
+void WorkerDialog::applyProgressValue(int progress)
+{
+    m_progressBar->setValue(progress);
+}
+
+void WorkerDialog::applyProgressMode(bool percentage)
+{
+    m_progressBar->setMaximum(percentage ? 100 : 0);
+}
+
+void WorkerDialog::applyText(const QString& message, bool isError)
+{
+    m_labelText->setText(message);
+    m_progressBar->setVisible(!isError);
+    m_labelError->setVisible(isError);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "StopFlag.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QCloseEvent;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QThread;
+
+// What the four operation dialogs share: the worker's thread and stop flag, message boxes that
+// hold back the end of the operation until they are answered, and safe closing. A dialog never
+// goes away while its worker may still write into the buffers or flags it was handed.
+class WorkerDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ~WorkerDialog() override;
+
+    // True from the start of the worker until its finished() has reached the dialog.
+    bool isWorkerRunning() const { return m_running; }
+
+    void reject() override;
+
+protected:
+    explicit WorkerDialog(QWidget* parent);
+
+    // Starts the thread the worker has been moved to; stop is the worker's stop flag.
+    void startWorkerThread(QThread* thread, StopFlag stop);
+    // What the worker's stopWork() does, without touching the worker object: it may already
+    // have deleted itself on its thread.
+    void stopWorker();
+
+    // Called first by workerFinished(); runs whenDone now, or once an open message box has been
+    // answered, so that the box stays in front of the dialog that reported it.
+    void workerHasFinished(std::function<void()> whenDone);
+
+    void showCritical(const QString& message);
+    void showInformation(const QString& message);
+
+    // Closing while the worker runs: a progress dialog stops the worker and stays until its
+    // finished() arrives; a dialog that closes at once stops it and drops its later messages.
+    void setClosesWhileRunning(bool closes) { m_closesWhileRunning = closes; }
+    bool closeRequested() const { return m_closeRequested; }
+
+    void closeEvent(QCloseEvent* event) override;
+
+    // The progress widgets of the download and key dialogs: labelWaitingDallas, progressBar,
+    // labelError and buttonCancel, laid out in this dialog.
+    void buildProgressWidgets();
+    void applyProgressValue(int progress);
+    void applyProgressMode(bool percentage);
+    void applyText(const QString& message, bool isError);
+
+    QLabel* m_labelText = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QLabel* m_labelError = nullptr;
+    QPushButton* m_buttonCancel = nullptr;
+
+private:
+    void runWhenNoBox(const std::function<void()>& action);
+    bool askedToClose();
+
+    QPointer<QThread> m_thread;
+    StopFlag m_stop;
+    bool m_running = false;
+    bool m_closesWhileRunning = false;
+    bool m_closeRequested = false;
+    int m_openBoxes = 0;
+    std::function<void()> m_pendingFinish;
+};

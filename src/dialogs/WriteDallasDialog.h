@@ -1,0 +1,28 @@
+#pragma once
+
+#include "WorkerDialog.h"
+#include "WriteDallasWorker.h"
+
+// Runs WriteDallasWorker under a modal progress dialog; closes when the worker has finished.
+// The worker's final "Done" is not shown.
+class WriteDallasDialog : public WorkerDialog
+{
+    Q_OBJECT
+
+public:
+    // The image buffer must outlive the dialog.
+    WriteDallasDialog(QWidget* parent, const QString& deviceName,
+                      const DallasImageBuffer* dallasImage, int blockCount);
+
+public slots:
+    void workerFinished();
+    void updateProgress(int progress);
+    void setProgress(bool set);
+    void ErrorCritical(QString message);
+    void ErrorInformation(QString message);
+    void SetText(QString message, bool isError);
+    void on_buttonCancel_clicked();
+
+private:
+    QString m_deviceName;
+};

@@ -1,0 +1,44 @@
+#include "DallasTransfer.h"
+
+#include "Frames.h"
+
+namespace DallasTransfer {
+
+int blockProgress(int i, int count)
+{
+    if (count <= 1)
+        return 100;
+    return int(qint64(i) * 100 / (count - 1));
+}
+
+int usableBlockCount(int requested, int bufferSize)
+{
+    const int capacity = bufferSize / blockSize;
+    if (requested < 0)
+        return 0;
+    return requested > capacity ? capacity : requested;
+}
+
+KeyWait waitForKey(UsbLink& link, LinkHandle handle, const std::atomic_bool& stop,
+                   const std::function<void(KeyState)>& onState)
+{
+    quint8 frame[Frame::answerCapacity];
+    const int length = buildKeyPresence(frame, int(sizeof frame));
+    quint8 answer[Frame::answerCapacity];
+    for (;;) {
+        if (stop.load())
+            return KeyWait::Stopped;
+        const qint64 got = link.exchange(handle, frame, length, answer, int(sizeof answer));
+        if (got == presenceNoKey) {
+            onState(KeyState::NoKey);
+        } else if (got == presenceKey) {
+            if (answer[2] == Frame::validKeyType)
+                return KeyWait::KeyReady;
+            onState(KeyState::WrongKey);
+        } else {
+            return KeyWait::CommunicationError;
+        }
+    }
+}
+
+} // namespace DallasTransfer

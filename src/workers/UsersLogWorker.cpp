@@ -1,0 +1,101 @@
+#include "UsersLogWorker.h"
+
+#include "Frames.h"
+#include "KeypadExchange.h"
+#include "UsersLog.h"
+
+namespace {
+constexpr const char* context = "UsersLogWorker";
+
+KeypadFailure failureOf(KeypadMessage message)
+{
+    KeypadFailure failure;
+    failure.message = message;
+    return failure;
+}
+} // namespace
+
+UsersLogWorker::UsersLogWorker(int deviceIndex, UsersLogBuffer* usersLogBuffer, bool* success)
+    : m_deviceIndex(deviceIndex), m_usersLogBuffer(usersLogBuffer), m_success(success)
+{
+}
+
+void UsersLogWorker::stopWork()
+{
+    m_stop->store(true);
+}
+
+void UsersLogWorker::doWork()
+{
+    if (m_success)
+        *m_success = false;
+
+    KeypadExchange keypad;
+    const auto fail = [&](const KeypadFailure& failure) {
+        keypad.close();
+        emit ErrorCritical(failure.text(context));
+        emit finished();
+    };
+    const auto stopCheck = [&] {
+        if (!stopped())
+            return false;
+        keypad.close();
+        emit finished();
+        return true;
+    };
+
+    if (!keypad.openKeypadLink(m_deviceIndex)) {
+        emit ErrorCritical(keypadMessageText(KeypadMessage::UnableToOpen, context));
+        emit finished();
+        return;
+    }
+    if (stopCheck())
+        return;
+
+    const KeypadContact contact = keypad.contactKeypad(KeypadExchange::OnePass, m_stop.get());
+    if (contact.outcome == KeypadContact::Stopped) {
+        emit finished();
+        return;
+    }
+    if (contact.outcome == KeypadContact::Failed)
+        return fail(contact.failure);
+    emit setProgress(true);
+    if (!keypadDownloadModeOn(keypad.answer(), contact.length))
+        return fail(failureOf(KeypadMessage::EnableDownloadMode));
+
+    quint8 frame[Frame::answerCapacity];
+    int length = buildGetLockIdentity(frame, int(sizeof frame));
+    qint64 got = keypad.lockRequest(frame, length);
+    if (got < 1)
+        return fail(failureOf(KeypadMessage::NoAnswerFromLock));
+    // Class characters the answer does not reach give those users no class.
+    const auto classes = UsersLog::classTable(keypad.answer(), got);
+
+    emit setProgress(true);
+    emit updateProgress(0);
+    if (stopCheck())
+        return;
+
+    for (int u = 0; u < UsersLog::entryCount; ++u) {
+        length = buildGetUsersLogEntry(frame, int(sizeof frame), quint8(u));
+        got = keypad.lockRequest(frame, length);
+        if (got < 1)
+            return fail(failureOf(KeypadMessage::NoAnswerFromLock));
+        if (UsersLog::answerMeansUnsupported(keypad.answer(), got))
+            return fail(failureOf(KeypadMessage::FirmwareNotCompatible));
+        const std::size_t offset = std::size_t(u) * UsersLog::recordSize;
+        if (offset + UsersLog::recordSize <= m_usersLogBuffer->size()) {
+            UsersLog::storeRecord(m_usersLogBuffer->data() + offset, keypad.answer(), got,
+                                  classes[std::size_t(u)]);
+        }
+        emit setProgress(true);
+        emit updateProgress((200 + 100 * u) / UsersLog::entryCount);
+        if (stopCheck())
+            return;
+    }
+
+    if (m_success)
+        *m_success = true;
+    keypad.close();
+    emit finished();
+}

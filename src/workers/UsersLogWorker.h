@@ -1,0 +1,38 @@
+#pragma once
+
+#include "RawBlocks.h"
+#include "StopFlag.h"
+
+#include <QObject>
+#include <QString>
+
+// Downloads the lock's users log (104 records of 8 bytes) through the keypad.
+class UsersLogWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The buffer and the success flag must outlive the worker.
+    UsersLogWorker(int deviceIndex, UsersLogBuffer* usersLogBuffer, bool* success);
+
+    StopFlag stopFlag() const { return m_stop; }
+
+signals:
+    void updateProgress(int progress);
+    void setProgress(bool set);
+    void finished();
+    void ErrorCritical(QString message);
+    void ErrorInformation(QString message);
+
+public slots:
+    void doWork();
+    void stopWork();
+
+private:
+    bool stopped() const { return m_stop->load(); }
+
+    int m_deviceIndex;
+    UsersLogBuffer* m_usersLogBuffer;
+    bool* m_success;
+    StopFlag m_stop = makeStopFlag();
+};
