@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The open and save dialogs of the program, with a hook so that tests can give the answer.
+class FileDialog
+{
+public:
+    static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                   const QString& filter);
+    static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                   const QString& filter);
+
+    // Test hook: the next dialog is not shown and returns this name (empty = cancelled).
+    static void setNextFileName(const QString& fileName);
+    static void clearHooks();
+};

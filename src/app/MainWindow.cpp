@@ -1,0 +1,587 @@
+#include "MainWindow.h"
+
+#include "AuditFile.h"
+#include "DallasImage.h"
+#include "EventDecoding.h"
+#include "FileDialog.h"
+#include "LockInfoDecoding.h"
+#include "MainWindowForm.h"
+#include "MessageBox.h"
+#include "Resources.h"
+#include "Settings.h"
+#include "SettingsDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBrush>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace {
+
+QString& translationsDirOverride()
+{
+    static QString dir;
+    return dir;
+}
+
+const QString auditFileFilter = QStringLiteral("Corvatex Audit Files (*.caud)");
+
+// Settings keys of the daylight-saving lists, in the order they are restored and stored.
+struct DstKey
+{
+    const char* key;
+    QComboBox* Ui::MainWindow::*combo;
+};
+
+const DstKey dstKeys[] = {
+    {"From", &Ui::MainWindow::comboBoxFrom},
+    {"To", &Ui::MainWindow::comboBoxTo},
+    {"FromDay", &Ui::MainWindow::comboBoxFromDay},
+    {"ToDay", &Ui::MainWindow::comboBoxToDay},
+    {"FromMonth", &Ui::MainWindow::comboBoxFromMonth},
+    {"ToMonth", &Ui::MainWindow::comboBoxToMonth},
+    {"AddSub", &Ui::MainWindow::comboBoxAddSub},
+    {"Hours", &Ui::MainWindow::comboBoxHours},
+};
+
+constexpr int eventColumnCount = 7;
+constexpr int dstDateColumn = 3;
+constexpr int eventNameColumn = 5;
+constexpr int eventNameWidth = 470;
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), ui(new Ui::MainWindow), audit(new AuditStore)
+{
+    corvatexInitResources();
+    ui->setupUi(this);
+    connectCommands();
+
+    {
+        QSettings settings(openSettingsPath(), QSettings::IniFormat);
+        restoreGeometry(settings.value(QStringLiteral("mainWindowGeometry")).toByteArray());
+        restoreState(settings.value(QStringLiteral("mainWindowState")).toByteArray());
+    }
+
+    audit->dstApplied = false;
+    filtersBuilt = false;
+    interfaceNames = enumerateInterfaces();
+
+    applyStartupLanguage();
+
+    {
+        QSettings settings(openSettingsPath(), QSettings::IniFormat);
+        for (const DstKey& entry : dstKeys) {
+            // A stored index is used as it is; one out of range leaves the list unselected.
+            (ui->*entry.combo)
+                ->setCurrentIndex(settings.value(QString::fromLatin1(entry.key), 0).toInt());
+        }
+    }
+
+    audit->clearAllBlocks();
+
+    networkManager = new QNetworkAccessManager(this);
+    connect(networkManager, &QNetworkAccessManager::finished, this, &MainWindow::downloadFinished);
+    requestVersionFile();
+}
+
+MainWindow::~MainWindow()
+{
+    delete ui;
+}
+
+void MainWindow::connectCommands()
+{
+    connect(ui->buttonRefresh, &QToolButton::clicked, this, &MainWindow::on_buttonRefresh_clicked);
+    connect(ui->buttonAbout, &QToolButton::clicked, this, &MainWindow::on_buttonAbout_clicked);
+    connect(ui->buttonNew, &QToolButton::clicked, this, &MainWindow::on_buttonNew_clicked);
+    connect(ui->buttonReadDallas, &QToolButton::clicked, this,
+            &MainWindow::on_buttonReadDallas_clicked);
+    connect(ui->btnSettings, &QToolButton::clicked, this, &MainWindow::on_btnSettings_clicked);
+    connect(ui->buttonSave, &QToolButton::clicked, this, &MainWindow::on_buttonSave_clicked);
+    connect(ui->buttonOpen, &QToolButton::clicked, this, &MainWindow::on_buttonOpen_clicked);
+    connect(ui->buttonWriteDallas, &QToolButton::clicked, this,
+            &MainWindow::on_buttonWriteDallas_clicked);
+    connect(ui->pushButton, &QPushButton::clicked, this, &MainWindow::on_pushButton_clicked);
+    // Download, Language and Export only open their menus; the commands are the menu actions.
+}
+
+QString MainWindow::openSettingsPath()
+{
+    settingsPath = settingsFilePath();
+    return settingsPath;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    QSettings settings(openSettingsPath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("mainWindowGeometry"), saveGeometry());
+    settings.setValue(QStringLiteral("mainWindowState"), saveState(0));
+    for (const DstKey& entry : dstKeys)
+        settings.setValue(QString::fromLatin1(entry.key), (ui->*entry.combo)->currentIndex());
+    event->accept();
+}
+
+void MainWindow::prepareDialog(QDialog* dialog)
+{
+    dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    dialog->setWindowIcon(windowIcon());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The audit on show
+
+void MainWindow::resetAudit(bool clearBuffers)
+{
+    ui->tableWidget->setRowCount(0);
+    ui->tableWidget_2->setRowCount(0);
+    ui->tabWidget->setCurrentIndex(0);
+    for (QLabel* value : ui->informationValues)
+        value->clear();
+    for (QLabel* value : ui->configurationValues)
+        value->clear();
+    ui->labelDlDate->clear();
+    ui->labelDlDate2->clear();
+    audit->reset(clearBuffers);
+    dallasImageLength = 0;
+    audit->dstApplied = false;
+    ui->tableWidget->setColumnHidden(dstDateColumn, true);
+    ui->tableWidget->setColumnWidth(eventNameColumn, eventNameWidth);
+}
+
+void MainWindow::setUpTables()
+{
+    QTableWidget* events = ui->tableWidget;
+    events->setColumnCount(eventColumnCount);
+    const int eventWidths[eventColumnCount] = {40, 110, 150, 150, 150, eventNameWidth, 80};
+    for (int column = 0; column < eventColumnCount; ++column)
+        events->setColumnWidth(column, eventWidths[column]);
+    events->setHorizontalHeaderLabels({tr("#"), tr("Device"), tr("Date"), tr("Date with DST"),
+                                       tr("User"), tr("Event"), tr("Event ID")});
+    events->horizontalHeader()->setStretchLastSection(true);
+    events->setColumnHidden(dstDateColumn, true);
+
+    QTableWidget* users = ui->tableWidget_2;
+    users->setColumnCount(3);
+    users->setColumnWidth(0, 150);
+    users->setColumnWidth(1, 150);
+    users->setColumnWidth(2, 250);
+    users->setHorizontalHeaderLabels({tr("User"), tr("Status"), tr("Opening mode")});
+    users->horizontalHeader()->setStretchLastSection(false);
+
+    if (events->rowCount() > 0) {
+        resetAudit(false);
+        if (audit->auditFromLock) {
+            showLockAudit();
+        } else {
+            parseDallasImage();
+            fillInformationPanel();
+            mergeEvents();
+            applyAuditType();
+            fillEventsTable();
+        }
+    }
+
+    buildFilterBar();
+    filtersBuilt = true;
+}
+
+void MainWindow::decodeLockRecords()
+{
+    ::decodeLockRecords(*audit);
+}
+
+void MainWindow::decodeLockInfo()
+{
+    ::decodeLockInfo(*audit);
+}
+
+void MainWindow::fillInformationPanel()
+{
+    const DisplaySettings display = DisplaySettings::read();
+    const QVector<PanelField> fields =
+        informationPanelFields(*audit, display.dateFormat, display.hourFormat);
+    for (const PanelField& field : fields) {
+        if (auto* label = findChild<QLabel*>(field.objectName))
+            label->setText(field.value);
+    }
+
+    const QVector<QStringList> rows = usersTableRows(audit->lockInfo);
+    QTableWidget* users = ui->tableWidget_2;
+    users->setRowCount(0);
+    users->setRowCount(rows.size());
+    for (int row = 0; row < rows.size(); ++row) {
+        for (int column = 0; column < rows[row].size() && column < users->columnCount(); ++column)
+            users->setItem(row, column, new QTableWidgetItem(rows[row][column]));
+    }
+}
+
+void MainWindow::mergeEvents()
+{
+    ::mergeEvents(*audit);
+}
+
+void MainWindow::applyAuditType()
+{
+    ::applyAuditType(*audit, DisplaySettings::read().auditType);
+}
+
+void MainWindow::fillEventsTable()
+{
+    const DisplaySettings display = DisplaySettings::read();
+    QTableWidget* table = ui->tableWidget;
+    table->setUpdatesEnabled(false);
+    table->setRowCount(0);
+    AuditEventList& events = audit->displayedEvents;
+    table->setRowCount(events.size());
+    for (int row = 0; row < events.size(); ++row) {
+        AuditEvent& event = events[row];
+        event.text = QString::number(row + 1);
+        const QStringList cells = eventRowTexts(event, display.dateFormat, display.hourFormat);
+        for (int column = 0; column < eventColumnCount && column < cells.size(); ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            // Uncertain corrected dates stand out once a correction has run.
+            if (column == dstDateColumn && audit->dstApplied &&
+                (event.noDstReference || cells[column].isEmpty()))
+                item->setBackground(QBrush(Qt::yellow));
+            table->setItem(row, column, item);
+        }
+    }
+    table->setUpdatesEnabled(true);
+    rebuildFilterLists();
+}
+
+bool MainWindow::parseDallasImage()
+{
+    const DallasParseResult result = ::parseDallasImage(*audit);
+    for (const DallasMessage& message : result.messages) {
+        if (message.critical)
+            MessageBox::critical(nullptr, message.text);
+        else
+            MessageBox::information(nullptr, message.text);
+    }
+    if (!result.ok) {
+        // The store is already empty; clear what the window still shows of it.
+        resetAudit(true);
+    }
+    return result.ok;
+}
+
+void MainWindow::showLockAudit()
+{
+    decodeLockRecords();
+    decodeLockInfo();
+    fillInformationPanel();
+    mergeEvents();
+    applyAuditType();
+    fillEventsTable();
+}
+
+void MainWindow::showKeyAudit()
+{
+    if (!parseDallasImage())
+        return;
+    fillInformationPanel();
+    mergeEvents();
+    applyAuditType();
+    fillEventsTable();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Languages
+
+void MainWindow::setTranslationsDir(const QString& dir)
+{
+    translationsDirOverride() = dir;
+}
+
+QString MainWindow::translationsDir()
+{
+    const QString& dir = translationsDirOverride();
+    return dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
+}
+
+void MainWindow::loadLanguage(const QString& code)
+{
+    if (code == currentLanguage)
+        return;
+    currentLanguage = code;
+    QLocale::setDefault(QLocale(code));
+    switchTranslator(appTranslator, QStringLiteral("audit_%1.qm").arg(code));
+    switchTranslator(qtTranslator, QStringLiteral("qt_%1.qm").arg(code));
+}
+
+bool MainWindow::switchTranslator(QTranslator& translator, const QString& fileName)
+{
+    QCoreApplication::removeTranslator(&translator);
+    // A missing file leaves the translator out, so the English source texts show.
+    const bool loaded = translator.load(fileName, translationsDir());
+    if (loaded)
+        QCoreApplication::installTranslator(&translator);
+    return loaded;
+}
+
+void MainWindow::switchLanguage(const QString& code, int storedValue)
+{
+    loadLanguage(code);
+    ui->retranslateUi(this);
+    setUpTables();
+    rebuildMenus();
+    {
+        QSettings settings(openSettingsPath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Language"), storedValue);
+    }
+    actionItalian->setChecked(storedValue == 0);
+    actionEnglish->setChecked(storedValue == 1);
+    actionSpanish->setChecked(storedValue == 2);
+}
+
+void MainWindow::onLangIt()
+{
+    switchLanguage(QStringLiteral("it"), 0);
+}
+
+void MainWindow::onLangEn()
+{
+    switchLanguage(QStringLiteral("en"), 1);
+}
+
+void MainWindow::onLangEs()
+{
+    switchLanguage(QStringLiteral("es"), 2);
+}
+
+void MainWindow::applyStartupLanguage()
+{
+    const int stored = QSettings(openSettingsPath(), QSettings::IniFormat)
+                           .value(QStringLiteral("Language"), 1)
+                           .toInt();
+    if (stored == 0)
+        onLangIt();
+    else if (stored == 2)
+        onLangEs();
+    else
+        onLangEn();
+    ui->tabWidget->setCurrentIndex(0);
+    ui->comboBox->addItems(interfaceNames);
+}
+
+void MainWindow::rebuildMenus()
+{
+    // The old menus may be the ones whose action is running right now.
+    for (QMenu* old : {downloadMenu, languageMenu, exportMenu}) {
+        if (old) {
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+    }
+
+    downloadMenu = new QMenu(this);
+    downloadMenu->setObjectName(QStringLiteral("menuDownload"));
+    QAction* audit = downloadMenu->addAction(QIcon(QStringLiteral(":/Resources/page_table_32.png")),
+                                             tr("Audit"));
+    audit->setObjectName(QStringLiteral("actionDownloadAudit"));
+    connect(audit, &QAction::triggered, this, &MainWindow::on_btnDownlad_clicked);
+    QAction* usersLog =
+        downloadMenu->addAction(QIcon(QStringLiteral(":/Resources/users_32.png")), tr("Users log"));
+    usersLog->setObjectName(QStringLiteral("actionUsersLog"));
+    connect(usersLog, &QAction::triggered, this, &MainWindow::on_btnLog_clicked);
+    ui->btnDownlad->setMenu(downloadMenu);
+
+    languageMenu = new QMenu(this);
+    languageMenu->setObjectName(QStringLiteral("menuLanguage"));
+    actionItalian =
+        languageMenu->addAction(QIcon(QStringLiteral(":/Resources/Italy.png")), tr("Italian"));
+    actionItalian->setObjectName(QStringLiteral("actionItalian"));
+    actionEnglish = languageMenu->addAction(QIcon(QStringLiteral(":/Resources/United Kingdom.png")),
+                                            tr("English"));
+    actionEnglish->setObjectName(QStringLiteral("actionEnglish"));
+    actionSpanish =
+        languageMenu->addAction(QIcon(QStringLiteral(":/Resources/Spain.png")), tr("Spanish"));
+    actionSpanish->setObjectName(QStringLiteral("actionSpanish"));
+    for (QAction* action : {actionItalian, actionEnglish, actionSpanish})
+        action->setCheckable(true);
+    connect(actionItalian, &QAction::triggered, this, &MainWindow::onLangIt);
+    connect(actionEnglish, &QAction::triggered, this, &MainWindow::onLangEn);
+    connect(actionSpanish, &QAction::triggered, this, &MainWindow::onLangEs);
+    ui->btnLanguage->setMenu(languageMenu);
+
+    exportMenu = new QMenu(this);
+    exportMenu->setObjectName(QStringLiteral("menuExport"));
+    QAction* pdf = exportMenu->addAction(QIcon(QStringLiteral(":/Resources/if_pdf_272705.png")),
+                                         tr("Export to Pdf"));
+    pdf->setObjectName(QStringLiteral("actionExportPdf"));
+    connect(pdf, &QAction::triggered, this, &MainWindow::onExportPdf);
+    QAction* xlsx = exportMenu->addAction(QIcon(QStringLiteral(":/Resources/if_excel_272703.png")),
+                                          tr("Export to Excel"));
+    xlsx->setObjectName(QStringLiteral("actionExportXlsx"));
+    connect(xlsx, &QAction::triggered, this, &MainWindow::onExportXlsx);
+    ui->buttonExport->setMenu(exportMenu);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+QStringList MainWindow::enumerateInterfaces() const
+{
+    // The bridge enumeration of the link library plugs in here.
+    return {};
+}
+
+void MainWindow::refreshInterfaceList()
+{
+    interfaceNames = enumerateInterfaces();
+    ui->comboBox->clear();
+    ui->comboBox->addItems(interfaceNames);
+}
+
+void MainWindow::on_buttonRefresh_clicked()
+{
+    refreshInterfaceList();
+}
+
+void MainWindow::on_buttonNew_clicked()
+{
+    resetAudit(true);
+}
+
+void MainWindow::on_btnSettings_clicked()
+{
+    auto* dialog = new SettingsDialog(this);
+    prepareDialog(dialog);
+    dialog->exec();
+    delete dialog;
+    // Whatever was chosen, show the audit again with the stored choices.
+    setUpTables();
+}
+
+void MainWindow::on_buttonSave_clicked()
+{
+    if (audit->displayedEvents.isEmpty())
+        return;
+    const QString fileName =
+        FileDialog::getSaveFileName(this, QString(), QString(), auditFileFilter);
+    if (fileName.isEmpty())
+        return;
+    AuditFile file;
+    if (!file.save(fileName, *audit, ui->labelDlDate->text())) {
+        // Reported rather than dropped: the old file, if any, is still intact.
+        MessageBox::critical(this, file.errorString());
+        return;
+    }
+    MessageBox::information(this, tr("Done"));
+}
+
+void MainWindow::on_buttonOpen_clicked()
+{
+    resetAudit(true);
+    const QString fileName =
+        FileDialog::getOpenFileName(this, QString(), QString(), auditFileFilter);
+    if (fileName.isEmpty())
+        return;
+    AuditFile file;
+    if (!file.load(fileName, *audit)) {
+        // Nothing of a rejected file stays on show.
+        resetAudit(true);
+        MessageBox::critical(this, file.errorString());
+        return;
+    }
+    ui->labelDlDate->setText(file.label());
+    if (audit->auditFromLock)
+        showLockAudit();
+    else
+        showKeyAudit();
+}
+
+void MainWindow::on_btnDownlad_clicked()
+{
+    refreshInterfaceList();
+    if (interfaceNames.isEmpty()) {
+        MessageBox::critical(this, tr("Unable to find any USB interface"));
+        return;
+    }
+    audit->dallasImage.fill(0);
+    audit->auditFromLock = true;
+    resetAudit(true);
+    // The number-of-events dialog and the download dialog run from here.
+}
+
+void MainWindow::on_btnLog_clicked()
+{
+    if (interfaceNames.isEmpty()) {
+        MessageBox::critical(this, tr("Unable to find any USB interface"));
+        return;
+    }
+    audit->usersLogBuffer.fill(0);
+    // The users log dialog runs from here.
+}
+
+void MainWindow::on_buttonReadDallas_clicked()
+{
+    refreshInterfaceList();
+    if (interfaceNames.isEmpty()) {
+        MessageBox::critical(this, tr("Unable to find any USB interface"));
+        return;
+    }
+    audit->auditFromLock = false;
+    resetAudit(true);
+    // The key read dialog runs from here; after it, showKeyAudit() when it completed.
+}
+
+void MainWindow::on_buttonWriteDallas_clicked()
+{
+    refreshInterfaceList();
+    if (interfaceNames.isEmpty()) {
+        MessageBox::critical(this, tr("Unable to find any USB interface"));
+        return;
+    }
+    if (MessageBox::question(this, tr("Warning: this operation will delete all data in Dallas "
+                                      "key. Do you want to proceed?")) == QMessageBox::No)
+        return;
+    dallasImageLength = prepareBlankDallasImage(*audit);
+    // The key write dialog runs from here with dallasImage and dallasImageLength.
+}
+
+void MainWindow::on_buttonAbout_clicked() {}
+
+void MainWindow::onExportPdf() {}
+
+void MainWindow::onExportXlsx() {}
+
+void MainWindow::requestVersionFile() {}
+
+void MainWindow::downloadFinished(QNetworkReply* reply)
+{
+    if (reply)
+        reply->deleteLater();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Daylight-saving correction and filters
+
+void MainWindow::on_pushButton_clicked() {}
+
+void MainWindow::buildFilterBar() {}
+
+void MainWindow::rebuildFilterLists() {}
+
+void MainWindow::invalidateAlignedLayout() {}
+
+void MainWindow::onSetFilter() {}
+
+void MainWindow::onResetFilter() {}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "AuditStore.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <QTranslator>
+
+class QAction;
+class QCloseEvent;
+class QDialog;
+class QMenu;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The program's one window: the command row, the events, configuration and users tabs, and the
+// audit on show. Every decode step is a thin call into the audit library.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Empties tables, value labels and event lists; with clearBuffers also the raw blocks that
+    // every load rewrites.
+    void resetAudit(bool clearBuffers);
+    // Columns and headers of both tables, a redisplay of the audit on show from its raw
+    // blocks, and the filter bar.
+    void setUpTables();
+
+    // The steps of the decode sequence, in the order they run.
+    void decodeLockRecords();
+    void decodeLockInfo();
+    void fillInformationPanel();
+    void mergeEvents();
+    void applyAuditType();
+    void fillEventsTable();
+    // Checks and decodes dallasImage, showing its messages; false after a data error.
+    bool parseDallasImage();
+    // The whole sequence for lock data, and for key data.
+    void showLockAudit();
+    void showKeyAudit();
+
+    // Languages: "it", "en" or "es".
+    void loadLanguage(const QString& code);
+    bool switchTranslator(QTranslator& translator, const QString& fileName);
+    void applyStartupLanguage();
+    QString language() const { return currentLanguage; }
+
+    // Where audit_xx.qm and qt_xx.qm are looked for: the executable's folder unless a test
+    // points elsewhere (an empty string restores the default).
+    static void setTranslationsDir(const QString& dir);
+    static QString translationsDir();
+
+    AuditStore& auditStore() { return *audit; }
+    const QStringList& interfaces() const { return interfaceNames; }
+    int preparedDallasBlocks() const { return dallasImageLength; }
+
+public slots:
+    void onExportPdf();
+    void onExportXlsx();
+    void onLangIt();
+    void onLangEn();
+    void onLangEs();
+    void on_buttonRefresh_clicked();
+    void on_buttonAbout_clicked();
+    void on_buttonNew_clicked();
+    void on_buttonReadDallas_clicked();
+    void on_btnSettings_clicked();
+    void on_buttonSave_clicked();
+    void on_buttonOpen_clicked();
+    void on_btnDownlad_clicked();
+    void on_btnLog_clicked();
+    void on_buttonWriteDallas_clicked();
+    void downloadFinished(QNetworkReply* reply);
+    void on_pushButton_clicked();
+    void invalidateAlignedLayout();
+    void onSetFilter();
+    void onResetFilter();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void connectCommands();
+    void rebuildMenus();
+    void switchLanguage(const QString& code, int storedValue);
+    void refreshInterfaceList();
+    QStringList enumerateInterfaces() const;
+    void prepareDialog(QDialog* dialog);
+    void buildFilterBar();
+    void rebuildFilterLists();
+    void requestVersionFile();
+    QString openSettingsPath();
+
+    Ui::MainWindow* ui;
+    QStringList interfaceNames;
+    QString currentLanguage;
+    QTranslator appTranslator;
+    QTranslator qtTranslator;
+    QString settingsPath;
+    qint32 dallasImageLength = 0;
+    AuditStorePtr audit;
+    bool filtersBuilt = false;
+    QNetworkAccessManager* networkManager = nullptr;
+
+    QMenu* downloadMenu = nullptr;
+    QMenu* languageMenu = nullptr;
+    QMenu* exportMenu = nullptr;
+    QAction* actionItalian = nullptr;
+    QAction* actionEnglish = nullptr;
+    QAction* actionSpanish = nullptr;
+};

@@ -1,0 +1,404 @@
+#include "MainWindowForm.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct PanelPair
+{
+    const char* objectName;
+    const char* caption;
+};
+
+const PanelPair informationPairs[] = {
+    {"labelLockName", QT_TRANSLATE_NOOP("MainWindow", "Lock name:")},
+    {"labelLockSN", QT_TRANSLATE_NOOP("MainWindow", "Serial number:")},
+    {"labelLockVersion", QT_TRANSLATE_NOOP("MainWindow", "Lock version:")},
+    {"labelKeypadVersion", QT_TRANSLATE_NOOP("MainWindow", "Keypad version:")},
+};
+
+// The first ten form the left column, the rest the right one.
+constexpr int configurationLeftCount = 10;
+const PanelPair configurationPairs[] = {
+    {"labelActiveConfiguration", QT_TRANSLATE_NOOP("MainWindow", "Active configuration:")},
+    {"labelTD", QT_TRANSLATE_NOOP("MainWindow", "Time delay:")},
+    {"labelOW", QT_TRANSLATE_NOOP("MainWindow", "Open window:")},
+    {"labelUsersDual", QT_TRANSLATE_NOOP("MainWindow", "Standard users in dual mode:")},
+    {"labelOvrDual", QT_TRANSLATE_NOOP("MainWindow", "Override users in dual mode:")},
+    {"labelOvrUsers", QT_TRANSLATE_NOOP("MainWindow", "Override users:")},
+    {"labelFirstOvr", QT_TRANSLATE_NOOP("MainWindow", "First override user:")},
+    {"labelCodeExpiration", QT_TRANSLATE_NOOP("MainWindow", "Code expiration:")},
+    {"labelCodeDisabling", QT_TRANSLATE_NOOP("MainWindow", "Code disabling:")},
+    {"labelClosingTime", QT_TRANSLATE_NOOP("MainWindow", "Closing time:")},
+    {"labelBoltOpenAlarm", QT_TRANSLATE_NOOP("MainWindow", "Bolt open alarm:")},
+    {"labelInputConfiguration", QT_TRANSLATE_NOOP("MainWindow", "Input configuration:")},
+    {"labelOutputConfiguration", QT_TRANSLATE_NOOP("MainWindow", "Output configuration:")},
+    {"labelBuzzerMuted", QT_TRANSLATE_NOOP("MainWindow", "Buzzer muted:")},
+    {"labelDateFormat", QT_TRANSLATE_NOOP("MainWindow", "Date format:")},
+    {"labelSilentAlarm", QT_TRANSLATE_NOOP("MainWindow", "Silent alarm:")},
+    {"labelErc", QT_TRANSLATE_NOOP("MainWindow", "ERC:")},
+    {"labelManagerManagement", QT_TRANSLATE_NOOP("MainWindow", "Manager management:")},
+};
+
+const char* const weekTexts[] = {
+    QT_TRANSLATE_NOOP("MainWindow", "First"), QT_TRANSLATE_NOOP("MainWindow", "Second"),
+    QT_TRANSLATE_NOOP("MainWindow", "Third"), QT_TRANSLATE_NOOP("MainWindow", "Fourth"),
+    QT_TRANSLATE_NOOP("MainWindow", "Last"),
+};
+
+const char* const weekdayTexts[] = {
+    QT_TRANSLATE_NOOP("MainWindow", "Sunday of"),   QT_TRANSLATE_NOOP("MainWindow", "Monday of"),
+    QT_TRANSLATE_NOOP("MainWindow", "Tuesday of"),  QT_TRANSLATE_NOOP("MainWindow", "Wednesday of"),
+    QT_TRANSLATE_NOOP("MainWindow", "Thursday of"), QT_TRANSLATE_NOOP("MainWindow", "Friday of"),
+    QT_TRANSLATE_NOOP("MainWindow", "Saturday of"),
+};
+
+const char* const monthTexts[] = {
+    QT_TRANSLATE_NOOP("MainWindow", "January"),   QT_TRANSLATE_NOOP("MainWindow", "February"),
+    QT_TRANSLATE_NOOP("MainWindow", "March"),     QT_TRANSLATE_NOOP("MainWindow", "April"),
+    QT_TRANSLATE_NOOP("MainWindow", "May"),       QT_TRANSLATE_NOOP("MainWindow", "June"),
+    QT_TRANSLATE_NOOP("MainWindow", "July"),      QT_TRANSLATE_NOOP("MainWindow", "August"),
+    QT_TRANSLATE_NOOP("MainWindow", "September"), QT_TRANSLATE_NOOP("MainWindow", "October"),
+    QT_TRANSLATE_NOOP("MainWindow", "November"),  QT_TRANSLATE_NOOP("MainWindow", "December"),
+};
+
+const char* const addSubTexts[] = {
+    QT_TRANSLATE_NOOP("MainWindow", "Add"),
+    QT_TRANSLATE_NOOP("MainWindow", "Subtract"),
+};
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+template <std::size_t N> QStringList translatedList(const char* const (&texts)[N])
+{
+    QStringList list;
+    for (const char* text : texts)
+        list << translated(text);
+    return list;
+}
+
+QToolButton* commandButton(QWidget* parent, const char* objectName, const char* icon)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setFixedSize(75, 75);
+    button->setIcon(QIcon(QString::fromUtf8(icon)));
+    button->setIconSize(QSize(40, 40));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    return button;
+}
+
+QComboBox* dstList(QWidget* parent, const char* objectName)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(objectName));
+    return combo;
+}
+
+QLabel* namedLabel(QWidget* parent, const QString& objectName)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    return label;
+}
+
+// Caption/value pairs into a grid, starting at the given column.
+void addPairs(QGridLayout* grid, QWidget* parent, const PanelPair* pairs, int count, int column,
+              QVector<QLabel*>& captions, QVector<QLabel*>& values)
+{
+    for (int i = 0; i < count; ++i) {
+        const QString name = QString::fromLatin1(pairs[i].objectName);
+        QLabel* caption = namedLabel(parent, name + QStringLiteral("Caption"));
+        QLabel* value = namedLabel(parent, name);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        grid->addWidget(caption, i, column);
+        grid->addWidget(value, i, column + 1);
+        captions << caption;
+        values << value;
+    }
+}
+
+void setUpTableView(QTableWidget* table)
+{
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setHighlightSections(false);
+}
+
+} // namespace
+
+namespace Ui {
+
+void MainWindow::setupUi(QMainWindow* mainWindow)
+{
+    mainWindow->setObjectName(QStringLiteral("MainWindow"));
+    mainWindow->resize(1100, 700);
+    mainWindow->setMinimumSize(1100, 700);
+    mainWindow->setWindowIcon(QIcon(QStringLiteral(":/Resources/LogoQuellmark.ico")));
+
+    centralWidget = new QWidget(mainWindow);
+    centralWidget->setObjectName(QStringLiteral("centralWidget"));
+    verticalLayout = new QVBoxLayout(centralWidget);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setContentsMargins(11, 11, 11, 11);
+    verticalLayout->setSpacing(6);
+
+    // The command row.
+    horizontalLayout = new QHBoxLayout();
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setSpacing(6);
+    buttonNew = commandButton(centralWidget, "buttonNew", ":/Resources/new_page-128.png");
+    buttonSave = commandButton(centralWidget, "buttonSave", ":/Resources/Save.png");
+    buttonOpen = commandButton(centralWidget, "buttonOpen", ":/Resources/Open.png");
+    buttonExport = commandButton(centralWidget, "buttonExport", ":/Resources/if_export_32403.png");
+    buttonExport->setPopupMode(QToolButton::InstantPopup);
+    buttonWriteDallas =
+        commandButton(centralWidget, "buttonWriteDallas", ":/Resources/build-256.png");
+    buttonReadDallas = commandButton(centralWidget, "buttonReadDallas", ":/Resources/down-256.png");
+    btnDownlad = commandButton(centralWidget, "btnDownlad", ":/Resources/down-red.png");
+    btnDownlad->setPopupMode(QToolButton::InstantPopup);
+    btnSettings = commandButton(centralWidget, "btnSettings", ":/Resources/Settings.png");
+    btnLanguage =
+        commandButton(centralWidget, "btnLanguage", ":/Resources/Select-language-256.png");
+    btnLanguage->setPopupMode(QToolButton::InstantPopup);
+    buttonAbout = commandButton(centralWidget, "buttonAbout", ":/Resources/Information.png");
+    for (QToolButton* button :
+         {buttonNew, buttonSave, buttonOpen, buttonExport, buttonWriteDallas, buttonReadDallas,
+          btnDownlad, btnSettings, btnLanguage, buttonAbout})
+        horizontalLayout->addWidget(button);
+    horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding));
+
+    label = new QLabel(centralWidget);
+    label->setObjectName(QStringLiteral("label"));
+    label->setFixedSize(40, 40);
+    label->setPixmap(QPixmap(QStringLiteral(":/Resources/Flash Disk.png")));
+    label->setScaledContents(true);
+    horizontalLayout->addWidget(label);
+    comboBox = new QComboBox(centralWidget);
+    comboBox->setObjectName(QStringLiteral("comboBox"));
+    comboBox->setFixedSize(150, 23);
+    horizontalLayout->addWidget(comboBox);
+    buttonRefresh = new QToolButton(centralWidget);
+    buttonRefresh->setObjectName(QStringLiteral("buttonRefresh"));
+    buttonRefresh->setIcon(QIcon(QStringLiteral(":/Resources/Refresh.png")));
+    buttonRefresh->setIconSize(QSize(25, 25));
+    horizontalLayout->addWidget(buttonRefresh);
+    verticalLayout->addLayout(horizontalLayout);
+
+    tabWidget = new QTabWidget(centralWidget);
+    tabWidget->setObjectName(QStringLiteral("tabWidget"));
+
+    // Events tab.
+    tab = new QWidget();
+    tab->setObjectName(QStringLiteral("tab"));
+    gridLayout = new QGridLayout(tab);
+    gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    gridLayout->setContentsMargins(11, 11, 11, 11);
+    gridLayout->setSpacing(6);
+
+    auto* pcDateRow = new QHBoxLayout();
+    labelDlDate2Caption = namedLabel(tab, QStringLiteral("labelDlDate2Caption"));
+    labelDlDate2 = namedLabel(tab, QStringLiteral("labelDlDate2"));
+    pcDateRow->addWidget(labelDlDate2Caption);
+    pcDateRow->addWidget(labelDlDate2);
+    pcDateRow->addStretch();
+    gridLayout->addLayout(pcDateRow, 0, 0);
+
+    auto* keypadDateRow = new QHBoxLayout();
+    labelDlDateCaption = namedLabel(tab, QStringLiteral("labelDlDateCaption"));
+    labelDlDate = namedLabel(tab, QStringLiteral("labelDlDate"));
+    keypadDateRow->addWidget(labelDlDateCaption);
+    keypadDateRow->addWidget(labelDlDate);
+    keypadDateRow->addStretch();
+    gridLayout->addLayout(keypadDateRow, 2, 0);
+    gridLayout->addItem(new QSpacerItem(20, 6, QSizePolicy::Minimum, QSizePolicy::Fixed), 3, 0);
+
+    // The daylight-saving panel.
+    groupBox_3 = new QGroupBox(tab);
+    groupBox_3->setObjectName(QStringLiteral("groupBox_3"));
+    auto* dstGrid = new QGridLayout(groupBox_3);
+    dstGrid->setObjectName(QStringLiteral("gridLayoutDst"));
+    labelFrom = namedLabel(groupBox_3, QStringLiteral("labelFrom"));
+    labelTo = namedLabel(groupBox_3, QStringLiteral("labelTo"));
+    labelHours = namedLabel(groupBox_3, QStringLiteral("labelHours"));
+    comboBoxFrom = dstList(groupBox_3, "comboBoxFrom");
+    comboBoxFromDay = dstList(groupBox_3, "comboBoxFromDay");
+    comboBoxFromMonth = dstList(groupBox_3, "comboBoxFromMonth");
+    comboBoxTo = dstList(groupBox_3, "comboBoxTo");
+    comboBoxToDay = dstList(groupBox_3, "comboBoxToDay");
+    comboBoxToMonth = dstList(groupBox_3, "comboBoxToMonth");
+    comboBoxAddSub = dstList(groupBox_3, "comboBoxAddSub");
+    comboBoxHours = dstList(groupBox_3, "comboBoxHours");
+    // Amounts in hours, with a decimal comma in every language.
+    comboBoxHours->addItems({QStringLiteral("0"), QStringLiteral("0,5"), QStringLiteral("1"),
+                             QStringLiteral("1,5"), QStringLiteral("2")});
+    pushButton = new QPushButton(groupBox_3);
+    pushButton->setObjectName(QStringLiteral("pushButton"));
+    dstGrid->addWidget(labelFrom, 0, 0);
+    dstGrid->addWidget(comboBoxFrom, 0, 1);
+    dstGrid->addWidget(comboBoxFromDay, 0, 2);
+    dstGrid->addWidget(comboBoxFromMonth, 0, 3);
+    dstGrid->addWidget(labelTo, 1, 0);
+    dstGrid->addWidget(comboBoxTo, 1, 1);
+    dstGrid->addWidget(comboBoxToDay, 1, 2);
+    dstGrid->addWidget(comboBoxToMonth, 1, 3);
+    dstGrid->addItem(new QSpacerItem(20, 20, QSizePolicy::Fixed), 1, 4);
+    dstGrid->addWidget(comboBoxAddSub, 1, 5);
+    dstGrid->addWidget(comboBoxHours, 1, 6);
+    dstGrid->addWidget(labelHours, 1, 7);
+    dstGrid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding), 1, 8);
+    dstGrid->addWidget(pushButton, 1, 9);
+    gridLayout->addWidget(groupBox_3, 4, 0);
+
+    // The filter bar's container; the bar itself is laid into `widget`.
+    groupBox_4 = new QGroupBox(tab);
+    groupBox_4->setObjectName(QStringLiteral("groupBox_4"));
+    auto* filtersLayout = new QVBoxLayout(groupBox_4);
+    filtersLayout->setObjectName(QStringLiteral("verticalLayoutFilters"));
+    widget = new QWidget(groupBox_4);
+    widget->setObjectName(QStringLiteral("widget"));
+    widget->setMinimumHeight(30);
+    filtersLayout->addWidget(widget);
+    gridLayout->addWidget(groupBox_4, 5, 0);
+
+    tableWidget = new QTableWidget(tab);
+    tableWidget->setObjectName(QStringLiteral("tableWidget"));
+    setUpTableView(tableWidget);
+    gridLayout->addWidget(tableWidget, 6, 0);
+    tabWidget->addTab(tab, QString());
+
+    // Configuration tab.
+    tab_2 = new QWidget();
+    tab_2->setObjectName(QStringLiteral("tab_2"));
+    auto* configurationTabLayout = new QVBoxLayout(tab_2);
+    configurationTabLayout->setObjectName(QStringLiteral("verticalLayoutConfiguration"));
+    groupBox = new QGroupBox(tab_2);
+    groupBox->setObjectName(QStringLiteral("groupBox"));
+    auto* informationGrid = new QGridLayout(groupBox);
+    informationGrid->setObjectName(QStringLiteral("gridLayoutInformations"));
+    addPairs(informationGrid, groupBox, informationPairs, 4, 0, informationCaptions,
+             informationValues);
+    informationGrid->setColumnStretch(1, 1);
+    configurationTabLayout->addWidget(groupBox);
+
+    groupBox_2 = new QGroupBox(tab_2);
+    groupBox_2->setObjectName(QStringLiteral("groupBox_2"));
+    auto* configurationGrid = new QGridLayout(groupBox_2);
+    configurationGrid->setObjectName(QStringLiteral("gridLayoutConfiguration"));
+    constexpr int configurationCount =
+        static_cast<int>(sizeof(configurationPairs) / sizeof(configurationPairs[0]));
+    addPairs(configurationGrid, groupBox_2, configurationPairs, configurationLeftCount, 0,
+             configurationCaptions, configurationValues);
+    addPairs(configurationGrid, groupBox_2, configurationPairs + configurationLeftCount,
+             configurationCount - configurationLeftCount, 2, configurationCaptions,
+             configurationValues);
+    configurationGrid->setColumnStretch(1, 1);
+    configurationGrid->setColumnStretch(3, 1);
+    configurationGrid->setHorizontalSpacing(20);
+    configurationTabLayout->addWidget(groupBox_2);
+    configurationTabLayout->addStretch();
+    tabWidget->addTab(tab_2, QString());
+
+    // Users tab.
+    tab_3 = new QWidget();
+    tab_3->setObjectName(QStringLiteral("tab_3"));
+    auto* usersLayout = new QVBoxLayout(tab_3);
+    usersLayout->setObjectName(QStringLiteral("verticalLayoutUsers"));
+    tableWidget_2 = new QTableWidget(tab_3);
+    tableWidget_2->setObjectName(QStringLiteral("tableWidget_2"));
+    setUpTableView(tableWidget_2);
+    usersLayout->addWidget(tableWidget_2);
+    tabWidget->addTab(tab_3, QString());
+
+    verticalLayout->addWidget(tabWidget);
+    mainWindow->setCentralWidget(centralWidget);
+
+    retranslateUi(mainWindow);
+    tabWidget->setCurrentIndex(0);
+}
+
+void MainWindow::retranslateUi(QMainWindow* mainWindow)
+{
+    // The program title stays the same in every language.
+    mainWindow->setWindowTitle(QStringLiteral("Corvatex Audit"));
+    buttonNew->setText(QCoreApplication::translate("MainWindow", "New"));
+    buttonSave->setText(QCoreApplication::translate("MainWindow", "Save..."));
+    buttonOpen->setText(QCoreApplication::translate("MainWindow", "Open..."));
+    buttonExport->setText(QCoreApplication::translate("MainWindow", "Export Audit"));
+    buttonWriteDallas->setText(
+        QCoreApplication::translate("MainWindow", "Create Dallas\naudit key"));
+    buttonReadDallas->setText(QCoreApplication::translate("MainWindow", "Read Dallas\naudit key"));
+    btnDownlad->setText(QCoreApplication::translate("MainWindow", "Download"));
+    btnSettings->setText(QCoreApplication::translate("MainWindow", "Settings"));
+    btnLanguage->setText(QCoreApplication::translate("MainWindow", "Language"));
+    buttonAbout->setText(QCoreApplication::translate("MainWindow", "About"));
+
+    tabWidget->setTabText(tabWidget->indexOf(tab),
+                          QCoreApplication::translate("MainWindow", "Events"));
+    tabWidget->setTabText(tabWidget->indexOf(tab_2),
+                          QCoreApplication::translate("MainWindow", "Configuration"));
+    tabWidget->setTabText(tabWidget->indexOf(tab_3),
+                          QCoreApplication::translate("MainWindow", "Users"));
+
+    labelDlDate2Caption->setText(
+        QCoreApplication::translate("MainWindow", "PC date/time at audit download:"));
+    labelDlDateCaption->setText(
+        QCoreApplication::translate("MainWindow", "Keypad date/time at audit download:"));
+
+    groupBox_3->setTitle(QCoreApplication::translate("MainWindow", "Daylight saving time"));
+    labelFrom->setText(QCoreApplication::translate("MainWindow", "From"));
+    labelTo->setText(QCoreApplication::translate("MainWindow", "To"));
+    labelHours->setText(QCoreApplication::translate("MainWindow", "Hours"));
+    pushButton->setText(QCoreApplication::translate("MainWindow", "Set"));
+    // Refilling a list selects its first entry again; the Hours list is not translated and
+    // keeps its selection.
+    const QStringList weeks = translatedList(weekTexts);
+    const QStringList weekdays = translatedList(weekdayTexts);
+    const QStringList months = translatedList(monthTexts);
+    for (QComboBox* combo : {comboBoxFrom, comboBoxTo}) {
+        combo->clear();
+        combo->addItems(weeks);
+    }
+    for (QComboBox* combo : {comboBoxFromDay, comboBoxToDay}) {
+        combo->clear();
+        combo->addItems(weekdays);
+    }
+    for (QComboBox* combo : {comboBoxFromMonth, comboBoxToMonth}) {
+        combo->clear();
+        combo->addItems(months);
+    }
+    comboBoxAddSub->clear();
+    comboBoxAddSub->addItems(translatedList(addSubTexts));
+
+    groupBox_4->setTitle(QCoreApplication::translate("MainWindow", "Filters"));
+
+    groupBox->setTitle(QCoreApplication::translate("MainWindow", "Informations"));
+    for (int i = 0; i < informationCaptions.size(); ++i)
+        informationCaptions[i]->setText(translated(informationPairs[i].caption));
+    groupBox_2->setTitle(QCoreApplication::translate("MainWindow", "Configuration"));
+    for (int i = 0; i < configurationCaptions.size(); ++i)
+        configurationCaptions[i]->setText(translated(configurationPairs[i].caption));
+}
+
+} // namespace Ui

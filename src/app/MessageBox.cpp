@@ -1,0 +1,100 @@
+#include "MessageBox.h"
+
+#include <QList>
+
+namespace {
+QList<QMessageBox::StandardButton>& nextAnswers()
+{
+    static QList<QMessageBox::StandardButton> answers;
+    return answers;
+}
+
+QMessageBox::StandardButton& autoAnswer()
+{
+    static QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    return answer;
+}
+
+QStringList& answered()
+{
+    static QStringList boxes;
+    return boxes;
+}
+
+QString kindName(QMessageBox::Icon icon)
+{
+    switch (icon) {
+    case QMessageBox::Critical:
+        return QStringLiteral("critical");
+    case QMessageBox::Warning:
+        return QStringLiteral("warning");
+    case QMessageBox::Question:
+        return QStringLiteral("question");
+    default:
+        return QStringLiteral("information");
+    }
+}
+} // namespace
+
+QString MessageBox::programTitle()
+{
+    return QStringLiteral("Corvatex Audit");
+}
+
+QMessageBox::StandardButton MessageBox::critical(QWidget* parent, const QString& text,
+                                                 QMessageBox::StandardButtons buttons)
+{
+    return show(parent, QMessageBox::Critical, text, buttons);
+}
+
+QMessageBox::StandardButton MessageBox::information(QWidget* parent, const QString& text,
+                                                    QMessageBox::StandardButtons buttons)
+{
+    return show(parent, QMessageBox::Information, text, buttons);
+}
+
+QMessageBox::StandardButton MessageBox::warning(QWidget* parent, const QString& text,
+                                                QMessageBox::StandardButtons buttons)
+{
+    return show(parent, QMessageBox::Warning, text, buttons);
+}
+
+QMessageBox::StandardButton MessageBox::question(QWidget* parent, const QString& text,
+                                                 QMessageBox::StandardButtons buttons)
+{
+    return show(parent, QMessageBox::Question, text, buttons);
+}
+
+void MessageBox::setNextAnswer(QMessageBox::StandardButton button)
+{
+    nextAnswers().append(button);
+}
+
+void MessageBox::setAutoAnswer(QMessageBox::StandardButton button)
+{
+    autoAnswer() = button;
+}
+
+QStringList MessageBox::answeredBoxes()
+{
+    return answered();
+}
+
+void MessageBox::clearHooks()
+{
+    nextAnswers().clear();
+    autoAnswer() = QMessageBox::NoButton;
+    answered().clear();
+}
+
+QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon icon,
+                                             const QString& text,
+                                             QMessageBox::StandardButtons buttons)
+{
+    if (!nextAnswers().isEmpty() || autoAnswer() != QMessageBox::NoButton) {
+        answered().append(kindName(icon) + QStringLiteral(": ") + text);
+        return nextAnswers().isEmpty() ? autoAnswer() : nextAnswers().takeFirst();
+    }
+    QMessageBox box(icon, programTitle(), text, buttons, parent);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+// Every message box of the program goes through here, so that tests can answer a box instead
+// of blocking on it. Boxes are modal; the title is the program title unless told otherwise.
+class MessageBox
+{
+public:
+    static QString programTitle();
+
+    static QMessageBox::StandardButton
+    critical(QWidget* parent, const QString& text,
+             QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    static QMessageBox::StandardButton
+    information(QWidget* parent, const QString& text,
+                QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    static QMessageBox::StandardButton
+    warning(QWidget* parent, const QString& text,
+            QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    // Yes and No unless told otherwise.
+    static QMessageBox::StandardButton
+    question(QWidget* parent, const QString& text,
+             QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No);
+
+    // Test hooks. The next box shown is not displayed: it returns this answer and is recorded.
+    // Answers queue up, one per box. With an automatic answer set (not NoButton), every box
+    // without a queued answer returns it.
+    static void setNextAnswer(QMessageBox::StandardButton button);
+    static void setAutoAnswer(QMessageBox::StandardButton button);
+    // Boxes answered through the hooks, oldest first, as "critical: text" etc.
+    static QStringList answeredBoxes();
+    static void clearHooks();
+
+private:
+    static QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon,
+                                            const QString& text,
+                                            QMessageBox::StandardButtons buttons);
+};
