@@ -39,9 +39,15 @@ void writeSettingInt(const QString& key, int value)
 DisplaySettings DisplaySettings::read()
 {
     QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    // A value that is not a number counts as missing, as in readSettingInt.
+    auto intValue = [&settings](const QString& key, int defaultValue) {
+        bool ok = false;
+        const int value = settings.value(key, defaultValue).toInt(&ok);
+        return ok ? value : defaultValue;
+    };
     DisplaySettings s;
-    s.dateFormat = settings.value(QStringLiteral("DateFormat"), 0).toInt();
-    s.hourFormat = settings.value(QStringLiteral("HourFormat"), 0).toInt();
-    s.auditType = settings.value(QStringLiteral("AuditType"), 1).toInt();
+    s.dateFormat = intValue(QStringLiteral("DateFormat"), 0);
+    s.hourFormat = intValue(QStringLiteral("HourFormat"), 0);
+    s.auditType = intValue(QStringLiteral("AuditType"), 1);
     return s;
 }

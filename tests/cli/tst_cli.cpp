@@ -157,8 +157,7 @@ TestCli::Result TestCli::runCli(const QStringList& arguments, const QStringList&
     if (!settings.isEmpty()) {
         QSettings ini(iniPath, QSettings::IniFormat);
         for (const QString& pair : settings)
-            ini.setValue(pair.section(QLatin1Char('='), 0, 0),
-                         pair.section(QLatin1Char('='), 1).toInt());
+            ini.setValue(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
     }
 
     QProcess process;
@@ -215,6 +214,14 @@ void TestCli::run_data()
                "2,Lock,28/03/2021 14.01.00,28/03/2021 14.01.00,User 09,User installed,17\n"
                "3,Lock,28/03/2021 14.00.00,28/03/2021 14.00.00,Manager,Valid code,1\n"
                "4,Lock,27/03/2021 09.00.00,27/03/2021 09.00.00" +
+               optionRow
+        << QByteArray();
+    QTest::newRow("unreadable setting counts as missing")
+        << QStringList{"events", "lock.caud"} << QStringList{"AuditType=full"} << 0
+        << header +
+               "1,Lock,28/03/2021 14.05.09,28/03/2021 14.05.09,User 07,Bolt open,5\n"
+               "2,Lock,28/03/2021 14.01.00,28/03/2021 14.01.00,User 09,User installed,17\n"
+               "3,Lock,27/03/2021 09.00.00,27/03/2021 09.00.00" +
                optionRow
         << QByteArray();
     QTest::newRow("users") << QStringList{"users", "lock.caud"} << QStringList{} << 0
