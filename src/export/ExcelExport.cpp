@@ -1,0 +1,96 @@
+#include "ExcelExport.h"
+
+#include "ExportFile.h"
+#include "XlsxDocument.h"
+
+#include <QColor>
+
+using Xlsx::Format;
+
+bool writeAuditWorkbook(const ReportData& data, const QString& fileName, QString* errorText)
+{
+    const QString target = withDefaultSuffix(fileName, QStringLiteral("xlsx"));
+    const QString auditName = ExportTexts::audit();
+    const QStringList eventTitles = ExportTexts::eventColumnTitles();
+    const QStringList userTitles = ExportTexts::userColumnTitles();
+
+    Xlsx::Document xlsx;
+    Format header;
+    header.setBorderStyle(Format::BorderMedium);
+    xlsx.renameSheet(xlsx.currentSheet()->sheetName(), auditName);
+
+    xlsx.setColumnWidth(2, 5.0);
+    xlsx.setColumnWidth(3, 6, 30.0);
+    xlsx.setColumnWidth(7, 70.0);
+    xlsx.setColumnWidth(8, 15.0);
+    xlsx.write(QStringLiteral("B2"), QStringLiteral("#"), header);
+    for (int c = 1; c < ReportData::eventColumnCount; ++c)
+        xlsx.write(2, 2 + c, eventTitles.at(c), header);
+
+    // One data format, changed before each row or cell and carried over from sheet to sheet.
+    Format format;
+    for (int i = 0; i < data.eventRows.size(); ++i) {
+        if (i == 0) {
+            format.setBorderStyle(Format::BorderNone);
+            format.setLeftBorderStyle(Format::BorderThin);
+            format.setRightBorderStyle(Format::BorderThin);
+        } else {
+            format.setBorderStyle(Format::BorderThin);
+        }
+        const int row = i + 3;
+        format.setPatternBackgroundColor(QColor(Qt::white));
+        for (int c = 0; c < ReportData::dstColumn; ++c)
+            xlsx.write(row, 2 + c, data.eventCell(i, c), format);
+        if (data.isDstMarked(i))
+            format.setPatternBackgroundColor(QColor(Qt::yellow));
+        xlsx.write(row, 2 + ReportData::dstColumn, data.eventCell(i, ReportData::dstColumn),
+                   format);
+        format.setPatternBackgroundColor(QColor(Qt::white));
+        for (int c = ReportData::dstColumn + 1; c < ReportData::eventColumnCount; ++c)
+            xlsx.write(row, 2 + c, data.eventCell(i, c), format);
+    }
+    // The correction column stays in the file, collapsed.
+    if (!data.dstApplied)
+        xlsx.setColumnWidth(5, 0.0);
+
+    const QString usersName = ExportTexts::users();
+    xlsx.addSheet(usersName);
+    xlsx.selectSheet(usersName);
+    xlsx.setColumnWidth(2, 4, 50.0);
+    header.setBorderStyle(Format::BorderMedium);
+    for (int c = 0; c < ReportData::userColumnCount; ++c)
+        xlsx.write(2, 2 + c, userTitles.at(c), header);
+    for (int i = 0; i < data.userRows.size(); ++i) {
+        if (i == 0) {
+            format.setBorderStyle(Format::BorderNone);
+            format.setLeftBorderStyle(Format::BorderThin);
+            format.setRightBorderStyle(Format::BorderThin);
+        } else {
+            format.setBorderStyle(Format::BorderThin);
+        }
+        const int row = i + 3;
+        xlsx.write(row, 2, data.userCell(i, 0), format);
+        format.setLeftBorderStyle(Format::BorderNone);
+        xlsx.write(row, 3, data.userCell(i, 1), format);
+        xlsx.write(row, 4, data.userCell(i, 2), format);
+    }
+
+    const QString configurationName = ExportTexts::configuration();
+    xlsx.addSheet(configurationName);
+    xlsx.selectSheet(configurationName);
+    xlsx.setColumnWidth(2, 3, 50.0);
+    format.setBorderStyle(Format::BorderThin);
+    for (int i = 0; i < ReportData::configurationCount; ++i) {
+        xlsx.write(2 + i, 2, data.configurationCaptions[std::size_t(i)], format);
+        xlsx.write(2 + i, 3, data.configurationValues[std::size_t(i)], format);
+    }
+
+    xlsx.selectSheet(auditName);
+
+    ExportFile file(target);
+    const bool written =
+        xlsx.sheetNames().size() == 3 && xlsx.saveAs(file.partPath()) && file.commit();
+    if (!written && errorText)
+        *errorText = ExportTexts::exportFailed();
+    return written;
+}

@@ -1,0 +1,166 @@
+#include "ReportData.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+struct ConfigurationEntry
+{
+    const char* labelName;
+    const char* caption;
+};
+
+// Panel order: left column top to bottom, then the right column.
+const ConfigurationEntry configurationEntries[ReportData::configurationCount] = {
+    {"labelActiveConfiguration", QT_TRANSLATE_NOOP("MainWindow", "Active configuration:")},
+    {"labelTD", QT_TRANSLATE_NOOP("MainWindow", "Time delay:")},
+    {"labelOW", QT_TRANSLATE_NOOP("MainWindow", "Open window:")},
+    {"labelUsersDual", QT_TRANSLATE_NOOP("MainWindow", "Standard users in dual mode:")},
+    {"labelOvrDual", QT_TRANSLATE_NOOP("MainWindow", "Override users in dual mode:")},
+    {"labelOvrUsers", QT_TRANSLATE_NOOP("MainWindow", "Override users:")},
+    {"labelFirstOvr", QT_TRANSLATE_NOOP("MainWindow", "First override user:")},
+    {"labelCodeExpiration", QT_TRANSLATE_NOOP("MainWindow", "Code expiration:")},
+    {"labelCodeDisabling", QT_TRANSLATE_NOOP("MainWindow", "Code disabling:")},
+    {"labelClosingTime", QT_TRANSLATE_NOOP("MainWindow", "Closing time:")},
+    {"labelBoltOpenAlarm", QT_TRANSLATE_NOOP("MainWindow", "Bolt open alarm:")},
+    {"labelInputConfiguration", QT_TRANSLATE_NOOP("MainWindow", "Input configuration:")},
+    {"labelOutputConfiguration", QT_TRANSLATE_NOOP("MainWindow", "Output configuration:")},
+    {"labelBuzzerMuted", QT_TRANSLATE_NOOP("MainWindow", "Buzzer muted:")},
+    {"labelDateFormat", QT_TRANSLATE_NOOP("MainWindow", "Date format:")},
+    {"labelSilentAlarm", QT_TRANSLATE_NOOP("MainWindow", "Silent alarm:")},
+    {"labelErc", QT_TRANSLATE_NOOP("MainWindow", "ERC:")},
+    {"labelManagerManagement", QT_TRANSLATE_NOOP("MainWindow", "Manager management:")},
+};
+
+const char* const eventTitles[ReportData::eventColumnCount] = {
+    QT_TRANSLATE_NOOP("MainWindow", "#"),        QT_TRANSLATE_NOOP("MainWindow", "Device"),
+    QT_TRANSLATE_NOOP("MainWindow", "Date"),     QT_TRANSLATE_NOOP("MainWindow", "Date with DST"),
+    QT_TRANSLATE_NOOP("MainWindow", "User"),     QT_TRANSLATE_NOOP("MainWindow", "Event"),
+    QT_TRANSLATE_NOOP("MainWindow", "Event ID"),
+};
+
+const char* const userTitles[ReportData::userColumnCount] = {
+    QT_TRANSLATE_NOOP("MainWindow", "User"),
+    QT_TRANSLATE_NOOP("MainWindow", "Status"),
+    QT_TRANSLATE_NOOP("MainWindow", "Opening mode"),
+};
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+QString cell(const QVector<QStringList>& rows, int row, int column)
+{
+    if (row < 0 || row >= rows.size())
+        return QString();
+    const QStringList& texts = rows.at(row);
+    return column >= 0 && column < texts.size() ? texts.at(column) : QString();
+}
+
+} // namespace
+
+QString ReportData::eventCell(int row, int column) const
+{
+    return cell(eventRows, row, column);
+}
+
+bool ReportData::isDstMarked(int row) const
+{
+    return row >= 0 && row < dstMarked.size() && dstMarked.at(row);
+}
+
+QString ReportData::userCell(int row, int column) const
+{
+    return cell(userRows, row, column);
+}
+
+QString ReportData::configurationLabelName(int index)
+{
+    if (index < 0 || index >= configurationCount)
+        return QString();
+    return QString::fromLatin1(configurationEntries[index].labelName);
+}
+
+int ReportData::configurationIndex(const QString& labelName)
+{
+    for (int i = 0; i < configurationCount; ++i) {
+        if (labelName == QLatin1String(configurationEntries[i].labelName))
+            return i;
+    }
+    return -1;
+}
+
+QString ReportData::defaultCaption(int index)
+{
+    if (index < 0 || index >= configurationCount)
+        return QString();
+    return tr(configurationEntries[index].caption);
+}
+
+bool ReportData::setConfiguration(const QString& labelName, const QString& caption,
+                                  const QString& value)
+{
+    const int index = configurationIndex(labelName);
+    if (index < 0)
+        return false;
+    configurationCaptions[index] = caption;
+    configurationValues[index] = value;
+    return true;
+}
+
+void ReportData::setDefaultCaptions()
+{
+    for (int i = 0; i < configurationCount; ++i)
+        configurationCaptions[i] = defaultCaption(i);
+}
+
+namespace ExportTexts {
+
+QString audit()
+{
+    return tr(QT_TRANSLATE_NOOP("MainWindow", "Audit"));
+}
+
+QString users()
+{
+    return tr(QT_TRANSLATE_NOOP("MainWindow", "Users"));
+}
+
+QString configuration()
+{
+    return tr(QT_TRANSLATE_NOOP("MainWindow", "Configuration"));
+}
+
+QStringList eventColumnTitles()
+{
+    QStringList titles;
+    for (const char* title : eventTitles)
+        titles << tr(title);
+    return titles;
+}
+
+QStringList userColumnTitles()
+{
+    QStringList titles;
+    for (const char* title : userTitles)
+        titles << tr(title);
+    return titles;
+}
+
+QString exportFailed()
+{
+    return tr(QT_TRANSLATE_NOOP("MainWindow", "Unable to export the audit"));
+}
+
+} // namespace ExportTexts
+
+QString withDefaultSuffix(const QString& fileName, const QString& suffix)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    if (fileName.endsWith(QLatin1Char('.')))
+        return fileName + suffix;
+    return fileName + QLatin1Char('.') + suffix;
+}

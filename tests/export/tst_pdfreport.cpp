@@ -1,0 +1,165 @@
+#include "PdfReport.h"
+#include "ToolOutput.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+ReportData sampleData(bool dstApplied, int events)
+{
+    ReportData data;
+    data.dstApplied = dstApplied;
+    for (int i = 0; i < events; ++i) {
+        data.eventRows.append({QString::number(i + 1), "Lock", "03/28/2021 01:59:00",
+                               dstApplied ? "03/28/2021 02:59:00" : "", "User 01",
+                               i == 0 ? "<b>50% %1</b> & <img src=\"x.png\">" : "Opening", "12"});
+    }
+    data.userRows = {{"User 01", "Enabled", "Single"}};
+    for (int i = 0; i < ReportData::configurationCount; ++i)
+        data.configurationValues[std::size_t(i)] = QStringLiteral("value%1").arg(i);
+    data.downloadDate = "03/29/2021 10:20:30";
+    return data;
+}
+
+} // namespace
+
+class TestPdfReport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void eventColumns_data();
+    void eventColumns();
+    void textsAreEscaped();
+    void configurationPairs();
+    void footer();
+    void report();
+    void failure();
+};
+
+void TestPdfReport::eventColumns_data()
+{
+    QTest::addColumn<bool>("dstApplied");
+    QTest::addColumn<QStringList>("titleRow");
+    QTest::addColumn<int>("cellsPerRow");
+    QTest::newRow("seven columns")
+        << true
+        << QStringList{"4%",  "#",    "8%",  "Device", "16%", "Date",    "16%", "Date with DST",
+                       "14%", "User", "32%", "Event",  "10%", "Event ID"}
+        << 7;
+    QTest::newRow("six columns") << false
+                                 << QStringList{"4%",  "#",    "8%",  "Device", "18%", "Date",
+                                                "14%", "User", "46%", "Event",  "10%", "Event ID"}
+                                 << 6;
+}
+
+void TestPdfReport::eventColumns()
+{
+    QFETCH(bool, dstApplied);
+    QFETCH(QStringList, titleRow);
+    QFETCH(int, cellsPerRow);
+    const QString html = auditReportHtml(sampleData(dstApplied, 2));
+    QString expected = "<tr>";
+    for (int i = 0; i < titleRow.size(); i += 2)
+        expected += QString("<td width=\"%1\" align=\"left\"><b>%2</b></td>")
+                        .arg(titleRow[i], titleRow[i + 1]);
+    QVERIFY2(html.contains(expected + "</tr>"), qPrintable(html.left(800)));
+    const QString second = dstApplied ? "<tr><td>2</td><td>Lock</td><td>03/28/2021 01:59:00</td>"
+                                        "<td>03/28/2021 02:59:00</td><td>User 01</td>"
+                                        "<td>Opening</td><td>12</td></tr>"
+                                      : "<tr><td>2</td><td>Lock</td><td>03/28/2021 01:59:00</td>"
+                                        "<td>User 01</td><td>Opening</td><td>12</td></tr>";
+    QVERIFY(html.contains(second));
+    QCOMPARE(second.count("<td>"), cellsPerRow);
+}
+
+void TestPdfReport::textsAreEscaped()
+{
+    const QString html = auditReportHtml(sampleData(false, 1));
+    // Escaped once, and a "%1" in a text is not taken for a placeholder.
+    QVERIFY(html.contains("<td>&lt;b&gt;50% %1&lt;/b&gt; &amp; &lt;img src=&quot;x.png&quot;&gt;"
+                          "</td>"));
+    QVERIFY(!html.contains("<img"));
+    const QString footer = auditReportFooterHtml("/tmp/a<b>&page;.pdf", "<i>x</i>");
+    QVERIFY(footer.contains("/tmp/a&lt;b&gt;&amp;page;.pdf"));
+    QVERIFY(footer.contains("&lt;i&gt;x&lt;/i&gt;"));
+}
+
+void TestPdfReport::configurationPairs()
+{
+    const QString html = auditReportHtml(sampleData(true, 0));
+    const QString cell = "<td width=\"50%\" align=\"left\">";
+    QVERIFY(html.contains("<tr>" + cell + "Active configuration: value0</td>" + cell +
+                          "Bolt open alarm: value10</td></tr>"));
+    QVERIFY(html.contains("<tr>" + cell + "Code expiration: value7</td>" + cell +
+                          "Manager management: value17</td></tr>"));
+    QVERIFY(html.contains("<tr>" + cell + "Closing time: value9</td>" + cell + "</td></tr>"));
+    QCOMPARE(html.count("<tr>" + cell), 10);
+}
+
+void TestPdfReport::footer()
+{
+    const QString footer = auditReportFooterHtml("out.pdf", "date");
+    QVERIFY(footer.contains(">Page &page; of &total;</td>"));
+    QVERIFY(auditReportHeaderHtml().contains("<b>Corvatex Audit</b>"));
+}
+
+void TestPdfReport::report()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString given = dir.filePath("report");
+    const QString written = given + ".pdf";
+    QString error;
+    QVERIFY(writeAuditReport(sampleData(true, 120), given, &error));
+    QVERIFY(error.isEmpty());
+    QVERIFY(QFile::exists(written));
+
+    const int pages = pdfInfo(written, "Pages").toInt();
+    QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+    const QStringList size = pdfInfo(written, "Page size").split(' ');
+    QVERIFY(size.size() >= 3);
+    QVERIFY2(size[0].toDouble() > size[2].toDouble(), "landscape");
+
+    const QString first = pdfText(written, 1);
+    QVERIFY(first.contains("Corvatex Audit"));
+    QVERIFY(first.contains("Date with DST"));
+    QVERIFY(first.contains("<b>50% %1</b> & <img src=\"x.png\">"));
+    QVERIFY(first.contains(QString("Page 1 of %1").arg(pages)));
+
+    const QString second = pdfText(written, 2);
+    QVERIFY(second.contains(QString("Page 2 of %1").arg(pages)));
+    QVERIFY(second.contains("03/29/2021 10:20:30"));
+    QVERIFY(second.simplified().remove(' ').contains(written.simplified().remove(' ')));
+    QVERIFY(second.contains("Opening"));
+
+    const QString last = pdfText(written, pages);
+    QVERIFY(last.contains("Manager management: value17"));
+    QVERIFY(last.contains(QString("Page %1 of %1").arg(pages)));
+}
+
+void TestPdfReport::failure()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("folder.pdf"));
+    QString error;
+    QVERIFY(!writeAuditReport(sampleData(false, 3), dir.filePath("missing/out.pdf"), &error));
+    QCOMPARE(error, QString("Unable to export the audit"));
+    error.clear();
+    QVERIFY(!writeAuditReport(sampleData(false, 3), dir.filePath("folder.pdf"), &error));
+    QCOMPARE(error, QString("Unable to export the audit"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"folder.pdf"});
+}
+
+// A GUI application without widgets, as the command-line tool has.
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    TestPdfReport test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_pdfreport.moc"
