@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -104,6 +105,11 @@ QToolButton* commandButton(QWidget* parent, const char* objectName, const char* 
     button->setIcon(QIcon(QString::fromUtf8(icon)));
     button->setIconSize(QSize(40, 40));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // Two short lines must fit under the icon of a 75-pixel button with the usual Linux fonts.
+    QFont font = button->font();
+    if (font.pointSizeF() > 7.5)
+        font.setPointSizeF(7.5);
+    button->setFont(font);
     return button;
 }
 
