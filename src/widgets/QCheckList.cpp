@@ -65,8 +65,12 @@ void QCheckList::appendValue(const QString& label, const QVariant& data, Qt::Che
 
 void QCheckList::appendValues(const QStringList& labels, const QVariant& data, Qt::CheckState state)
 {
+    QList<QStandardItem*> items;
+    items.reserve(labels.size());
     for (const QString& label : labels)
-        m_model->appendRow(makeItem(label, data, state));
+        items.append(makeItem(label, data, state));
+    // One insertion for the lot: the combo box reacts to every insertion on its own.
+    m_model->invisibleRootItem()->appendRows(items);
     refreshText();
 }
 
