@@ -1,0 +1,88 @@
+#pragma once
+
+// The devices behind the simulated bridge: the keypad (relaying to the lock) and the Dallas key
+// programmer. Each turns one request frame into an answer, or into silence.
+
+#include "DallasImage.h"
+#include "LockContent.h"
+
+#include <QByteArray>
+#include <QString>
+
+struct Reply
+{
+    bool answered = false;
+    QByteArray bytes;
+    double latencyMs = 0; // device time before the first answer byte
+    QString note;         // why there is no answer, for the log
+};
+
+class Device
+{
+public:
+    virtual ~Device() = default;
+    virtual int baud() const = 0;
+    // Length of the frame at the start of buf: 0 when more bytes are needed, -1 when the first
+    // byte cannot start a frame.
+    virtual int frameLength(const QByteArray& buf) const = 0;
+    virtual Reply handle(const QByteArray& frame, double nowMs) = 0;
+};
+
+struct KeypadFaults
+{
+    bool noDownloadMode = false;
+    bool silentKeypad = false;
+    int badCrcAnswers = 0; // wrong CRC on the first N keypad answers
+    bool silentLock = false;
+    int dropEvery = 0;       // every K-th lock request unanswered (its repeat is answered)
+    int lockErrorStatus = 0; // status of the first event read (0: none)
+    bool noUsersLog = false;
+};
+
+class KeypadDevice : public Device
+{
+public:
+    KeypadDevice(const LockContent& lock, const KeypadFaults& faults, double keypadLatencyMs,
+                 double relayLatencyMs);
+    int baud() const override { return 4800; }
+    int frameLength(const QByteArray& buf) const override;
+    Reply handle(const QByteArray& frame, double nowMs) override;
+
+private:
+    Reply keypadAnswer(const QByteArray& frame);
+    Reply lockAnswer(const QByteArray& frame);
+    static QByteArray withCrc(QByteArray answer);
+
+    LockContent m_lock;
+    KeypadFaults m_faults;
+    double m_keypadLatency;
+    double m_relayLatency;
+    int m_keypadAnswers = 0;
+    int m_lockRequests = 0;
+    bool m_lastDropped = false;
+    int m_nextEvent = 0;
+};
+
+struct ProgrammerFaults
+{
+    double noKeyMs = 0; // no key on the programmer for this long after start
+    int keyType = 0x0C; // the type byte of the key presented
+};
+
+class ProgrammerDevice : public Device
+{
+public:
+    ProgrammerDevice(const DallasImageBytes& image, const ProgrammerFaults& faults,
+                     double latencyMs, QString dumpPath);
+    int baud() const override { return 19200; }
+    int frameLength(const QByteArray& buf) const override;
+    Reply handle(const QByteArray& frame, double nowMs) override;
+
+    bool dump() const; // writes the image to the dump path (if any)
+
+private:
+    DallasImageBytes m_image;
+    ProgrammerFaults m_faults;
+    double m_latency;
+    QString m_dumpPath;
+};

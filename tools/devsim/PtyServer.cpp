@@ -1,0 +1,255 @@
+#include "PtyServer.h"
+
+#include "LinkTrace.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+volatile sig_atomic_t stopRequested = 0;
+sigset_t stopSignals;
+
+void onStopSignal(int)
+{
+    stopRequested = 1;
+}
+
+// Bytes further apart than this do not belong to one request.
+constexpr double interByteResetMs = 100.0;
+// No device answers within this time of a request's end, whatever the speed factor: the program
+// flushes its receive side right after writing.
+constexpr double minimumTurnaroundMs = 2.0;
+} // namespace
+
+void installStopSignals()
+{
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    struct sigaction sa
+    {
+    };
+    sa.sa_handler = onStopSignal;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    // Blocked except inside ppoll, so a signal always wakes the loop.
+    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+}
+
+PtyServer::PtyServer(Device& device, ServerOptions options)
+    : m_device(device), m_options(std::move(options))
+{
+    if (m_options.speed <= 0)
+        m_options.speed = 1.0;
+}
+
+PtyServer::~PtyServer()
+{
+    if (m_master >= 0)
+        ::close(m_master);
+    if (m_slave >= 0)
+        ::close(m_slave);
+    const QFileInfo link(m_options.linkPath);
+    if (link.isSymLink() && link.symLinkTarget() == m_slaveName)
+        QFile::remove(m_options.linkPath);
+}
+
+double PtyServer::nowMs() const
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
+
+void PtyServer::sleepUntil(double ms) const
+{
+    timespec ts{};
+    ts.tv_sec = time_t(ms / 1000.0);
+    ts.tv_nsec = long((ms - double(ts.tv_sec) * 1000.0) * 1e6);
+    if (ts.tv_nsec >= 1000000000) {
+        ts.tv_sec += 1;
+        ts.tv_nsec -= 1000000000;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+}
+
+double PtyServer::byteMs() const
+{
+    return 10.0 * 1000.0 / double(m_device.baud()) / m_options.speed;
+}
+
+void PtyServer::log(const char* tag, const QByteArray& text)
+{
+    if (!m_log.isOpen())
+        return;
+    m_log.write(LinkTrace::timestamp() + ' ' + tag + ' ' + text + '\n');
+    m_log.flush();
+}
+
+bool PtyServer::start()
+{
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
+        std::fprintf(stderr, "corvatex-devsim: cannot open a pseudo-terminal\n");
+        return false;
+    }
+    m_slaveName = QString::fromLocal8Bit(ptsname(m_master));
+    m_slave = ::open(ptsname(m_master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios tio{};
+    if (m_slave < 0 || tcgetattr(m_slave, &tio) != 0) {
+        std::fprintf(stderr, "corvatex-devsim: cannot open %s\n", qPrintable(m_slaveName));
+        return false;
+    }
+    // Raw from the start: no echo of our answers back to us, no line editing.
+    cfmakeraw(&tio);
+    tcsetattr(m_slave, TCSANOW, &tio);
+    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+
+    const QFileInfo link(m_options.linkPath);
+    if (link.isSymLink())
+        QFile::remove(m_options.linkPath);
+    else if (link.exists()) {
+        std::fprintf(stderr, "corvatex-devsim: %s exists and is not a link\n",
+                     qPrintable(m_options.linkPath));
+        return false;
+    }
+    if (symlink(ptsname(m_master), QFile::encodeName(m_options.linkPath).constData()) != 0) {
+        std::fprintf(stderr, "corvatex-devsim: cannot create %s\n", qPrintable(m_options.linkPath));
+        return false;
+    }
+    if (!m_options.logPath.isEmpty()) {
+        m_log.setFileName(m_options.logPath);
+        if (!m_log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+            std::fprintf(stderr, "corvatex-devsim: cannot write %s\n",
+                         qPrintable(m_options.logPath));
+            return false;
+        }
+    }
+    m_startMs = nowMs();
+    std::printf("READY %s\n", qPrintable(m_slaveName));
+    std::fflush(stdout);
+    return true;
+}
+
+void PtyServer::run()
+{
+    QByteArray pending;
+    double lastByteMs = 0;
+    sigset_t waitMask;
+    sigprocmask(SIG_SETMASK, nullptr, &waitMask);
+    sigdelset(&waitMask, SIGTERM);
+    sigdelset(&waitMask, SIGINT);
+
+    while (!stopRequested) {
+        if (m_unplugged) {
+            ppoll(nullptr, 0, nullptr, &waitMask);
+            continue;
+        }
+        pollfd p{m_master, POLLIN, 0};
+        const int rc = ppoll(&p, 1, nullptr, &waitMask);
+        if (rc <= 0)
+            continue;
+        quint8 buffer[512];
+        const ssize_t got = ::read(m_master, buffer, sizeof buffer);
+        if (got <= 0)
+            continue;
+        const double now = nowMs();
+        if (!pending.isEmpty() && now - lastByteMs > interByteResetMs / m_options.speed) {
+            log("DROP", LinkTrace::hex(reinterpret_cast<const quint8*>(pending.constData()),
+                                       pending.size()));
+            pending.clear();
+        }
+        lastByteMs = now;
+        pending.append(reinterpret_cast<const char*>(buffer), int(got));
+        for (;;) {
+            const int length = m_device.frameLength(pending);
+            if (length < 0) {
+                log("DROP",
+                    LinkTrace::hex(reinterpret_cast<const quint8*>(pending.constData()), 1));
+                pending.remove(0, 1);
+                continue;
+            }
+            if (length == 0)
+                break;
+            const QByteArray frame = pending.left(length);
+            pending.remove(0, length);
+            serveFrame(frame, now);
+            if (m_unplugged || stopRequested)
+                break;
+        }
+    }
+}
+
+void PtyServer::serveFrame(const QByteArray& frame, double frameSeenMs)
+{
+    log("REQ", LinkTrace::hex(reinterpret_cast<const quint8*>(frame.constData()), frame.size()));
+    ++m_requests;
+    if (m_options.unplugAfter > 0 && m_requests > m_options.unplugAfter) {
+        unplug();
+        return;
+    }
+    const Reply reply = m_device.handle(frame, (frameSeenMs - m_startMs) * m_options.speed);
+    if (!reply.answered) {
+        log("NOANS", reply.note.toUtf8());
+        return;
+    }
+    // The program's write returns at once on a pty; on the line the request still takes its wire
+    // time, then the device thinks.
+    const double requestEnd = frameSeenMs + frame.size() * byteMs();
+    double start = requestEnd + reply.latencyMs / m_options.speed;
+    start = qMax(start, frameSeenMs + minimumTurnaroundMs);
+    sendPaced(reply.bytes, start);
+}
+
+void PtyServer::sendPaced(const QByteArray& bytes, double startMs)
+{
+    const int half = m_options.splitGapMs > 0 ? bytes.size() / 2 : bytes.size();
+    const double gap = m_options.splitGapMs / m_options.speed;
+    const double perByte = byteMs();
+    double t = startMs;
+    for (int i = 0; i < bytes.size();) {
+        // Bytes are sent when their last bit has arrived; several at once when a byte takes less
+        // than a millisecond, so the pacing does not drift.
+        if (i == half && i > 0)
+            t += gap;
+        int n = qMax(1, int(1.0 / perByte));
+        if (i < half)
+            n = qMin(n, half - i);
+        n = qMin(n, bytes.size() - i);
+        t += n * perByte;
+        sleepUntil(t);
+        const char* p = bytes.constData() + i;
+        int left = n;
+        while (left > 0) {
+            const ssize_t put = ::write(m_master, p, size_t(left));
+            if (put < 0 && errno != EAGAIN && errno != EINTR)
+                return;
+            if (put > 0) {
+                p += put;
+                left -= int(put);
+            }
+        }
+        i += n;
+    }
+    log("ANS", LinkTrace::hex(reinterpret_cast<const quint8*>(bytes.constData()), bytes.size()));
+}
+
+void PtyServer::unplug()
+{
+    log("UNPLUG", QByteArray());
+    ::close(m_master);
+    ::close(m_slave);
+    m_master = -1;
+    m_slave = -1;
+    m_unplugged = true;
+}

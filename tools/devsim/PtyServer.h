@@ -1,0 +1,54 @@
+#pragma once
+
+// Serves one device on a pseudo-terminal: PATH becomes a symbolic link to the slave, requests are
+// framed from the bytes the program writes, answers go out paced like the real line (10 bits a
+// byte at the device's baud rate, after the request's own wire time and the device latency).
+// Every delay is divided by the speed factor.
+
+#include "Devices.h"
+
+#include <QFile>
+#include <QString>
+
+struct ServerOptions
+{
+    QString linkPath;
+    QString logPath;
+    double speed = 1.0;
+    int unplugAfter = 0;   // requests; then the device disappears (0: never)
+    double splitGapMs = 0; // answers in two bursts this far apart (0: one burst)
+};
+
+class PtyServer
+{
+public:
+    PtyServer(Device& device, ServerOptions options);
+    ~PtyServer();
+
+    // Creates the pty and the link and prints "READY <slave>". False with a message on stderr.
+    bool start();
+    // Serves until SIGTERM/SIGINT.
+    void run();
+
+private:
+    void serveFrame(const QByteArray& frame, double frameEndMs);
+    void sendPaced(const QByteArray& bytes, double firstByteStartMs);
+    void unplug();
+    void log(const char* tag, const QByteArray& text);
+    double nowMs() const;
+    void sleepUntil(double ms) const;
+    double byteMs() const;
+
+    Device& m_device;
+    ServerOptions m_options;
+    int m_master = -1;
+    int m_slave = -1; // kept open so the master never sees a hang-up between programs
+    QString m_slaveName;
+    QFile m_log;
+    double m_startMs = 0;
+    int m_requests = 0;
+    bool m_unplugged = false;
+};
+
+// Installed by main(): SIGTERM/SIGINT end run().
+void installStopSignals();
