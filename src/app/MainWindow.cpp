@@ -10,6 +10,7 @@
 #include "Resources.h"
 #include "Settings.h"
 #include "SettingsDialog.h"
+#include "UsbLink.h"
 
 #include <QAction>
 #include <QApplication>
@@ -439,8 +440,7 @@ void MainWindow::rebuildMenus()
 
 QStringList MainWindow::enumerateInterfaces() const
 {
-    // The bridge enumeration of the link library plugs in here.
-    return {};
+    return UsbLink().enumerateDevices();
 }
 
 void MainWindow::refreshInterfaceList()

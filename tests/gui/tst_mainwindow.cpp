@@ -129,6 +129,7 @@ private slots:
     void corruptFile();
     void noInterface_data();
     void noInterface();
+    void commandsWithInterface();
     void settingsSurviveRestart();
     void settingsDialogDefaults();
     void settingsDialogStores_data();
@@ -167,6 +168,7 @@ void TestMainWindow::init()
 void TestMainWindow::cleanup()
 {
     // Nothing may be left waiting for a box that never came.
+    qunsetenv("CORVATEX_PORTS");
     MessageBox::clearHooks();
     FileDialog::clearHooks();
 }
@@ -553,6 +555,36 @@ void TestMainWindow::noInterface()
              QStringList({"critical: Unable to find any USB interface"}));
     // Only the message: the audit on show stays.
     QCOMPARE(child<QTableWidget>(&window, "tableWidget")->rowCount(), 3);
+}
+
+void TestMainWindow::commandsWithInterface()
+{
+    qputenv("CORVATEX_PORTS", "/nonexistent/bridgeA:/nonexistent/bridgeB");
+    MainWindow window;
+    auto* list = child<QComboBox>(&window, "comboBox");
+    QCOMPARE(list->count(), window.interfaces().size());
+    QVERIFY(window.interfaces().size() >= 2);
+    window.on_buttonRefresh_clicked();
+    QCOMPARE(list->count(), window.interfaces().size());
+
+    // Download clears what is shown before its dialogs run.
+    auto fixture = lockFixture();
+    openFile(window, saveFixture(*fixture, QStringLiteral("before.caud")));
+    window.on_btnDownlad_clicked();
+    QCOMPARE(child<QTableWidget>(&window, "tableWidget")->rowCount(), 0);
+    QVERIFY(window.auditStore().auditFromLock);
+
+    // Creating a key asks first; only a Yes prepares the blank image.
+    MessageBox::setNextAnswer(QMessageBox::No);
+    window.on_buttonWriteDallas_clicked();
+    QCOMPARE(window.preparedDallasBlocks(), 0);
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    window.on_buttonWriteDallas_clicked();
+    QCOMPARE(MessageBox::answeredBoxes().size(), 2);
+    QVERIFY(MessageBox::answeredBoxes().at(1).startsWith(QStringLiteral("question: Warning:")));
+    QCOMPARE(window.preparedDallasBlocks(), 256);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(window.auditStore().dallasImage.data()), 4),
+             QByteArray("AUDT"));
 }
 
 void TestMainWindow::settingsSurviveRestart()
