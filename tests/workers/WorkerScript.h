@@ -1,0 +1,115 @@
+#pragma once
+
+// Answers of the keypad, the lock and the key programmer for worker tests over FakeBridge.
+
+#include "FakeBridge.h"
+#include "Frames.h"
+
+#include <QByteArray>
+#include <QStandardPaths>
+
+#include <functional>
+
+namespace WorkerScript {
+
+inline QByteArray withCrc(QByteArray bytes)
+{
+    bytes.append(char(crc8(reinterpret_cast<const quint8*>(bytes.constData()), bytes.size())));
+    return bytes;
+}
+
+// Keypad status: 3 header bytes, 12 info bytes (info byte 1 is answer byte 4), CRC.
+inline QByteArray keypadAnswer(bool downloadMode = true, bool goodCrc = true)
+{
+    QByteArray a = QByteArray::fromHex("7E 10 A4");
+    for (int i = 0; i < 12; ++i)
+        a.append(char(0x30 + i));
+    a[4] = char(downloadMode ? 0x81 : 0x01);
+    a = withCrc(a);
+    if (!goodCrc)
+        a[a.size() - 1] = char(a.at(a.size() - 1) ^ 0xFF);
+    return a;
+}
+
+inline QByteArray lockStatusAnswer()
+{
+    return QByteArray::fromHex("01 09 28 0A 0B 0C 0D 0E 77");
+}
+
+inline QByteArray lockConfigAnswer()
+{
+    QByteArray a = QByteArray::fromHex("01 44 89");
+    for (int i = 0; i < 64; ++i)
+        a.append(char(0x40 + i));
+    return a.append(char(0x99));
+}
+
+// Identity answer: block bytes 2..37 carry serial, name and the version text; bytes 55..158 the
+// users-log class characters.
+inline QByteArray lockIdentityAnswer(const QByteArray& version = "1.05",
+                                     const QByteArray& classes = QByteArray(104, '0'))
+{
+    QByteArray block = QByteArray::fromHex("00 01 02 03 04 05") + "123456\r\nLOCK01xx" + version;
+    block = block.leftJustified(36, ' ');
+    QByteArray a = QByteArray::fromHex("01 00") + block;
+    a = a.leftJustified(55, '\0');
+    return a + classes;
+}
+
+inline QByteArray eventAnswer(int n)
+{
+    // 81 43, date 2024-03-05 10:20:n, code, user, two more bytes, then a byte not stored.
+    QByteArray a = QByteArray::fromHex("81 43 18 03 05 0A 14");
+    a.append(char(n)).append(char(0x10 + n)).append(char(n)).append(char(0xA0)).append(char(0xA1));
+    return a.append(char(0xEE));
+}
+
+inline QByteArray timeChangeAnswer(int i)
+{
+    QByteArray a = QByteArray::fromHex("81 43 18 03 05 0A 14");
+    return a.append(char(i)).append(char(226)).append(char(i + 1)).append(char(0xEE));
+}
+
+inline QByteArray noMoreRecords()
+{
+    return QByteArray::fromHex("81 80 00");
+}
+
+// Calls onWrite before each request is taken, so that a test can act between exchanges.
+struct HookedBridge : FakeBridge
+{
+    std::function<void(int requestNumber)> onWrite;
+    int write(quint32 handle, const quint8* data, int length, int& bytesWritten) override
+    {
+        if (onWrite)
+            onWrite(written.size());
+        return FakeBridge::write(handle, data, length, bytesWritten);
+    }
+};
+
+struct Script
+{
+    HookedBridge bridge;
+
+    Script()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        setDefaultBridgeBackend(&bridge);
+    }
+    ~Script() { setDefaultBridgeBackend(nullptr); }
+
+    void answer(const QByteArray& bytes) { bridge.answers.append({{5, bytes}}); }
+    void silent() { bridge.answers.append(QList<FakeBridge::Burst>()); }
+
+    // Requests written with the given command byte (at the command position of its family).
+    int countWritten(int position, quint8 command) const
+    {
+        int n = 0;
+        for (const QByteArray& w : bridge.written)
+            n += (w.size() > position && quint8(w.at(position)) == command) ? 1 : 0;
+        return n;
+    }
+    bool linkClosed() const { return bridge.closed.size() >= bridge.opened.size(); }
+};
+
+} // namespace WorkerScript

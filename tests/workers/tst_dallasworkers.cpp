@@ -1,0 +1,365 @@
+#include "DallasTransfer.h"
+#include "ReadDallasWorker.h"
+#include "WorkerScript.h"
+#include "WriteDallasWorker.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace WorkerScript;
+
+namespace {
+
+struct Run
+{
+    DallasImageBuffer image{};
+    QStringList critical;
+    QStringList information;
+    QList<bool> informationDone;
+    QList<int> progress;
+    QList<QPair<QString, bool>> texts;
+    int finished = 0;
+};
+
+template <class Worker> void watch(Worker* worker, Run& run)
+{
+    QObject::connect(worker, &Worker::ErrorCritical,
+                     [&run](const QString& m) { run.critical << m; });
+    QObject::connect(worker, &Worker::updateProgress, [&run](int p) { run.progress << p; });
+    QObject::connect(worker, &Worker::SetText,
+                     [&run](const QString& m, bool e) { run.texts << qMakePair(m, e); });
+    QObject::connect(worker, &Worker::finished, [&run] { ++run.finished; });
+}
+
+std::unique_ptr<ReadDallasWorker> makeReader(Run& run, int blocks)
+{
+    auto worker = std::make_unique<ReadDallasWorker>(&run.image, blocks);
+    watch(worker.get(), run);
+    QObject::connect(worker.get(), &ReadDallasWorker::ErrorInformation,
+                     [&run](const QString& m, bool done) {
+                         run.information << m;
+                         run.informationDone << done;
+                     });
+    return worker;
+}
+
+std::unique_ptr<WriteDallasWorker> makeWriter(Run& run, int blocks)
+{
+    auto worker = std::make_unique<WriteDallasWorker>(&run.image, blocks);
+    watch(worker.get(), run);
+    QObject::connect(worker.get(), &WriteDallasWorker::ErrorInformation,
+                     [&run](const QString& m) { run.information << m; });
+    return worker;
+}
+
+QByteArray noKey()
+{
+    return QByteArray::fromHex("04 06 00 5A");
+}
+
+QByteArray key(quint8 type = 0x0C)
+{
+    QByteArray a = QByteArray::fromHex("0B 06 00 01 02 03 04 05 06 07 08");
+    a[2] = char(type);
+    return a;
+}
+
+QByteArray keyBlock(int i)
+{
+    QByteArray a = QByteArray::fromHex("23 04");
+    for (int b = 0; b < 32; ++b)
+        a.append(char((i * 7 + b) & 0xFF));
+    return a.append(char(0x99));
+}
+
+QByteArray ack()
+{
+    return QByteArray::fromHex("03 05 AA");
+}
+
+} // namespace
+
+class TestDallasWorkers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void blockProgress_data();
+    void blockProgress();
+    void readWholeKey();
+    void readShortBlockAnswer_data();
+    void readShortBlockAnswer();
+    void readBlockCounts_data();
+    void readBlockCounts();
+    void presenceFailures_data();
+    void presenceFailures();
+    void writeWholeKey();
+    void writeBadAcknowledge_data();
+    void writeBadAcknowledge();
+    void stopWhileWaiting();
+    void stopWhileTransferring();
+};
+
+void TestDallasWorkers::blockProgress_data()
+{
+    QTest::addColumn<int>("i");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("first of 256") << 0 << 256 << 0;
+    QTest::newRow("third of 256") << 2 << 256 << 0;
+    QTest::newRow("fourth of 256") << 3 << 256 << 1;
+    QTest::newRow("last of 256") << 255 << 256 << 100;
+    QTest::newRow("only block") << 0 << 1 << 100;
+    QTest::newRow("second of 2") << 1 << 2 << 100;
+}
+
+void TestDallasWorkers::blockProgress()
+{
+    QFETCH(int, i);
+    QFETCH(int, count);
+    QFETCH(int, percent);
+    QCOMPARE(DallasTransfer::blockProgress(i, count), percent);
+}
+
+void TestDallasWorkers::readWholeKey()
+{
+    Script script;
+    script.answer(noKey());
+    script.answer(key(0x0B));
+    script.answer(noKey());
+    script.answer(key());
+    for (int i = 0; i < 256; ++i)
+        script.answer(keyBlock(i));
+
+    Run run;
+    auto worker = makeReader(run, 256);
+    worker->doWork();
+
+    QCOMPARE(run.critical, QStringList());
+    QCOMPARE(run.information, QStringList{QStringLiteral("Done")});
+    QCOMPARE(run.informationDone, QList<bool>{true});
+    QCOMPARE(run.finished, 1);
+    QVERIFY(script.linkClosed());
+    for (int i = 0; i < 256; ++i) {
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(run.image.data()) + 32 * i, 32),
+                 keyBlock(i).mid(2, 32));
+    }
+    // Presence requests, then one read request per block at address 32 * i.
+    QCOMPARE(script.bridge.written.at(0), QByteArray::fromHex("03 06 9B"));
+    QCOMPARE(script.bridge.written.at(4), QByteArray::fromHex("06 04 00 00 20 1F"));
+    QCOMPARE(script.bridge.written.at(4 + 255).mid(0, 5), QByteArray::fromHex("06 04 1F E0 20"));
+
+    const QPair<QString, bool> waiting(QStringLiteral("Waiting for Dallas key..."), false);
+    const QPair<QString, bool> notValid(QStringLiteral("Dallas key not valid"), true);
+    const QPair<QString, bool> reading(QStringLiteral("Reading Dallas key..."), false);
+    QCOMPARE(run.texts.mid(0, 4),
+             (QList<QPair<QString, bool>>{waiting, notValid, waiting, reading}));
+    QCOMPARE(run.progress.mid(0, 4), (QList<int>{0, 0, 0, 1}));
+    QCOMPARE(run.progress.size(), 256);
+    QCOMPARE(run.progress.last(), 100);
+}
+
+void TestDallasWorkers::readShortBlockAnswer_data()
+{
+    QTest::addColumn<int>("answerLength");
+    QTest::addColumn<int>("dataBytes");
+    QTest::newRow("5 bytes: 3 data bytes") << 5 << 3;
+    QTest::newRow("20 bytes") << 20 << 18;
+    QTest::newRow("33 bytes: 31 data bytes") << 33 << 31;
+    QTest::newRow("34 bytes: complete") << 34 << 32;
+}
+
+void TestDallasWorkers::readShortBlockAnswer()
+{
+    QFETCH(int, answerLength);
+    QFETCH(int, dataBytes);
+
+    Script script;
+    script.answer(key());
+    script.answer(keyBlock(0));
+    script.answer(keyBlock(1).left(answerLength)); // shorter than the answer before
+    Run run;
+    run.image.fill(0xEE);
+    auto worker = makeReader(run, 2);
+    worker->doWork();
+
+    QCOMPARE(run.critical, QStringList());
+    QCOMPARE(run.informationDone, QList<bool>{true});
+    QByteArray expected = keyBlock(1).mid(2, dataBytes);
+    expected.append(QByteArray(32 - dataBytes, '\0'));
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(run.image.data()) + 32, 32), expected);
+    QCOMPARE(quint8(run.image[64]), quint8(0xEE)); // the third block was not asked for
+}
+
+void TestDallasWorkers::readBlockCounts_data()
+{
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<int>("reads");
+    QTest::addColumn<QList<int>>("progress");
+    QTest::newRow("one block") << 1 << 1 << QList<int>{100};
+    QTest::newRow("no block") << 0 << 0 << QList<int>{};
+    QTest::newRow("negative") << -5 << 0 << QList<int>{};
+    QTest::newRow("more than the image holds") << 300 << 256 << QList<int>{};
+}
+
+void TestDallasWorkers::readBlockCounts()
+{
+    QFETCH(int, requested);
+    QFETCH(int, reads);
+    QFETCH(QList<int>, progress);
+
+    Script script;
+    script.answer(key());
+    for (int i = 0; i < 300; ++i)
+        script.answer(keyBlock(i));
+    Run run;
+    auto worker = makeReader(run, requested);
+    worker->doWork();
+
+    QCOMPARE(run.critical, QStringList());
+    QCOMPARE(run.informationDone, QList<bool>{true});
+    QCOMPARE(script.countWritten(1, Frame::cmdReadKeyBlock), reads);
+    if (!progress.isEmpty())
+        QCOMPARE(run.progress, progress);
+}
+
+void TestDallasWorkers::presenceFailures_data()
+{
+    QTest::addColumn<QByteArray>("answer"); // empty = silent
+    QTest::newRow("silent programmer") << QByteArray();
+    QTest::newRow("5 bytes") << QByteArray::fromHex("05 06 00 00 00");
+    QTest::newRow("1 byte") << QByteArray::fromHex("06");
+}
+
+void TestDallasWorkers::presenceFailures()
+{
+    QFETCH(QByteArray, answer);
+    for (int writer = 0; writer < 2; ++writer) {
+        Script script;
+        if (answer.isEmpty())
+            script.silent();
+        else
+            script.answer(answer);
+        Run run;
+        if (writer) {
+            auto worker = makeWriter(run, 256);
+            worker->doWork();
+        } else {
+            auto worker = makeReader(run, 256);
+            worker->doWork();
+        }
+        QCOMPARE(run.critical, QStringList{QStringLiteral("Communication error")});
+        QCOMPARE(run.information, QStringList());
+        QCOMPARE(run.finished, 1);
+        QCOMPARE(script.bridge.written.size(), 1);
+        QVERIFY(script.linkClosed());
+    }
+}
+
+void TestDallasWorkers::writeWholeKey()
+{
+    Script script;
+    script.answer(noKey());
+    script.answer(key());
+    for (int i = 0; i < 256; ++i)
+        script.answer(ack());
+    Run run;
+    for (std::size_t b = 0; b < run.image.size(); ++b)
+        run.image[b] = quint8(b * 13 + 1);
+    auto worker = makeWriter(run, 256);
+    worker->doWork();
+
+    QCOMPARE(run.critical, QStringList());
+    QCOMPARE(run.information, QStringList{QStringLiteral("Done")});
+    QCOMPARE(run.finished, 1);
+    QVERIFY(script.linkClosed());
+    QCOMPARE(script.bridge.written.size(), 2 + 256);
+    for (int i = 0; i < 256; ++i) {
+        const QByteArray frame = script.bridge.written.at(2 + i);
+        QCOMPARE(frame.size(), 38);
+        QCOMPARE(quint8(frame.at(0)), quint8(38));
+        QCOMPARE(quint8(frame.at(1)), Frame::cmdWriteKeyBlock);
+        QCOMPARE((quint8(frame.at(2)) << 8) | quint8(frame.at(3)), 32 * i);
+        QCOMPARE(quint8(frame.at(4)), quint8(32));
+        QCOMPARE(frame.mid(5, 32),
+                 QByteArray(reinterpret_cast<const char*>(run.image.data()) + 32 * i, 32));
+        QCOMPARE(quint8(frame.at(37)),
+                 crc8(reinterpret_cast<const quint8*>(frame.constData()), 37));
+    }
+    QCOMPARE(run.texts.at(1), qMakePair(QStringLiteral("Writing Dallas key..."), false));
+    QCOMPARE(run.progress.last(), 100);
+}
+
+void TestDallasWorkers::writeBadAcknowledge_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("silent") << QByteArray();
+    QTest::newRow("2 bytes") << QByteArray::fromHex("03 05");
+    QTest::newRow("4 bytes") << QByteArray::fromHex("03 05 AA BB");
+}
+
+void TestDallasWorkers::writeBadAcknowledge()
+{
+    QFETCH(QByteArray, answer);
+    Script script;
+    script.answer(key());
+    script.answer(ack());
+    if (answer.isEmpty())
+        script.silent();
+    else
+        script.answer(answer);
+    Run run;
+    auto worker = makeWriter(run, 256);
+    worker->doWork();
+
+    QCOMPARE(run.critical, QStringList{QStringLiteral("Communication error")});
+    QCOMPARE(run.information, QStringList());
+    QCOMPARE(script.bridge.written.size(), 3); // no retry
+    QVERIFY(script.linkClosed());
+}
+
+void TestDallasWorkers::stopWhileWaiting()
+{
+    Script script;
+    for (int i = 0; i < 50; ++i)
+        script.answer(noKey());
+    Run run;
+    auto worker = makeReader(run, 256);
+    script.bridge.onWrite = [&](int n) {
+        if (n == 10)
+            worker->stopWork();
+    };
+    worker->doWork();
+
+    QCOMPARE(script.bridge.written.size(), 11);
+    QCOMPARE(run.critical, QStringList());
+    QCOMPARE(run.information, QStringList());
+    QCOMPARE(run.finished, 1);
+    QVERIFY(script.linkClosed());
+}
+
+void TestDallasWorkers::stopWhileTransferring()
+{
+    Script script;
+    script.answer(key());
+    for (int i = 0; i < 256; ++i)
+        script.answer(ack());
+    Run run;
+    auto worker = makeWriter(run, 256);
+    script.bridge.onWrite = [&](int n) {
+        if (n == 1 + 20) // while block 20 is being written
+            worker->stopWork();
+    };
+    worker->doWork();
+
+    QCOMPARE(script.countWritten(1, Frame::cmdWriteKeyBlock), 21);
+    QCOMPARE(run.critical, QStringList());
+    QCOMPARE(run.information, QStringList());
+    QCOMPARE(run.finished, 1);
+    QVERIFY(script.linkClosed());
+}
+
+QTEST_GUILESS_MAIN(TestDallasWorkers)
+#include "tst_dallasworkers.moc"

@@ -1,0 +1,380 @@
+#include "DownloadAuditWorker.h"
+#include "WorkerScript.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+using namespace WorkerScript;
+
+namespace {
+
+struct Run
+{
+    std::unique_ptr<AuditStore> store = std::make_unique<AuditStore>();
+    bool success = false;
+    QStringList critical;
+    QStringList information;
+    QList<int> progress;
+    QList<bool> progressModes;
+    QStringList texts;
+    int finished = 0;
+};
+
+std::unique_ptr<DownloadAuditWorker> makeWorker(Run& run, int eventCount)
+{
+    auto& s = *run.store;
+    auto worker = std::make_unique<DownloadAuditWorker>(
+        0, &s.keypadInfoBlock, &s.lockIdentityBlock, &s.lockStatusBlock, &s.lockConfigBlock,
+        &s.eventRecordBuffer, &s.timeChangeBlock, eventCount, &run.success);
+    QObject::connect(worker.get(), &DownloadAuditWorker::ErrorCritical,
+                     [&run](const QString& m) { run.critical << m; });
+    QObject::connect(worker.get(), &DownloadAuditWorker::ErrorInformation,
+                     [&run](const QString& m) { run.information << m; });
+    QObject::connect(worker.get(), &DownloadAuditWorker::updateProgress,
+                     [&run](int p) { run.progress << p; });
+    QObject::connect(worker.get(), &DownloadAuditWorker::setProgress,
+                     [&run](bool b) { run.progressModes << b; });
+    QObject::connect(worker.get(), &DownloadAuditWorker::SetText,
+                     [&run](const QString& m, bool) { run.texts << m; });
+    QObject::connect(worker.get(), &DownloadAuditWorker::finished, [&run] { ++run.finished; });
+    return worker;
+}
+
+// Keypad and the three lock information requests.
+void scriptLockInfo(Script& script, const QByteArray& version = "1.05")
+{
+    script.answer(keypadAnswer());
+    script.answer(lockStatusAnswer());
+    script.answer(lockConfigAnswer());
+    script.answer(lockIdentityAnswer(version));
+}
+
+void scriptTimeChanges(Script& script)
+{
+    for (int i = 0; i < 8; ++i)
+        script.answer(i == 2 ? noMoreRecords() : timeChangeAnswer(i));
+}
+
+QByteArray block(const quint8* data, int size)
+{
+    return QByteArray(reinterpret_cast<const char*>(data), size);
+}
+
+} // namespace
+
+class TestDownloadWorker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void eventLimit_data();
+    void eventLimit();
+    void firmwareVersion_data();
+    void firmwareVersion();
+    void completeDownload_data();
+    void completeDownload();
+    void failures_data();
+    void failures();
+    void firmware104SkipsTimeChanges();
+    void shortAnswersReadAsZero();
+    void progressSteps();
+    void stopDuringKeypadWait();
+    void stopDuringEvents();
+};
+
+void TestDownloadWorker::eventLimit_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("0 means all") << 0 << 5600;
+    QTest::newRow("1") << 1 << 1;
+    QTest::newRow("500") << 500 << 500;
+    QTest::newRow("5600") << 5600 << 5600;
+    QTest::newRow("5601") << 5601 << 5600;
+    QTest::newRow("9999") << 9999 << 5600;
+    QTest::newRow("negative is a huge unsigned count") << -1 << 5600;
+}
+
+void TestDownloadWorker::eventLimit()
+{
+    QFETCH(int, count);
+    QFETCH(int, limit);
+    QCOMPARE(DownloadAuditWorker::eventLimitFor(count), limit);
+}
+
+void TestDownloadWorker::firmwareVersion_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<int>("version");
+    const QByteArray head = QByteArray::fromHex("00 01 02 03 04 05");
+    QTest::newRow("1.05") << head + "123456\r\nLOCK01xx1.05" << 105;
+    QTest::newRow("1.04") << head + "123456\r\nLOCK01xx1.04" << 104;
+    QTest::newRow("short serial") << head + "12\r\nLOCK01xx2.10" << 210;
+    QTest::newRow("not a number") << head + "123456\r\nLOCK01xxV1.x" << 0;
+    // Without CR LF the characters at text positions 9 to 12 (block bytes 12 to 15) are read.
+    QTest::newRow("no CR LF") << head + "ABCDEF1.07ZZZZZZZ" << 107;
+}
+
+void TestDownloadWorker::firmwareVersion()
+{
+    QFETCH(QByteArray, block);
+    QFETCH(int, version);
+    LockIdentityBlock identity{};
+    std::memcpy(identity.data(), block.constData(), std::size_t(qMin(block.size(), 36)));
+    QCOMPARE(DownloadAuditWorker::firmwareVersion(identity), version);
+}
+
+void TestDownloadWorker::completeDownload_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("lockEvents");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("log ends before the limit") << 500 << 3 << 3;
+    QTest::newRow("limit reached") << 2 << 3 << 2;
+    QTest::newRow("limit 1") << 1 << 3 << 1;
+    QTest::newRow("count 0 is all") << 0 << 4 << 4;
+    QTest::newRow("empty log") << 500 << 0 << 0;
+}
+
+void TestDownloadWorker::completeDownload()
+{
+    QFETCH(int, count);
+    QFETCH(int, lockEvents);
+    QFETCH(int, stored);
+
+    Script script;
+    scriptLockInfo(script);
+    scriptTimeChanges(script);
+    for (int n = 0; n < lockEvents; ++n)
+        script.answer(eventAnswer(n));
+    script.answer(noMoreRecords());
+
+    Run run;
+    run.store->eventRecordBuffer.fill(0xCC);
+    auto worker = makeWorker(run, count);
+    worker->doWork();
+
+    QCOMPARE(run.critical, QStringList());
+    QCOMPARE(run.information, QStringList{QStringLiteral("Done")});
+    QVERIFY(run.success);
+    QCOMPARE(run.finished, 1);
+    QVERIFY(script.linkClosed());
+
+    const AuditStore& s = *run.store;
+    QCOMPARE(block(s.keypadInfoBlock.data(), 12), keypadAnswer().mid(3, 12));
+    QCOMPARE(block(s.lockStatusBlock.data(), 5), lockStatusAnswer().mid(3, 5));
+    QCOMPARE(block(s.lockConfigBlock.data(), 64), lockConfigAnswer().mid(3, 64));
+    QCOMPARE(block(s.lockIdentityBlock.data(), 36), lockIdentityAnswer().mid(2, 36));
+    for (int i = 0; i < 8; ++i) {
+        const QByteArray expected = i == 2 ? QByteArray(8, '\0') : timeChangeAnswer(i).mid(2, 8);
+        QCOMPARE(block(s.timeChangeBlock.data() + 8 * i, 8), expected);
+    }
+    for (int n = 0; n < stored; ++n)
+        QCOMPARE(block(s.eventRecordBuffer.data() + 12 * n, 12), eventAnswer(n).left(12));
+    // Nothing written past the last stored event.
+    QCOMPARE(quint8(s.eventRecordBuffer[std::size_t(12 * stored)]), quint8(0xCC));
+
+    QCOMPARE(script.countWritten(2, Frame::cmdReadRecord), 8 + 1);
+    // One NextEvent per event after the first, and one more that finds the log's end.
+    const int limit = DownloadAuditWorker::eventLimitFor(count);
+    const int nextRequests = lockEvents == 0 ? 0 : (stored == limit ? stored - 1 : lockEvents);
+    QCOMPARE(script.countWritten(2, Frame::cmdNextEvent), nextRequests);
+}
+
+void TestDownloadWorker::failures_data()
+{
+    QTest::addColumn<QList<QByteArray>>("answers"); // "-" = silent
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("success");
+
+    const QByteArray silent("-");
+    const QByteArray k = keypadAnswer();
+    const QByteArray st = lockStatusAnswer();
+    const QByteArray cf = lockConfigAnswer();
+    const QByteArray id = lockIdentityAnswer("1.04");
+    const QByteArray ev = eventAnswer(0);
+
+    QTest::newRow("not in download mode")
+        << QList<QByteArray>{keypadAnswer(false)}
+        << "Please enable download mode (function 7) on keypad" << false;
+    QTest::newRow("keypad wrong CRC twice")
+        << QList<QByteArray>{keypadAnswer(true, false), keypadAnswer(true, false)}
+        << "Communication error" << false;
+    QTest::newRow("keypad wrong CRC then silent")
+        << QList<QByteArray>{keypadAnswer(true, false), silent} << "No answer from keypad" << false;
+    QTest::newRow("keypad wrong CRC once")
+        << QList<QByteArray>{keypadAnswer(true, false), k, st, cf, id, noMoreRecords()} << ""
+        << true;
+    QTest::newRow("lock silent twice")
+        << QList<QByteArray>{k, silent, silent} << "No answer from lock" << false;
+    QTest::newRow("lock silent once")
+        << QList<QByteArray>{k, silent, st, cf, id, noMoreRecords()} << "" << true;
+    QTest::newRow("lock error 131")
+        << QList<QByteArray>{k, st, cf, id, QByteArray::fromHex("81 16 83")} << "Lock error 131"
+        << false;
+    QTest::newRow("status 2 is no more records")
+        << QList<QByteArray>{k, st, cf, id, QByteArray::fromHex("81 16 02")} << "" << true;
+    QTest::newRow("status 5 is a record")
+        << QList<QByteArray>{k, st, cf, id, ev, QByteArray::fromHex("81 16 05"), noMoreRecords()}
+        << "" << true;
+    QTest::newRow("status 1") << QList<QByteArray>{k, st, cf, id, QByteArray::fromHex("81 16 01")}
+                              << "Communication error" << false;
+    QTest::newRow("unknown kind") << QList<QByteArray>{k, st, cf, id, QByteArray::fromHex("81 55")}
+                                  << "Communication error" << false;
+    QTest::newRow("no record marker")
+        << QList<QByteArray>{k, st, cf, id, ev, QByteArray::fromHex("80 43 18 03")}
+        << "Communication error" << false;
+    QTest::newRow("next event silent twice")
+        << QList<QByteArray>{k, st, cf, id, ev, silent, silent} << "No answer from lock" << false;
+}
+
+void TestDownloadWorker::failures()
+{
+    QFETCH(QList<QByteArray>, answers);
+    QFETCH(QString, message);
+    QFETCH(bool, success);
+
+    Script script;
+    for (const QByteArray& a : answers) {
+        if (a == "-")
+            script.silent();
+        else
+            script.answer(a);
+    }
+    Run run;
+    auto worker = makeWorker(run, 500);
+    worker->doWork();
+
+    QCOMPARE(run.success, success);
+    QCOMPARE(run.finished, 1);
+    QVERIFY(script.linkClosed());
+    if (success) {
+        QCOMPARE(run.critical, QStringList());
+        QCOMPARE(run.information, QStringList{QStringLiteral("Done")});
+    } else {
+        QCOMPARE(run.critical, QStringList{message});
+        QCOMPARE(run.information, QStringList());
+    }
+    if (message.startsWith(QLatin1String("Please enable")))
+        QCOMPARE(script.bridge.written.size(), 1); // nothing reaches the lock
+}
+
+void TestDownloadWorker::firmware104SkipsTimeChanges()
+{
+    Script script;
+    scriptLockInfo(script, "1.04");
+    script.answer(eventAnswer(0));
+    script.answer(noMoreRecords());
+    Run run;
+    run.store->timeChangeBlock.fill(0xCC);
+    auto worker = makeWorker(run, 500);
+    worker->doWork();
+
+    QVERIFY(run.success);
+    QCOMPARE(script.countWritten(2, Frame::cmdReadRecord), 1);
+    QVERIFY(std::all_of(run.store->timeChangeBlock.begin(), run.store->timeChangeBlock.end(),
+                        [](quint8 b) { return b == 0; }));
+}
+
+void TestDownloadWorker::shortAnswersReadAsZero()
+{
+    Script script;
+    script.answer(keypadAnswer());
+    script.answer(QByteArray::fromHex("01 05 28 AA")); // status: one useful byte
+    script.answer(lockConfigAnswer());
+    script.answer(lockIdentityAnswer());
+    for (int i = 0; i < 8; ++i)
+        script.answer(i == 0 ? QByteArray::fromHex("81 43 18 03") : noMoreRecords());
+    script.answer(eventAnswer(1));
+    script.answer(QByteArray::fromHex("81 43 19")); // shorter than the one before
+    script.answer(noMoreRecords());
+
+    Run run;
+    run.store->lockStatusBlock.fill(0xCC);
+    auto worker = makeWorker(run, 500);
+    worker->doWork();
+
+    QVERIFY(run.success);
+    const AuditStore& s = *run.store;
+    QCOMPARE(block(s.lockStatusBlock.data(), 5), QByteArray::fromHex("AA 00 00 00 00"));
+    QCOMPARE(block(s.timeChangeBlock.data(), 8), QByteArray::fromHex("18 03 00 00 00 00 00 00"));
+    QCOMPARE(block(s.eventRecordBuffer.data() + 12, 12),
+             QByteArray::fromHex("81 43 19 00 00 00 00 00 00 00 00 00"));
+}
+
+void TestDownloadWorker::progressSteps()
+{
+    Script script;
+    scriptLockInfo(script);
+    scriptTimeChanges(script);
+    for (int n = 0; n < 10; ++n)
+        script.answer(eventAnswer(n));
+    script.answer(noMoreRecords());
+    Run run;
+    auto worker = makeWorker(run, 500);
+    worker->doWork();
+
+    QVERIFY(run.success);
+    // Busy while waiting for the keypad, then percentages of 513 steps.
+    QCOMPARE(run.progressModes.first(), false);
+    QCOMPARE(run.texts.first(), QStringLiteral("Please connect the PC to the keypad"));
+    QCOMPARE(run.texts.last(), QStringLiteral("Downloading audit..."));
+    // Steps 1 to 4, then 5 to 13 after events 2 to 10.
+    QList<int> expected;
+    for (int k = 1; k <= 13; ++k)
+        expected << k * 100 / 513;
+    QCOMPARE(run.progress, expected);
+}
+
+void TestDownloadWorker::stopDuringKeypadWait()
+{
+    Script script; // the keypad never answers
+    Run run;
+    auto worker = makeWorker(run, 500);
+    // Cancel after three silent passes of two requests each.
+    script.bridge.onWrite = [&](int n) {
+        if (n == 5)
+            worker->stopWork();
+    };
+    worker->doWork();
+
+    QCOMPARE(script.bridge.written.size(), 6);
+    QCOMPARE(run.progressModes, QList<bool>{false});
+    QCOMPARE(run.texts, QStringList{QStringLiteral("Please connect the PC to the keypad")});
+    QCOMPARE(run.finished, 1);
+    QCOMPARE(run.critical, QStringList());
+    QCOMPARE(run.information, QStringList());
+    QVERIFY(!run.success);
+    QVERIFY(script.linkClosed());
+}
+
+void TestDownloadWorker::stopDuringEvents()
+{
+    Script script;
+    scriptLockInfo(script);
+    scriptTimeChanges(script);
+    for (int n = 0; n < 10; ++n)
+        script.answer(eventAnswer(n));
+    script.answer(noMoreRecords());
+    Run run;
+    auto worker = makeWorker(run, 500);
+    // Stop once the third event has been stored (progress steps 1 to 4, then 5 and 6).
+    QObject::connect(worker.get(), &DownloadAuditWorker::updateProgress, [&] {
+        if (run.progress.size() == 6)
+            worker->stopWork();
+    });
+    worker->doWork();
+
+    QCOMPARE(run.finished, 1);
+    QCOMPARE(run.critical, QStringList());
+    QCOMPARE(run.information, QStringList());
+    QVERIFY(!run.success);
+    QVERIFY(script.linkClosed());
+    QCOMPARE(script.countWritten(2, Frame::cmdNextEvent), 2);
+}
+
+QTEST_GUILESS_MAIN(TestDownloadWorker)
+#include "tst_downloadworker.moc"

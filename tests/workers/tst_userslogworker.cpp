@@ -1,0 +1,200 @@
+#include "UsersLog.h"
+#include "UsersLogWorker.h"
+#include "WorkerScript.h"
+
+#include <QtTest>
+
+#include <algorithm>
+
+using namespace WorkerScript;
+
+namespace {
+
+struct Run
+{
+    UsersLogBuffer buffer{};
+    bool success = false;
+    QStringList critical;
+    QStringList information;
+    QList<int> progress;
+    int finished = 0;
+};
+
+std::unique_ptr<UsersLogWorker> makeWorker(Run& run)
+{
+    auto worker = std::make_unique<UsersLogWorker>(0, &run.buffer, &run.success);
+    QObject::connect(worker.get(), &UsersLogWorker::ErrorCritical,
+                     [&run](const QString& m) { run.critical << m; });
+    QObject::connect(worker.get(), &UsersLogWorker::ErrorInformation,
+                     [&run](const QString& m) { run.information << m; });
+    QObject::connect(worker.get(), &UsersLogWorker::updateProgress,
+                     [&run](int p) { run.progress << p; });
+    QObject::connect(worker.get(), &UsersLogWorker::finished, [&run] { ++run.finished; });
+    return worker;
+}
+
+// Entry answer: 81 43, year, month, day, hour, minute, second, marker, installer.
+QByteArray entryAnswer(int u)
+{
+    QByteArray a = QByteArray::fromHex("81 43 18 03 05 0A 14");
+    return a.append(char(u % 60)).append(char(0x01)).append(char(60)).append(char(0xEE));
+}
+
+QByteArray emptyEntry()
+{
+    return QByteArray::fromHex("81 80 00 00 00 00 00 00 00 00");
+}
+
+QByteArray record(const Run& run, int u)
+{
+    return QByteArray(reinterpret_cast<const char*>(run.buffer.data()) + 8 * u, 8);
+}
+
+} // namespace
+
+class TestUsersLogWorker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void completeLog();
+    void shortIdentityAnswer();
+    void failures_data();
+    void failures();
+    void stopDuringEntries();
+};
+
+void TestUsersLogWorker::completeLog()
+{
+    // Users 0 to 3: classes 0, 2 ('5'), 3 ('4'), none ('c'); every other user class 1.
+    QByteArray classes(104, 'C');
+    classes[0] = '0';
+    classes[1] = '5';
+    classes[2] = '4';
+    classes[3] = 'c';
+    Script script;
+    script.answer(keypadAnswer());
+    script.answer(lockIdentityAnswer("1.05", classes));
+    for (int u = 0; u < 104; ++u)
+        script.answer(u < 4 || u % 2 ? emptyEntry() : entryAnswer(u));
+
+    Run run;
+    auto worker = makeWorker(run);
+    worker->doWork();
+
+    QCOMPARE(run.critical, QStringList());
+    QCOMPARE(run.information, QStringList());
+    QVERIFY(run.success);
+    QCOMPARE(run.finished, 1);
+    QVERIFY(script.linkClosed());
+    QCOMPARE(script.countWritten(2, Frame::cmdGetUsersLogEntry), 104);
+
+    QCOMPARE(record(run, 0), QByteArray::fromHex("80 00 00 00 00 00 00 00"));
+    QCOMPARE(record(run, 1), QByteArray::fromHex("12 00 00 00 00 00 00 00"));
+    QCOMPARE(record(run, 2), QByteArray::fromHex("12 00 00 00 00 00 00 00"));
+    QCOMPARE(record(run, 3), QByteArray::fromHex("80 00 00 00 00 00 00 00"));
+    QCOMPARE(record(run, 4), QByteArray::fromHex("01 3C 05 03 18 0A 14 04"));
+    QCOMPARE(record(run, 103), QByteArray::fromHex("80 00 00 00 00 00 00 00"));
+
+    QCOMPARE(run.progress.size(), 105);
+    QCOMPARE(run.progress.at(0), 0);
+    QCOMPARE(run.progress.at(1), 1);
+    QCOMPARE(run.progress.at(2), 2);
+    QCOMPARE(run.progress.last(), 100);
+}
+
+void TestUsersLogWorker::shortIdentityAnswer()
+{
+    // The identity answer ends before the class characters of the last users: even when the
+    // answer buffer held '5's from before, their empty records say "no log".
+    QByteArray classes(104, '5');
+    Script script;
+    script.answer(keypadAnswer());
+    script.answer(lockIdentityAnswer("1.05", classes).left(55 + 100));
+    for (int u = 0; u < 104; ++u)
+        script.answer(emptyEntry());
+    Run run;
+    auto worker = makeWorker(run);
+    worker->doWork();
+
+    QVERIFY(run.success);
+    QCOMPARE(quint8(record(run, 99).at(0)), UsersLog::setupMarker);
+    QCOMPARE(quint8(record(run, 100).at(0)), UsersLog::noLogMarker);
+    QCOMPARE(quint8(record(run, 103).at(0)), UsersLog::noLogMarker);
+}
+
+void TestUsersLogWorker::failures_data()
+{
+    QTest::addColumn<QList<QByteArray>>("answers"); // "-" = silent
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("requests");
+
+    const QByteArray silent("-");
+    const QByteArray k = keypadAnswer();
+    const QByteArray id = lockIdentityAnswer();
+    QTest::newRow("keypad silent")
+        << QList<QByteArray>{silent, silent} << "No answer from keypad" << 2;
+    QTest::newRow("keypad wrong CRC twice")
+        << QList<QByteArray>{keypadAnswer(true, false), keypadAnswer(true, false)}
+        << "Communication error" << 2;
+    QTest::newRow("not in download mode")
+        << QList<QByteArray>{keypadAnswer(false)}
+        << "Please enable download mode (function 7) on keypad" << 1;
+    QTest::newRow("identity silent")
+        << QList<QByteArray>{k, silent, silent} << "No answer from lock" << 3;
+    QTest::newRow("not supported") << QList<QByteArray>{k, id, QByteArray::fromHex("81 16 8A 00")}
+                                   << "Lock's firmware not compatible with this function" << 3;
+    QTest::newRow("entry silent") << QList<QByteArray>{k, id, emptyEntry(), silent, silent}
+                                  << "No answer from lock" << 5;
+}
+
+void TestUsersLogWorker::failures()
+{
+    QFETCH(QList<QByteArray>, answers);
+    QFETCH(QString, message);
+    QFETCH(int, requests);
+
+    Script script;
+    for (const QByteArray& a : answers) {
+        if (a == "-")
+            script.silent();
+        else
+            script.answer(a);
+    }
+    Run run;
+    run.success = true;
+    auto worker = makeWorker(run);
+    worker->doWork();
+
+    QCOMPARE(run.critical, QStringList{message});
+    QCOMPARE(run.information, QStringList());
+    QVERIFY(!run.success);
+    QCOMPARE(run.finished, 1);
+    QVERIFY(script.linkClosed());
+    QCOMPARE(script.bridge.written.size(), requests);
+}
+
+void TestUsersLogWorker::stopDuringEntries()
+{
+    Script script;
+    script.answer(keypadAnswer());
+    script.answer(lockIdentityAnswer());
+    for (int u = 0; u < 104; ++u)
+        script.answer(entryAnswer(u));
+    Run run;
+    auto worker = makeWorker(run);
+    QObject::connect(worker.get(), &UsersLogWorker::updateProgress, [&] {
+        if (run.progress.size() == 11) // user 9 stored
+            worker->stopWork();
+    });
+    worker->doWork();
+
+    QCOMPARE(run.critical, QStringList());
+    QVERIFY(!run.success);
+    QCOMPARE(run.finished, 1);
+    QVERIFY(script.linkClosed());
+    QCOMPARE(script.countWritten(2, Frame::cmdGetUsersLogEntry), 10);
+}
+
+QTEST_GUILESS_MAIN(TestUsersLogWorker)
+#include "tst_userslogworker.moc"
