@@ -88,9 +88,11 @@ MainWindow::MainWindow(QWidget* parent)
     {
         QSettings settings(openSettingsPath(), QSettings::IniFormat);
         for (const DstKey& entry : dstKeys) {
-            // A stored index is used as it is; one out of range leaves the list unselected.
-            (ui->*entry.combo)
-                ->setCurrentIndex(settings.value(QString::fromLatin1(entry.key), 0).toInt());
+            // An index the list does not have (a hand-edited file) falls back to the first
+            // entry, so the correction never reads a month or weekday that does not exist.
+            QComboBox* combo = ui->*entry.combo;
+            const int index = settings.value(QString::fromLatin1(entry.key), 0).toInt();
+            combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : 0);
         }
     }
 

@@ -604,10 +604,21 @@ void TestMainWindow::settingsSurviveRestart()
     QVERIFY(!settings.value(QStringLiteral("mainWindowGeometry")).toByteArray().isEmpty());
     QVERIFY(settings.contains(QStringLiteral("mainWindowState")));
 
-    MainWindow again;
-    QCOMPARE(again.size(), QSize(1234, 777));
-    for (int i = 0; i < 8; ++i)
-        QCOMPARE(child<QComboBox>(&again, dstListNames[i])->currentIndex(), indexes[i]);
+    {
+        MainWindow again;
+        QCOMPARE(again.size(), QSize(1234, 777));
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(child<QComboBox>(&again, dstListNames[i])->currentIndex(), indexes[i]);
+    }
+
+    // Indexes a list does not have start at its first entry.
+    settings.setValue(QStringLiteral("FromMonth"), 12);
+    settings.setValue(QStringLiteral("Hours"), -1);
+    settings.sync();
+    MainWindow edited;
+    QCOMPARE(child<QComboBox>(&edited, "comboBoxFromMonth")->currentIndex(), 0);
+    QCOMPARE(child<QComboBox>(&edited, "comboBoxHours")->currentIndex(), 0);
+    QCOMPARE(child<QComboBox>(&edited, "comboBoxToMonth")->currentIndex(), 9);
 }
 
 void TestMainWindow::settingsDialogDefaults()
