@@ -208,6 +208,7 @@ void TestExcelExport::failureKeepsEarlierFile_data()
     QTest::addColumn<QString>("target");
     QTest::newRow("missing folder") << "missing/out.xlsx";
     QTest::newRow("target is a folder") << "folder.xlsx";
+    QTest::newRow("no name") << "";
 }
 
 void TestExcelExport::failureKeepsEarlierFile()
@@ -217,7 +218,8 @@ void TestExcelExport::failureKeepsEarlierFile()
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir("folder.xlsx"));
     QString error;
-    QVERIFY(!writeAuditWorkbook(sampleData(true), dir.filePath(target), &error));
+    QVERIFY(!writeAuditWorkbook(sampleData(true), target.isEmpty() ? target : dir.filePath(target),
+                                &error));
     QCOMPARE(error, QString("Unable to export the audit"));
     // Nothing half-written is left beside the target.
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
