@@ -1,17 +1,20 @@
 #include "AuditCommand.h"
 
 #include "AuditLoading.h"
+#include "DstCorrection.h"
 #include "TextOutput.h"
 
 #include <QCommandLineParser>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
 const QString dateFormatOption = QStringLiteral("date-format");
 const QString hourFormatOption = QStringLiteral("hour-format");
 const QString auditTypeOption = QStringLiteral("audit-type");
+const QString dstOption = QStringLiteral("dst");
 
 // An option's integer, or the stored setting when the option is absent. False when the value
 // is not an integer.
@@ -41,7 +44,14 @@ AuditCommand::AuditCommand()
             << QCommandLineOption(auditTypeOption,
                                   QStringLiteral("0: full audit, 1: simple audit "
                                                  "(default: the \"AuditType\" setting)."),
-                                  QStringLiteral("N"));
+                                  QStringLiteral("N"))
+            << QCommandLineOption(
+                   dstOption,
+                   QStringLiteral("Apply the daylight-saving correction before printing. The "
+                                  "eight panel list indexes (0-based) in the order From, "
+                                  "FromDay, FromMonth, To, ToDay, ToMonth, AddSub, Hours; for "
+                                  "example 4,0,2,4,0,9,0,2."),
+                   QStringLiteral("LIST"));
     positionalArguments << PositionalArgument{QStringLiteral("file"),
                                               QStringLiteral("Audit file (.caud) to read."),
                                               QStringLiteral("FILE.caud")};
@@ -70,6 +80,16 @@ int AuditCommand::execute(const QStringList& arguments)
         }
     }
 
+    std::optional<DstPanelIndexes> dst;
+    if (parser->isSet(dstOption)) {
+        dst = dstIndexesFromOption(parser->value(dstOption));
+        if (!dst) {
+            errorStream() << QStringLiteral("Invalid value for --%1: %2\n")
+                                 .arg(dstOption, parser->value(dstOption));
+            return UsageError;
+        }
+    }
+
     auto store = std::make_unique<AuditStore>();
     const AuditLoadResult result =
         loadAuditFile(parser->positionalArguments().first(), *store, settings.auditType);
@@ -80,6 +100,11 @@ int AuditCommand::execute(const QStringList& arguments)
         return exitCodeFor(result.status);
     }
 
+    if (dst)
+        applyDaylightSaving(*store, dstRuleFromIndexes(*dst));
+
+    m_parser = parser.data();
     writeAudit(*store, settings, outputStream());
+    m_parser = nullptr;
     return Success;
 }

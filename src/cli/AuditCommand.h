@@ -5,6 +5,7 @@
 #include "AuditStore.h"
 #include "Settings.h"
 
+class QCommandLineParser;
 class QTextStream;
 
 // A command that opens one audit file, decodes it as the main window would and prints a view
@@ -17,6 +18,12 @@ public:
     int execute(const QStringList& arguments) override;
 
 protected:
+    // The parsed arguments of the running command, for options of a subclass.
+    const QCommandLineParser* parser() const { return m_parser; }
+
     virtual void writeAudit(const AuditStore& store, const DisplaySettings& settings,
                             QTextStream& out) const = 0;
+
+private:
+    const QCommandLineParser* m_parser = nullptr;
 };

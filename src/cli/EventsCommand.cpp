@@ -1,21 +1,40 @@
 #include "EventsCommand.h"
 
+#include "DstCorrection.h"
 #include "EventDecoding.h"
 #include "TextOutput.h"
+
+#include <QCommandLineParser>
+
+namespace {
+const QString markedOption = QStringLiteral("marked");
+}
 
 // The events table as the main window shows it, one CSV line per row.
 EventsCommand::EventsCommand()
 {
     name = QStringLiteral("events");
     description = QStringLiteral("Print the events table of an audit file as CSV.");
+    options << QCommandLineOption(markedOption,
+                                  QStringLiteral("Add a last column \"DST mark\": yes where the "
+                                                 "\"Date with DST\" cell would be yellow."));
 }
 
 void EventsCommand::writeAudit(const AuditStore& store, const DisplaySettings& settings,
                                QTextStream& out) const
 {
-    out << csvRecord({QStringLiteral("#"), QStringLiteral("Device"), QStringLiteral("Date"),
-                      QStringLiteral("Date with DST"), QStringLiteral("User"),
-                      QStringLiteral("Event"), QStringLiteral("Event ID")});
-    for (const AuditEvent& event : store.displayedEvents)
-        out << csvRecord(eventRowTexts(event, settings.dateFormat, settings.hourFormat));
+    const bool marked = parser()->isSet(markedOption);
+    QStringList header{QStringLiteral("#"),       QStringLiteral("Device"),
+                       QStringLiteral("Date"),    QStringLiteral("Date with DST"),
+                       QStringLiteral("User"),    QStringLiteral("Event"),
+                       QStringLiteral("Event ID")};
+    if (marked)
+        header << QStringLiteral("DST mark");
+    out << csvRecord(header);
+    for (const AuditEvent& event : store.displayedEvents) {
+        QStringList row = eventRowTexts(event, settings.dateFormat, settings.hourFormat);
+        if (marked)
+            row << (isDstMarked(store, event) ? QStringLiteral("yes") : QString());
+        out << csvRecord(row);
+    }
 }

@@ -224,6 +224,21 @@ void TestCli::run_data()
                "3,Lock,27/03/2021 09.00.00,27/03/2021 09.00.00" +
                optionRow
         << QByteArray();
+    // No time-change record: every row lacks a clock reference and is marked; rows inside the
+    // last-Sunday-of-March window move by an hour.
+    QTest::newRow("events with a daylight-saving rule, marked")
+        << QStringList{"events", "--dst", "4,0,2,4,0,9,0,2", "--marked", "lock.caud"}
+        << QStringList{} << 0
+        << QByteArray("#,Device,Date,Date with DST,User,Event,Event ID,DST mark\n"
+                      "1,Lock,28/03/2021 14.05.09,28/03/2021 15.05.09,User 07,Bolt open,5,yes\n"
+                      "2,Lock,28/03/2021 14.01.00,28/03/2021 15.01.00,User 09,User installed,17,"
+                      "yes\n"
+                      "3,Lock,27/03/2021 09.00.00,27/03/2021 09.00.00") +
+               optionRow.chopped(1) + ",yes\n"
+        << QByteArray();
+    QTest::newRow("bad daylight-saving rule")
+        << QStringList{"events", "--dst", "4,0,2,4,0,9,0", "lock.caud"} << QStringList{} << 2
+        << QByteArray() << QByteArray("Invalid value for --dst: 4,0,2,4,0,9,0\n");
     QTest::newRow("users") << QStringList{"users", "lock.caud"} << QStringList{} << 0
                            << QByteArray("User,Status,Opening mode\n"
                                          "Master,Installed,Code only\n"
