@@ -2,6 +2,7 @@
 #include "ToolOutput.h"
 
 #include <QDate>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -74,6 +75,7 @@ private slots:
     void defaultPageSize_data();
     void defaultPageSize();
     void unwritablePdf();
+    void existingFileNeedsNoDialog();
 };
 
 void TestTextPrinter::defaults()
@@ -331,6 +333,20 @@ void TestTextPrinter::unwritablePdf()
     TextPrinter printer;
     printer.setHtml("<p>x</p>");
     QVERIFY(!printer.exportPdf(nullptr, dir.filePath("missing/x.pdf")));
+}
+
+void TestTextPrinter::existingFileNeedsNoDialog()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("existing");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    TextPrinter printer;
+    printer.setHtml("<p>REPLACED</p>");
+    // The interactive form takes an existing name as it is, without asking and without suffix.
+    QVERIFY(printer.exportPdf(nullptr, QString(), path));
+    QVERIFY(pdfText(path).contains("REPLACED"));
 }
 
 int main(int argc, char** argv)
