@@ -1,0 +1,453 @@
+#include "DialogMessages.h"
+#include "DownloadAuditDialog.h"
+#include "ReadDallasDialog.h"
+#include "SelectLockDialog.h"
+#include "UsersLogDialog.h"
+#include "WorkerScript.h"
+#include "WriteDallasDialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace WorkerScript;
+
+namespace {
+
+struct Message
+{
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+};
+
+// Holds the worker inside the request with the given number until released.
+struct Gate
+{
+    QSemaphore released;
+    std::atomic_bool reached{false};
+
+    void install(HookedBridge& bridge, int requestNumber)
+    {
+        bridge.onWrite = [this, requestNumber](int n) {
+            if (n != requestNumber)
+                return;
+            reached = true;
+            released.acquire();
+        };
+    }
+};
+
+QByteArray keyBlock(int i)
+{
+    QByteArray a = QByteArray::fromHex("23 04");
+    for (int b = 0; b < 32; ++b)
+        a.append(char((i + b) & 0xFF));
+    return a.append(char(0x99));
+}
+
+} // namespace
+
+class TestDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void progressWidgets();
+    void progressSlots();
+    void downloadAccepted();
+    void downloadFailureRejected();
+    void cancelStopsWithoutMessage();
+    void closingWaitsForWorker_data();
+    void closingWaitsForWorker();
+    void messageBoxHoldsBackTheEnd();
+    void selectLock_data();
+    void selectLock();
+    void usersLogFillsTable();
+    void usersLogNotSupported();
+    void usersLogExitClosesAtOnce();
+    void readDallasSetsDoneFlag();
+    void writeDallasShowsNoDone();
+
+private:
+    QList<Message> m_messages;
+    std::function<void()> m_onMessage;
+};
+
+void TestDialogs::init()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    m_messages.clear();
+    m_onMessage = nullptr;
+    DialogMessages::setHook(
+        [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+            m_messages.append({icon, title, text});
+            if (m_onMessage)
+                m_onMessage();
+        });
+}
+
+void TestDialogs::cleanup()
+{
+    DialogMessages::setHook(nullptr);
+}
+
+void TestDialogs::progressWidgets()
+{
+    Script script; // a silent keypad: the worker keeps waiting
+    auto store = std::make_unique<AuditStore>();
+    Gate gate;
+    gate.install(script.bridge, 0);
+    {
+        DownloadAuditDialog dialog(nullptr, 0, QStringLiteral("sim - 0"), &store->keypadInfoBlock,
+                                   &store->lockIdentityBlock, &store->lockStatusBlock,
+                                   &store->lockConfigBlock, &store->eventRecordBuffer,
+                                   &store->timeChangeBlock, 500);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Corvatex Audit"));
+        QCOMPARE(dialog.size(), QSize(420, 160));
+        auto* label = dialog.findChild<QLabel*>(QStringLiteral("labelWaitingDallas"));
+        auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+        auto* error = dialog.findChild<QLabel*>(QStringLiteral("labelError"));
+        auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("buttonCancel"));
+        QVERIFY(label && bar && error && cancel);
+        QCOMPARE(label->text(), QStringLiteral("Waiting for Dallas key..."));
+        QCOMPARE(bar->maximum(), 0);
+        QVERIFY(error->isHidden());
+        QCOMPARE(error->size(), QSize(40, 40));
+        QCOMPARE(cancel->size(), QSize(75, 25));
+        QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+        QTRY_VERIFY(gate.reached);
+        cancel->click();
+        gate.released.release();
+    }
+    QVERIFY(script.linkClosed());
+}
+
+void TestDialogs::progressSlots()
+{
+    Script script;
+    DallasImageBuffer image{};
+    Gate gate;
+    gate.install(script.bridge, 0);
+    WriteDallasDialog dialog(nullptr, QString(), &image, 256);
+    auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+    auto* error = dialog.findChild<QLabel*>(QStringLiteral("labelError"));
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("labelWaitingDallas"));
+
+    dialog.setProgress(true);
+    dialog.updateProgress(42);
+    QCOMPARE(bar->maximum(), 100);
+    QCOMPARE(bar->value(), 42);
+    dialog.setProgress(false);
+    QCOMPARE(bar->maximum(), 0);
+
+    dialog.SetText(QStringLiteral("Dallas key not valid"), true);
+    QCOMPARE(label->text(), QStringLiteral("Dallas key not valid"));
+    QVERIFY(bar->isHidden());
+    QVERIFY(!error->isHidden());
+    dialog.SetText(QStringLiteral("Waiting for Dallas key..."), false);
+    QVERIFY(!bar->isHidden());
+    QVERIFY(error->isHidden());
+
+    QTRY_VERIFY(gate.reached);
+    dialog.on_buttonCancel_clicked();
+    gate.released.release();
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.open();
+    QVERIFY(finished.wait());
+}
+
+void TestDialogs::downloadAccepted()
+{
+    Script script;
+    script.answer(keypadAnswer());
+    script.answer(lockStatusAnswer());
+    script.answer(lockConfigAnswer());
+    script.answer(lockIdentityAnswer("1.04"));
+    script.answer(QByteArray::fromHex("81 43 18 03 05 0A 14 00 10 01 00 00"));
+    script.answer(noMoreRecords());
+    auto store = std::make_unique<AuditStore>();
+    DownloadAuditDialog dialog(nullptr, 0, QString(), &store->keypadInfoBlock,
+                               &store->lockIdentityBlock, &store->lockStatusBlock,
+                               &store->lockConfigBlock, &store->eventRecordBuffer,
+                               &store->timeChangeBlock, 500);
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QVERIFY(dialog.succeeded());
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().icon, QMessageBox::Information);
+    QCOMPARE(m_messages.first().title, QStringLiteral("Corvatex Audit"));
+    QCOMPARE(m_messages.first().text, QStringLiteral("Done"));
+    QCOMPARE(store->eventRecordBuffer[8], quint8(0x10));
+}
+
+void TestDialogs::downloadFailureRejected()
+{
+    Script script;
+    script.answer(keypadAnswer(false));
+    auto store = std::make_unique<AuditStore>();
+    DownloadAuditDialog dialog(nullptr, 0, QString(), &store->keypadInfoBlock,
+                               &store->lockIdentityBlock, &store->lockStatusBlock,
+                               &store->lockConfigBlock, &store->eventRecordBuffer,
+                               &store->timeChangeBlock, 500);
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().icon, QMessageBox::Critical);
+    QCOMPARE(m_messages.first().text,
+             QStringLiteral("Please enable download mode (function 7) on keypad"));
+}
+
+void TestDialogs::cancelStopsWithoutMessage()
+{
+    Script script;
+    script.answer(keypadAnswer());
+    script.answer(lockStatusAnswer());
+    script.answer(lockConfigAnswer());
+    script.answer(lockIdentityAnswer("1.04"));
+    for (int n = 0; n < 20; ++n)
+        script.answer(QByteArray::fromHex("81 43 18 03 05 0A 14 00 10 01 00 00"));
+    Gate gate;
+    gate.install(script.bridge, 8); // the fourth NextEvent
+    auto store = std::make_unique<AuditStore>();
+    DownloadAuditDialog dialog(nullptr, 0, QString(), &store->keypadInfoBlock,
+                               &store->lockIdentityBlock, &store->lockStatusBlock,
+                               &store->lockConfigBlock, &store->eventRecordBuffer,
+                               &store->timeChangeBlock, 500);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.open();
+    QTRY_VERIFY(gate.reached);
+    dialog.findChild<QPushButton*>(QStringLiteral("buttonCancel"))->click();
+    QVERIFY(dialog.isVisible()); // stays until the worker has finished
+    gate.released.release();
+    QVERIFY(finished.wait());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(script.bridge.written.size(), 9);
+    QVERIFY(script.linkClosed());
+}
+
+void TestDialogs::closingWaitsForWorker_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Escape") << true;
+    QTest::newRow("close button") << false;
+}
+
+void TestDialogs::closingWaitsForWorker()
+{
+    QFETCH(bool, escape);
+    Script script; // silent keypad: the worker waits for it
+    Gate gate;
+    gate.install(script.bridge, 3);
+    auto store = std::make_unique<AuditStore>();
+    auto* dialog = new DownloadAuditDialog(nullptr, 0, QString(), &store->keypadInfoBlock,
+                                           &store->lockIdentityBlock, &store->lockStatusBlock,
+                                           &store->lockConfigBlock, &store->eventRecordBuffer,
+                                           &store->timeChangeBlock, 500);
+    QSignalSpy finished(dialog, &QDialog::finished);
+    dialog->open();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QTRY_VERIFY(gate.reached);
+
+    if (escape)
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    else
+        QVERIFY(!dialog->close());
+    // Still there while the worker is inside its request.
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->isWorkerRunning());
+    QCOMPARE(finished.count(), 0);
+
+    gate.released.release();
+    QVERIFY(finished.wait());
+    QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
+    QVERIFY(!dialog->isWorkerRunning());
+    delete dialog;
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(script.linkClosed());
+    // The stop was seen at the start of the next keypad pass.
+    QCOMPARE(script.bridge.written.size(), 4);
+}
+
+void TestDialogs::messageBoxHoldsBackTheEnd()
+{
+    Script script;
+    script.answer(keypadAnswer(false));
+    auto store = std::make_unique<AuditStore>();
+    DownloadAuditDialog dialog(nullptr, 0, QString(), &store->keypadInfoBlock,
+                               &store->lockIdentityBlock, &store->lockStatusBlock,
+                               &store->lockConfigBlock, &store->eventRecordBuffer,
+                               &store->timeChangeBlock, 500);
+    bool visibleAfterFinish = false;
+    // The box stays open until the worker's finished() has arrived behind it.
+    m_onMessage = [&] {
+        QTRY_VERIFY(!dialog.isWorkerRunning());
+        visibleAfterFinish = dialog.isVisible();
+    };
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.open();
+    QVERIFY(finished.wait());
+    QVERIFY(visibleAfterFinish);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+void TestDialogs::selectLock_data()
+{
+    QTest::addColumn<QString>("typed"); // "-" keeps the default text
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("count");
+    QTest::newRow("default 500") << "-" << true << 500;
+    QTest::newRow("9999") << "9999" << true << 9999;
+    QTest::newRow("empty") << "" << true << 0;
+    QTest::newRow("letters refused") << "12ab" << true << 12;
+    QTest::newRow("cancel") << "77" << false << -1;
+}
+
+void TestDialogs::selectLock()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, ok);
+    QFETCH(int, count);
+
+    int value = -1;
+    SelectLockDialog dialog(nullptr, &value);
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit"));
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), QStringLiteral("500"));
+    QCOMPARE(edit->maxLength(), 4);
+    QCOMPARE(edit->cursorPosition(), 3);
+    if (typed != QLatin1String("-")) {
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+    }
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.open();
+    dialog
+        .findChild<QPushButton*>(ok ? QStringLiteral("pushButtonOk")
+                                    : QStringLiteral("pushButtonCancel"))
+        ->click();
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(dialog.result(), int(ok ? QDialog::Accepted : QDialog::Rejected));
+    QCOMPARE(value, count);
+}
+
+void TestDialogs::usersLogFillsTable()
+{
+    Script script;
+    script.answer(keypadAnswer());
+    script.answer(lockIdentityAnswer("1.05", QByteArray(104, '5')));
+    for (int u = 0; u < 104; ++u) {
+        script.answer(u == 60 ? QByteArray::fromHex("81 43 18 01 05 0A 14 1E 01 50")
+                              : QByteArray::fromHex("81 80"));
+    }
+    UsersLogBuffer buffer{};
+    UsersLogDialog dialog(nullptr, 0, QString(), &buffer);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Users log"));
+    QCOMPARE(dialog.size(), QSize(538, 430));
+    auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("tableWidget"));
+    QVERIFY(table);
+    QCOMPARE(table->columnCount(), 3);
+    QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("Installed by"));
+    dialog.open();
+    QTRY_COMPARE(table->rowCount(), 64);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Manager"));
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("Master"));
+    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("05/01/2024 10.20.30"));
+    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("Corvatex Setup"));
+    QCOMPARE(dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"))->value(), 100);
+    QVERIFY(dialog.isVisible()); // stays open for reading
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestDialogs::usersLogNotSupported()
+{
+    Script script;
+    script.answer(keypadAnswer());
+    script.answer(lockIdentityAnswer());
+    script.answer(QByteArray::fromHex("81 16 8A"));
+    UsersLogBuffer buffer{};
+    UsersLogDialog dialog(nullptr, 0, QString(), &buffer);
+    dialog.open();
+    QTRY_COMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().icon, QMessageBox::Critical);
+    QCOMPARE(m_messages.first().text,
+             QStringLiteral("Lock's firmware not compatible with this function"));
+    QTRY_VERIFY(!dialog.isWorkerRunning());
+    QCOMPARE(dialog.findChild<QTableWidget*>(QStringLiteral("tableWidget"))->rowCount(), 0);
+}
+
+void TestDialogs::usersLogExitClosesAtOnce()
+{
+    Script script;
+    script.answer(keypadAnswer());
+    script.answer(lockIdentityAnswer());
+    for (int u = 0; u < 104; ++u)
+        script.answer(QByteArray::fromHex("81 80"));
+    Gate gate;
+    gate.install(script.bridge, 12);
+    UsersLogBuffer buffer{};
+    auto* dialog = new UsersLogDialog(nullptr, 0, QString(), &buffer);
+    QSignalSpy finished(dialog, &QDialog::finished);
+    dialog->open();
+    QTRY_VERIFY(gate.reached);
+    dialog->findChild<QPushButton*>(QStringLiteral("btnExit"))->click();
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!dialog->isVisible());
+
+    // Destroying the dialog waits for the worker, which still holds its success flag.
+    std::thread releaser([&gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gate.released.release();
+    });
+    delete dialog;
+    releaser.join();
+    QVERIFY(script.linkClosed());
+    QCOMPARE(script.bridge.written.size(), 13);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestDialogs::readDallasSetsDoneFlag()
+{
+    Script script;
+    script.answer(QByteArray::fromHex("0B 06 0C 00 00 00 00 00 00 00 00"));
+    for (int i = 0; i < 256; ++i)
+        script.answer(keyBlock(i));
+    DallasImageBuffer image{};
+    bool done = false;
+    ReadDallasDialog dialog(nullptr, QString(), &image, 256, &done);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.open();
+    QVERIFY(finished.wait());
+    QVERIFY(done);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text, QStringLiteral("Done"));
+    QCOMPARE(image[32 * 255], quint8(255));
+}
+
+void TestDialogs::writeDallasShowsNoDone()
+{
+    Script script;
+    script.answer(QByteArray::fromHex("0B 06 0C 00 00 00 00 00 00 00 00"));
+    for (int i = 0; i < 256; ++i)
+        script.answer(QByteArray::fromHex("03 05 00"));
+    DallasImageBuffer image{};
+    WriteDallasDialog dialog(nullptr, QString(), &image, 256);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.open();
+    QVERIFY(finished.wait());
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(script.bridge.written.size(), 257);
+}
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"
