@@ -138,21 +138,25 @@ LockContent LockContent::generate(int eventCount, quint32 seed, const QString& f
     const QDateTime changes[] = {QDateTime(QDate(2024, 10, 27), QTime(3, 0, 0), Qt::UTC),
                                  QDateTime(QDate(2024, 3, 31), QTime(2, 0, 0), Qt::UTC),
                                  QDateTime(QDate(2023, 10, 29), QTime(3, 0, 0), Qt::UTC)};
+    // The lock keeps its clock changes apart from the log, however few events are read.
+    for (int k = 0; k < 3; ++k) {
+        const QDateTime& c = changes[k];
+        const quint8 rec[8] = {quint8(c.date().year() - 2000),
+                               quint8(c.date().month()),
+                               quint8(c.date().day()),
+                               quint8(c.time().hour()),
+                               quint8(c.time().minute()),
+                               quint8(c.time().second()),
+                               226,
+                               80};
+        std::memcpy(lock.timeChanges.data() + 8 * k, rec, 8);
+    }
     int changeIndex = 0;
     int sequence = eventCount;
     while (lock.events.size() < eventCount) {
         if (changeIndex < 3 && t < changes[changeIndex]) {
             const QDateTime c = changes[changeIndex];
             lock.events.append(eventRecord(c, 226, 80, sequence--));
-            const quint8 rec[8] = {quint8(c.date().year() - 2000),
-                                   quint8(c.date().month()),
-                                   quint8(c.date().day()),
-                                   quint8(c.time().hour()),
-                                   quint8(c.time().minute()),
-                                   quint8(c.time().second()),
-                                   226,
-                                   80};
-            std::memcpy(lock.timeChanges.data() + 8 * changeIndex, rec, 8);
             ++changeIndex;
             continue;
         }
