@@ -2,14 +2,17 @@
 
 #include "AuditFile.h"
 #include "DallasImage.h"
+#include "DstCorrection.h"
 #include "EventDecoding.h"
 #include "FileDialog.h"
+#include "FilterBar.h"
 #include "LockInfoDecoding.h"
 #include "MainWindowForm.h"
 #include "MessageBox.h"
 #include "Resources.h"
 #include "Settings.h"
 #include "SettingsDialog.h"
+#include "UpdateChecker.h"
 #include "UsbLink.h"
 
 #include <QAction>
@@ -63,6 +66,7 @@ constexpr int eventColumnCount = 7;
 constexpr int dstDateColumn = 3;
 constexpr int eventNameColumn = 5;
 constexpr int eventNameWidth = 470;
+constexpr int eventNameWidthWithDst = 320;
 
 } // namespace
 
@@ -259,8 +263,7 @@ void MainWindow::fillEventsTable()
         for (int column = 0; column < eventColumnCount && column < cells.size(); ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
             // Uncertain corrected dates stand out once a correction has run.
-            if (column == dstDateColumn && audit->dstApplied &&
-                (event.noDstReference || cells[column].isEmpty()))
+            if (column == dstDateColumn && isDstMarked(*audit, event))
                 item->setBackground(QBrush(Qt::yellow));
             table->setItem(row, column, item);
         }
@@ -559,31 +562,75 @@ void MainWindow::on_buttonWriteDallas_clicked()
     // The key write dialog runs from here with dallasImage and dallasImageLength.
 }
 
-void MainWindow::on_buttonAbout_clicked() {}
+void MainWindow::on_buttonAbout_clicked()
+{
+    runAboutDialog(this);
+}
 
 void MainWindow::onExportPdf() {}
 
 void MainWindow::onExportXlsx() {}
 
-void MainWindow::requestVersionFile() {}
+void MainWindow::requestVersionFile()
+{
+    // Without a configured update server nothing is sent.
+    updateChecker = new UpdateChecker(networkManager, this);
+    updateChecker->start();
+}
 
 void MainWindow::downloadFinished(QNetworkReply* reply)
 {
-    if (reply)
-        reply->deleteLater();
+    if (!updateChecker || !updateChecker->handleReply(reply)) {
+        if (reply)
+            reply->deleteLater();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Daylight-saving correction and filters
 
-void MainWindow::on_pushButton_clicked() {}
+void MainWindow::on_pushButton_clicked()
+{
+    if (audit->dstApplied &&
+        MessageBox::question(this, tr("You have already set DST for these events. Do you want "
+                                      "to set it again?")) == QMessageBox::No)
+        return;
+    DstPanelIndexes indexes{};
+    for (std::size_t i = 0; i < indexes.size(); ++i)
+        indexes[i] = (ui->*dstKeys[i].combo)->currentIndex();
+    applyDaylightSaving(*audit, dstRuleFromIndexes(indexes));
+    ui->tableWidget->setColumnHidden(dstDateColumn, false);
+    ui->tableWidget->setColumnWidth(eventNameColumn, eventNameWidthWithDst);
+    fillEventsTable();
+}
 
-void MainWindow::buildFilterBar() {}
+void MainWindow::buildFilterBar()
+{
+    if (!filterBar)
+        filterBar = new FilterBar(ui->widget, ui->tableWidget, this);
+    filterBar->build();
+}
 
-void MainWindow::rebuildFilterLists() {}
+void MainWindow::rebuildFilterLists()
+{
+    if (filterBar)
+        filterBar->rebuildLists();
+}
 
-void MainWindow::invalidateAlignedLayout() {}
+void MainWindow::invalidateAlignedLayout()
+{
+    if (filterBar)
+        filterBar->invalidateAlignedLayout();
+}
 
-void MainWindow::onSetFilter() {}
+void MainWindow::onSetFilter()
+{
+    if (filterBar)
+        filterBar->setFilter();
+}
 
-void MainWindow::onResetFilter() {}
+void MainWindow::onResetFilter()
+{
+    if (filterBar)
+        filterBar->resetFilter();
+}

@@ -7,12 +7,14 @@
 #include <QStringList>
 #include <QTranslator>
 
+class FilterBar;
 class QAction;
 class QCloseEvent;
 class QDialog;
 class QMenu;
 class QNetworkAccessManager;
 class QNetworkReply;
+class UpdateChecker;
 
 namespace Ui {
 class MainWindow;
@@ -110,6 +112,8 @@ private:
     AuditStorePtr audit;
     bool filtersBuilt = false;
     QNetworkAccessManager* networkManager = nullptr;
+    UpdateChecker* updateChecker = nullptr;
+    FilterBar* filterBar = nullptr;
 
     QMenu* downloadMenu = nullptr;
     QMenu* languageMenu = nullptr;

@@ -5,6 +5,7 @@
 #include "LockInfoDecoding.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
+#include "QCheckList.h"
 #include "Settings.h"
 #include "SettingsDialog.h"
 
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -126,6 +128,7 @@ private slots:
     void firstStartDefaults();
     void openLockAudit();
     void saveAndReopen();
+    void daylightSavingAndFilters();
     void corruptFile();
     void noInterface_data();
     void noInterface();
@@ -455,6 +458,64 @@ void TestMainWindow::openLockAudit()
     QCOMPARE(events->columnWidth(5), 470);
     QVERIFY(window.auditStore().displayedEvents.isEmpty());
     QVERIFY(window.auditStore().eventRecordBuffer[0] == 0);
+}
+
+void TestMainWindow::daylightSavingAndFilters()
+{
+    auto fixture = lockFixture();
+    const QString fileName = saveFixture(*fixture, QStringLiteral("dst.caud"));
+    MainWindow window;
+    openFile(window, fileName);
+    auto* events = child<QTableWidget>(&window, "tableWidget");
+    QCOMPARE(events->rowCount(), 3);
+
+    // Third Sunday of March (the 21st) to last Sunday of October, add one hour.
+    const struct
+    {
+        const char* name;
+        int index;
+    } panel[] = {{"comboBoxFrom", 2},   {"comboBoxFromDay", 0}, {"comboBoxFromMonth", 2},
+                 {"comboBoxTo", 4},     {"comboBoxToDay", 0},   {"comboBoxToMonth", 9},
+                 {"comboBoxAddSub", 0}, {"comboBoxHours", 2}};
+    for (const auto& entry : panel)
+        child<QComboBox>(&window, entry.name)->setCurrentIndex(entry.index);
+    auto* set = child<QPushButton>(&window, "pushButton");
+    set->click();
+    QVERIFY(MessageBox::answeredBoxes().isEmpty());
+    QVERIFY(!events->isColumnHidden(3));
+    QCOMPARE(events->columnWidth(5), 320);
+    // No time-change record: every row lacks a reference and is yellow; only the rows inside
+    // the window move.
+    QCOMPARE(events->item(0, 3)->text(), QStringLiteral("21/03/2021 11.30.00"));
+    QCOMPARE(events->item(2, 3)->text(), QStringLiteral("20/03/2021 09.00.15"));
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(events->item(row, 3)->background().color(), QColor(Qt::yellow));
+
+    // A second correction asks first; No changes nothing, Yes applies the new rule.
+    child<QComboBox>(&window, "comboBoxHours")->setCurrentIndex(4);
+    MessageBox::setNextAnswer(QMessageBox::No);
+    set->click();
+    QCOMPARE(MessageBox::answeredBoxes(),
+             QStringList({"question: You have already set DST for these events. Do you want to "
+                          "set it again?"}));
+    QCOMPARE(events->item(0, 3)->text(), QStringLiteral("21/03/2021 11.30.00"));
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    set->click();
+    QCOMPARE(events->item(0, 3)->text(), QStringLiteral("21/03/2021 12.30.00"));
+
+    // Filter on one user: only its rows stay visible; Reset shows them all again.
+    auto* users = child<QCheckList>(&window, "userFilter");
+    QVERIFY(users);
+    const QList<QStandardItem*> found = users->checkModel()->findItems(QStringLiteral("User 02"));
+    QCOMPARE(found.size(), 1);
+    found.first()->setCheckState(Qt::Checked);
+    window.onSetFilter();
+    QVERIFY(events->isRowHidden(0));
+    QVERIFY(events->isRowHidden(1));
+    QVERIFY(!events->isRowHidden(2));
+    window.onResetFilter();
+    for (int row = 0; row < 3; ++row)
+        QVERIFY(!events->isRowHidden(row));
 }
 
 void TestMainWindow::saveAndReopen()
