@@ -44,6 +44,8 @@ class TestKeypadLink : public QObject
     Q_OBJECT
 
 private slots:
+    // The link reads "LinkWaitFullWindow"; never from the real user's settings.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void discipline_data();
     void discipline();
 };
@@ -67,6 +69,12 @@ void TestKeypadLink::discipline_data()
     QTest::newRow("lock error 131")
         << QStringList{"--lock-error", "0x83"} << "Lock error 131" << 1 << 2;
     QTest::newRow("empty log") << QStringList{"--empty-log"} << "no more records" << 1 << 2;
+    // Delays are divided by the speed factor 5: 20 ms and 100 ms between the bursts.
+    QTest::newRow("bursts 20 ms apart") << QStringList{"--split", "100"} << "record" << 1 << 2;
+    QTest::newRow("bursts 100 ms apart")
+        << QStringList{"--split", "500"} << "Communication error" << 2 << 0;
+    QTest::newRow("unplugged") << QStringList{"--unplug-after", "1"} << "No answer from lock" << 1
+                               << 1;
     QTest::newRow("keypad silent")
         << QStringList{"--silent-keypad"} << "No answer from keypad" << 2 << 0;
 }

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 
 class FakeBridge : public BridgeBackend
 {
@@ -40,6 +41,7 @@ public:
     QList<quint32> opened;
     Fault fault = NoFault;
     int timeoutCalls = 0;
+    std::function<void(int writes)> onWrite; // called after each write
 
     int deviceCount() override { return descriptions.size(); }
     QString productDescription(int index) override { return descriptions.value(index); }
@@ -98,6 +100,8 @@ public:
             std::stable_sort(m_rx.begin(), m_rx.end(),
                              [](const Byte& a, const Byte& b) { return a.atUs < b.atUs; });
         }
+        if (onWrite)
+            onWrite(written.size());
         return Success;
     }
 

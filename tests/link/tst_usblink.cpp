@@ -1,4 +1,5 @@
 #include "FakeBridge.h"
+#include "Settings.h"
 #include "UsbLink.h"
 
 #include <QtTest>
@@ -20,9 +21,13 @@ class TestUsbLink : public QObject
     Q_OBJECT
 
 private slots:
+    // The link reads "LinkWaitFullWindow"; never from the real user's settings.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void answerEnd_data();
     void answerEnd();
     void laterBurstIsFlushedByNextExchange();
+    void readModeFromSettings_data();
+    void readModeFromSettings();
     void capacity_data();
     void capacity();
     void failures_data();
@@ -102,6 +107,32 @@ void TestUsbLink::laterBurstIsFlushedByNextExchange()
     bridge.nowUs += 200 * 1000; // the late burst has arrived meanwhile
     QCOMPARE(link.exchange(handle, request, 4, answer, 256), qint64(4));
     QCOMPARE(QByteArray(reinterpret_cast<char*>(answer), 4), QByteArray("next"));
+}
+
+void TestUsbLink::readModeFromSettings_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<qint64>("elapsedMs");
+    QTest::newRow("0") << 0 << qint64(30 + 40);
+    QTest::newRow("1") << 1 << qint64(800 + 40);
+}
+
+void TestUsbLink::readModeFromSettings()
+{
+    QFETCH(int, value);
+    QFETCH(qint64, elapsedMs);
+    writeSettingInt(QStringLiteral("LinkWaitFullWindow"), value);
+    FakeBridge bridge;
+    UsbLink link(&bridge); // the setting is read when the link opens
+    LinkHandle handle = 0;
+    QVERIFY(link.openLink(0, handle, false, 4800));
+    QCOMPARE(link.waitsFullWindow(), value == 1);
+    bridge.answers.append({{30, filled(14)}});
+    const quint8 request[] = {0x01, 0x04, 0x7D, 0xEA};
+    quint8 answer[256];
+    const qint64 start = bridge.nowUs;
+    QCOMPARE(link.exchange(handle, request, 4, answer, 256), qint64(14));
+    QCOMPARE((bridge.nowUs - start) / 1000, elapsedMs);
 }
 
 void TestUsbLink::capacity_data()

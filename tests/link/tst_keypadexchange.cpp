@@ -1,0 +1,105 @@
+#include "FakeBridge.h"
+#include "Frames.h"
+#include "KeypadExchange.h"
+
+#include <QtTest>
+
+namespace {
+QByteArray keypadAnswer(bool downloadMode)
+{
+    QByteArray a("\x7E\x10\xA4", 3);
+    a.append(QByteArray(12, '\0'));
+    a[4] = char(downloadMode ? 0x87 : 0x07);
+    a.append(char(crc8(reinterpret_cast<const quint8*>(a.constData()), a.size())));
+    return a;
+}
+} // namespace
+
+class TestKeypadExchange : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The link reads "LinkWaitFullWindow"; never from the real user's settings.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void waitingFormWaitsForTheKeypad();
+    void stopFlagEndsTheWait();
+    void onePassGivesUp();
+    void lockRequestRepeatsOnce();
+};
+
+void TestKeypadExchange::waitingFormWaitsForTheKeypad()
+{
+    FakeBridge bridge;
+    UsbLink link(&bridge);
+    link.setReadMode(UsbLink::ReadMode::ReturnOnArrival);
+    KeypadExchange keypad(&link);
+    QVERIFY(keypad.openKeypadLink(0));
+    for (int i = 0; i < 6; ++i)
+        bridge.answers.append(QList<FakeBridge::Burst>{}); // three silent passes
+    bridge.answers.append({{20, keypadAnswer(true)}});
+    std::atomic<bool> stop{false};
+    const KeypadContact c = keypad.contactKeypad(KeypadExchange::WaitForKeypad, &stop);
+    QCOMPARE(int(c.outcome), int(KeypadContact::Answered));
+    QCOMPARE(bridge.written.size(), 7);
+    QCOMPARE(c.length, qint64(16));
+    QVERIFY(keypadDownloadModeOn(keypad.answer(), c.length));
+    QVERIFY(keypad.isOpen());
+}
+
+void TestKeypadExchange::stopFlagEndsTheWait()
+{
+    FakeBridge bridge;
+    UsbLink link(&bridge);
+    KeypadExchange keypad(&link);
+    QVERIFY(keypad.openKeypadLink(0));
+    std::atomic<bool> stop{false};
+    bridge.onWrite = [&stop](int writes) {
+        if (writes == 4)
+            stop = true;
+    };
+    const KeypadContact c = keypad.contactKeypad(KeypadExchange::WaitForKeypad, &stop);
+    QCOMPARE(int(c.outcome), int(KeypadContact::Stopped));
+    QCOMPARE(bridge.written.size(), 4); // the flag is looked at between passes
+    QVERIFY(!keypad.isOpen());
+    QCOMPARE(bridge.closed.size(), 1);
+}
+
+void TestKeypadExchange::onePassGivesUp()
+{
+    FakeBridge bridge;
+    UsbLink link(&bridge);
+    KeypadExchange keypad(&link);
+    QVERIFY(keypad.openKeypadLink(0));
+    std::atomic<bool> stop{false};
+    const KeypadContact c = keypad.contactKeypad(KeypadExchange::OnePass, &stop);
+    QCOMPARE(int(c.outcome), int(KeypadContact::Failed));
+    QCOMPARE(c.failure.text("UsersLogWorker"), QStringLiteral("No answer from keypad"));
+    QCOMPARE(bridge.written.size(), 2);
+    QVERIFY(!keypad.isOpen());
+}
+
+void TestKeypadExchange::lockRequestRepeatsOnce()
+{
+    FakeBridge bridge;
+    UsbLink link(&bridge);
+    link.setReadMode(UsbLink::ReadMode::ReturnOnArrival);
+    KeypadExchange keypad(&link);
+    QVERIFY(keypad.openKeypadLink(0));
+    const QByteArray status("\x81\x09\x28\x10\x05\x01\x04\x00\x00", 9);
+    bridge.answers = {QList<FakeBridge::Burst>{},
+                      {{30, status}},
+                      QList<FakeBridge::Burst>{},
+                      QList<FakeBridge::Burst>{}};
+    quint8 frame[256];
+    const int n = buildGetLockStatus(frame, sizeof frame);
+    QCOMPARE(keypad.lockRequest(frame, n), qint64(9));
+    QCOMPARE(keypad.answer()[3], quint8(0x10));
+    QVERIFY(keypad.lockRequest(frame, n) < 1);
+    QCOMPARE(bridge.written.size(), 4);
+    QVERIFY(!keypad.isOpen());
+    QCOMPARE(keypad.answer()[3], quint8(0)); // nothing of the earlier answer is left
+}
+
+QTEST_GUILESS_MAIN(TestKeypadExchange)
+#include "tst_keypadexchange.moc"
