@@ -104,7 +104,7 @@ int AuditCommand::execute(const QStringList& arguments)
         applyDaylightSaving(*store, dstRuleFromIndexes(*dst));
 
     m_parser = parser.data();
-    writeAudit(*store, settings, outputStream());
+    const int written = writeAudit(*store, settings, outputStream());
     m_parser = nullptr;
-    return Success;
+    return written;
 }

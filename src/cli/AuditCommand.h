@@ -21,8 +21,8 @@ protected:
     // The parsed arguments of the running command, for options of a subclass.
     const QCommandLineParser* parser() const { return m_parser; }
 
-    virtual void writeAudit(const AuditStore& store, const DisplaySettings& settings,
-                            QTextStream& out) const = 0;
+    virtual int writeAudit(const AuditStore& store, const DisplaySettings& settings,
+                           QTextStream& out) const = 0;
 
 private:
     const QCommandLineParser* m_parser = nullptr;

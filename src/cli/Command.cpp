@@ -1,6 +1,7 @@
 #include "Command.h"
 
 #include "EventsCommand.h"
+#include "ExportCommand.h"
 #include "InfoCommand.h"
 #include "TextOutput.h"
 #include "UsersCommand.h"
@@ -56,6 +57,7 @@ const QList<QSharedPointer<Command>>& Command::commands()
         QSharedPointer<EventsCommand>::create(),
         QSharedPointer<InfoCommand>::create(),
         QSharedPointer<UsersCommand>::create(),
+        QSharedPointer<ExportCommand>::create(),
     };
     return all;
 }

@@ -22,6 +22,8 @@ public:
         UsageError = 2, // also an unreadable path
         FileNotValid = 3,
         KeyDataError = 4,
+        DeviceFailure = 5, // a download or key operation that did not end with "Done"
+        ExportFailed = 6,
     };
 
     struct PositionalArgument

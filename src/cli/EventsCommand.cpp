@@ -20,8 +20,8 @@ EventsCommand::EventsCommand()
                                                  "\"Date with DST\" cell would be yellow."));
 }
 
-void EventsCommand::writeAudit(const AuditStore& store, const DisplaySettings& settings,
-                               QTextStream& out) const
+int EventsCommand::writeAudit(const AuditStore& store, const DisplaySettings& settings,
+                              QTextStream& out) const
 {
     const bool marked = parser()->isSet(markedOption);
     QStringList header{QStringLiteral("#"),       QStringLiteral("Device"),
@@ -37,4 +37,5 @@ void EventsCommand::writeAudit(const AuditStore& store, const DisplaySettings& s
             row << (isDstMarked(store, event) ? QStringLiteral("yes") : QString());
         out << csvRecord(row);
     }
+    return Success;
 }

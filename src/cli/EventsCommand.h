@@ -8,6 +8,6 @@ public:
     EventsCommand();
 
 protected:
-    void writeAudit(const AuditStore& store, const DisplaySettings& settings,
-                    QTextStream& out) const override;
+    int writeAudit(const AuditStore& store, const DisplaySettings& settings,
+                   QTextStream& out) const override;
 };

@@ -11,11 +11,12 @@ InfoCommand::InfoCommand()
                                  "file as CSV.");
 }
 
-void InfoCommand::writeAudit(const AuditStore& store, const DisplaySettings& settings,
-                             QTextStream& out) const
+int InfoCommand::writeAudit(const AuditStore& store, const DisplaySettings& settings,
+                            QTextStream& out) const
 {
     const QVector<PanelField> fields =
         informationPanelFields(store, settings.dateFormat, settings.hourFormat);
     for (const PanelField& field : fields)
         out << csvRecord({field.caption, field.value});
+    return Success;
 }

@@ -9,8 +9,8 @@ UsersCommand::UsersCommand()
     description = QStringLiteral("Print the users table of an audit file as CSV.");
 }
 
-void UsersCommand::writeAudit(const AuditStore& store, const DisplaySettings& settings,
-                              QTextStream& out) const
+int UsersCommand::writeAudit(const AuditStore& store, const DisplaySettings& settings,
+                             QTextStream& out) const
 {
     Q_UNUSED(settings)
     out << csvRecord(
@@ -18,4 +18,5 @@ void UsersCommand::writeAudit(const AuditStore& store, const DisplaySettings& se
     const QVector<QStringList> rows = usersTableRows(store.lockInfo);
     for (const QStringList& row : rows)
         out << csvRecord(row);
+    return Success;
 }

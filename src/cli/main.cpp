@@ -2,6 +2,9 @@
 #include "TextOutput.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <memory>
 
 namespace {
 
@@ -47,7 +50,24 @@ int run(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // A GUI application without a session warns about its runtime folder; that is no news to
+    // someone exporting an audit from a shell.
+    static const QtMessageHandler defaultHandler = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths:")))
+                return;
+            defaultHandler(type, context, text);
+        });
+    // Laying out the PDF report needs fonts, hence a GUI application without a screen.
+    const bool needsGui = argc > 1 && qstrcmp(argv[1], "export") == 0;
+    if (needsGui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app;
+    if (needsGui)
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     const int exitCode = run(QCoreApplication::arguments());
     outputStream().flush();
     errorStream().flush();

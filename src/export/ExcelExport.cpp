@@ -4,6 +4,7 @@
 #include "XlsxDocument.h"
 
 #include <QColor>
+#include <QFileInfo>
 
 using Xlsx::Format;
 
@@ -88,8 +89,11 @@ bool writeAuditWorkbook(const ReportData& data, const QString& fileName, QString
     xlsx.selectSheet(auditName);
 
     ExportFile file(target);
-    const bool written =
-        xlsx.sheetNames().size() == 3 && xlsx.saveAs(file.partPath()) && file.commit();
+    // The writing library reports a folder it cannot create its file in on stderr; a missing
+    // folder is ours to report.
+    const QFileInfo folder(QFileInfo(file.partPath()).absolutePath());
+    const bool written = xlsx.sheetNames().size() == 3 && folder.isDir() && folder.isWritable() &&
+                         xlsx.saveAs(file.partPath()) && file.commit();
     if (!written && errorText)
         *errorText = ExportTexts::exportFailed();
     return written;

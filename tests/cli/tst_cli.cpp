@@ -113,6 +113,8 @@ private slots:
     void initTestCase();
     void run_data();
     void run();
+    void exportFiles_data();
+    void exportFiles();
     void lockInfo();
     void keyInfo();
 
@@ -239,6 +241,12 @@ void TestCli::run_data()
     QTest::newRow("bad daylight-saving rule")
         << QStringList{"events", "--dst", "4,0,2,4,0,9,0", "lock.caud"} << QStringList{} << 2
         << QByteArray() << QByteArray("Invalid value for --dst: 4,0,2,4,0,9,0\n");
+    QTest::newRow("export to a folder that does not exist")
+        << QStringList{"export", "--xlsx", "missing/dir/out.xlsx", "lock.caud"} << QStringList{}
+        << 6 << QByteArray() << QByteArray("Unable to export the audit\n");
+    QTest::newRow("export needs one target")
+        << QStringList{"export", "lock.caud"} << QStringList{} << 2 << QByteArray()
+        << QByteArray("Give exactly one of --xlsx OUT and --pdf OUT.\n");
     QTest::newRow("users") << QStringList{"users", "lock.caud"} << QStringList{} << 0
                            << QByteArray("User,Status,Opening mode\n"
                                          "Master,Installed,Code only\n"
@@ -280,6 +288,31 @@ void TestCli::run()
     QCOMPARE(result.out, out);
     QCOMPARE(result.err, err);
     QCOMPARE(result.exitCode, exitCode);
+}
+
+void TestCli::exportFiles_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow("workbook, suffix added") << "--xlsx"
+                                            << "out.xlsx" << QByteArray("PK");
+    QTest::newRow("report, suffix added") << "--pdf"
+                                          << "out.pdf" << QByteArray("%PDF-");
+}
+
+void TestCli::exportFiles()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, magic);
+    const Result result =
+        runCli({"export", option, "out", "--dst", "4,0,2,4,0,9,0,2", "lock.caud"}, {});
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+    QFile file(m_dir.filePath(written));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(magic.size()) == magic);
 }
 
 void TestCli::lockInfo()

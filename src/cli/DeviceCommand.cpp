@@ -1,0 +1,213 @@
+#include "DeviceCommand.h"
+
+#include "BridgeBackend.h"
+#include "LinkTrace.h"
+#include "SerialBridgeBackend.h"
+#include "TextOutput.h"
+#include "UsbLink.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+#include <atomic>
+#include <csignal>
+
+namespace {
+
+const QString portOption = QStringLiteral("port");
+const QString traceOption = QStringLiteral("trace");
+
+std::atomic_bool* interruptFlag = nullptr;
+
+extern "C" void onInterrupt(int)
+{
+    if (interruptFlag != nullptr)
+        interruptFlag->store(true);
+}
+
+QString canonical(const QString& path)
+{
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    return resolved.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : resolved;
+}
+
+int indexOfPath(const QString& path)
+{
+    const auto ports = SerialBridgeBackend::ports();
+    for (int i = 0; i < ports.size(); ++i) {
+        if (ports.at(i).path == path || canonical(ports.at(i).path) == canonical(path))
+            return i;
+    }
+    return -1;
+}
+
+// A serial port named by its path takes its place in the interface list: where the system lists
+// it already, or after the others, as a port named in CORVATEX_PORTS.
+int indexForPath(const QString& path)
+{
+    int index = indexOfPath(path);
+    if (index >= 0)
+        return index;
+    QString ports = qEnvironmentVariable("CORVATEX_PORTS");
+    if (!ports.isEmpty())
+        ports += QLatin1Char(':');
+    qputenv("CORVATEX_PORTS", (ports + path).toLocal8Bit());
+    index = indexOfPath(path);
+    return index;
+}
+
+// The bridges as the default backend sees them, with bridge 0 swapped for the chosen one: the
+// key programmer is always opened as bridge 0.
+class ProgrammerPortBackend : public BridgeBackend
+{
+public:
+    ProgrammerPortBackend(BridgeBackend& inner, int chosen) : m_inner(inner), m_chosen(chosen) {}
+
+    int deviceCount() override { return m_inner.deviceCount(); }
+    QString productDescription(int index) override
+    {
+        return m_inner.productDescription(map(index));
+    }
+    int open(int index, quint32& handle) override { return m_inner.open(map(index), handle); }
+    int close(quint32 handle) override { return m_inner.close(handle); }
+    int read(quint32 handle, quint8* buffer, int maxBytes, int& bytesReturned,
+             bool returnEarly) override
+    {
+        return m_inner.read(handle, buffer, maxBytes, bytesReturned, returnEarly);
+    }
+    int write(quint32 handle, const quint8* data, int length, int& bytesWritten) override
+    {
+        return m_inner.write(handle, data, length, bytesWritten);
+    }
+    int flush(quint32 handle, bool transmit, bool receive) override
+    {
+        return m_inner.flush(handle, transmit, receive);
+    }
+    int setTimeouts(int readMs, int writeMs) override
+    {
+        return m_inner.setTimeouts(readMs, writeMs);
+    }
+    int setBaudRate(quint32 handle, qint32 baud) override
+    {
+        return m_inner.setBaudRate(handle, baud);
+    }
+    int setLineControl(quint32 handle, quint16 lineControl) override
+    {
+        return m_inner.setLineControl(handle, lineControl);
+    }
+    int setFlowControl(quint32 handle, bool dtrActive) override
+    {
+        return m_inner.setFlowControl(handle, dtrActive);
+    }
+
+private:
+    int map(int index) const
+    {
+        if (index == 0)
+            return m_chosen;
+        return index == m_chosen ? 0 : index;
+    }
+
+    BridgeBackend& m_inner;
+    int m_chosen;
+};
+
+} // namespace
+
+DeviceCommand::DeviceCommand(Partner partner, bool portRequired)
+    : m_partner(partner), m_portRequired(portRequired)
+{
+    const QString portHelp =
+        partner == Partner::Keypad
+            ? QStringLiteral("The interface: its number in the list of 'ports' (from 0) or the "
+                             "path of its serial port.")
+            : QStringLiteral("The interface of the key programmer: its number in the list of "
+                             "'ports' (from 0) or the path of its serial port (default 0).");
+    options << QCommandLineOption(portOption, portHelp, QStringLiteral("N|PATH"))
+            << QCommandLineOption(traceOption,
+                                  QStringLiteral("Write every exchange in hex with timestamps "
+                                                 "to FILE."),
+                                  QStringLiteral("FILE"));
+}
+
+int DeviceCommand::execute(const QStringList& arguments)
+{
+    int exitCode = Success;
+    const auto parser = parse(arguments, exitCode);
+    if (!parser)
+        return exitCode;
+
+    int index = 0;
+    if (parser->isSet(portOption)) {
+        const QString value = parser->value(portOption);
+        bool isNumber = false;
+        index = value.toInt(&isNumber);
+        if (!isNumber)
+            index = indexForPath(value);
+        if (index < 0) {
+            errorStream() << QStringLiteral("Not a port number or path: %1\n").arg(value);
+            return UsageError;
+        }
+    } else if (m_portRequired) {
+        errorStream() << QStringLiteral("--port N|PATH is required\n\n") << helpText(*parser);
+        return UsageError;
+    }
+
+    if (UsbLink().enumerateDevices().isEmpty()) {
+        errorStream() << QCoreApplication::translate("MainWindow",
+                                                     "Unable to find any USB interface")
+                      << '\n';
+        return DeviceFailure;
+    }
+
+    if (parser->isSet(traceOption) && !LinkTrace::openFile(parser->value(traceOption))) {
+        errorStream() << QStringLiteral("Cannot write file: %1\n").arg(parser->value(traceOption));
+        return UsageError;
+    }
+
+    int result = DeviceFailure;
+    if (m_partner == Partner::Programmer && index != 0) {
+        ProgrammerPortBackend remapped(defaultBridgeBackend(), index);
+        setDefaultBridgeBackend(&remapped);
+        result = run(*parser, 0);
+        setDefaultBridgeBackend(nullptr);
+    } else {
+        result = run(*parser, index);
+    }
+    LinkTrace::stop();
+    return result;
+}
+
+void DeviceCommand::watchInterrupt(const StopFlag& stop)
+{
+    interruptFlag = stop.get();
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+}
+
+void DeviceCommand::stopWatchingInterrupt()
+{
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    interruptFlag = nullptr;
+}
+
+void DeviceCommand::ProgressPrinter::text(const QString& message)
+{
+    if (message == m_text)
+        return;
+    m_text = message;
+    m_percent = -1;
+    errorStream() << message << '\n';
+    errorStream().flush();
+}
+
+void DeviceCommand::ProgressPrinter::percent(int value, bool determinate)
+{
+    if (!determinate || value == m_percent)
+        return;
+    m_percent = value;
+    errorStream() << m_text << ' ' << value << "%\n";
+    errorStream().flush();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Command.h"
+
+#include "StopFlag.h"
+
+class QCommandLineParser;
+
+// A command that talks to a device through a bridge: the keypad with the lock behind it, or the
+// Dallas key programmer. --port picks the bridge by its place in the interface list or by the
+// path of its serial port; --trace writes every exchange to a file in hex.
+class DeviceCommand : public Command
+{
+public:
+    // Exit codes of the device commands, beside those of Command.
+    enum DeviceExitCode
+    {
+        Declined = 1,      // the confirmation was answered with no
+        DeviceFailure = 5, // the operation failed; its message is on standard error
+    };
+
+    int execute(const QStringList& arguments) override;
+
+protected:
+    enum class Partner
+    {
+        Keypad,    // the selected bridge, as the main window's device selection
+        Programmer // always bridge 0; --port makes the chosen bridge that bridge 0
+    };
+    DeviceCommand(Partner partner, bool portRequired);
+
+    // Runs the operation on the bridge with the given index in the interface list.
+    virtual int run(const QCommandLineParser& parser, int deviceIndex) = 0;
+
+    // Ctrl-C sets this flag while the operation runs (the worker stops at its next check).
+    static void watchInterrupt(const StopFlag& stop);
+    static void stopWatchingInterrupt();
+
+    // Prints a worker's texts and percentages to standard error as they change.
+    class ProgressPrinter
+    {
+    public:
+        void text(const QString& message);
+        void percent(int value, bool determinate);
+
+    private:
+        QString m_text;
+        int m_percent = -1;
+    };
+
+private:
+    Partner m_partner;
+    bool m_portRequired;
+};

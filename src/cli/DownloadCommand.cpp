@@ -1,0 +1,102 @@
+#include "DownloadCommand.h"
+
+#include "AuditFile.h"
+#include "DownloadAuditWorker.h"
+#include "EventDecoding.h"
+#include "LockInfoDecoding.h"
+#include "Settings.h"
+#include "TextOutput.h"
+
+#include <QCommandLineParser>
+#include <QDateTime>
+
+#include <memory>
+
+namespace {
+const QString eventsOption = QStringLiteral("events");
+const QString outputOption = QStringLiteral("output");
+// The program's own default in its number-of-events dialog.
+constexpr int defaultEventCount = 500;
+} // namespace
+
+DownloadCommand::DownloadCommand() : DeviceCommand(Partner::Keypad, true)
+{
+    name = QStringLiteral("download");
+    description = QStringLiteral("Download a lock's audit through the keypad into an audit file.");
+    options << QCommandLineOption(eventsOption,
+                                  QStringLiteral("Number of events to download, 0 = all "
+                                                 "(default 500)."),
+                                  QStringLiteral("N"))
+            << QCommandLineOption({QStringLiteral("o"), outputOption},
+                                  QStringLiteral("Audit file to write."),
+                                  QStringLiteral("OUT.caud"));
+}
+
+int DownloadCommand::run(const QCommandLineParser& parser, int deviceIndex)
+{
+    const QString output = parser.value(outputOption);
+    if (output.isEmpty()) {
+        errorStream() << QStringLiteral("-o OUT.caud is required\n");
+        return UsageError;
+    }
+    int eventCount = defaultEventCount;
+    if (parser.isSet(eventsOption)) {
+        bool ok = false;
+        eventCount = parser.value(eventsOption).toInt(&ok);
+        if (!ok || eventCount < 0) {
+            errorStream() << QStringLiteral("--events needs a number from 0\n");
+            return UsageError;
+        }
+    }
+
+    auto store = std::make_unique<AuditStore>();
+    bool success = false;
+    QString failure;
+    ProgressPrinter printer;
+    bool determinate = false;
+    DownloadAuditWorker worker(deviceIndex, &store->keypadInfoBlock, &store->lockIdentityBlock,
+                               &store->lockStatusBlock, &store->lockConfigBlock,
+                               &store->eventRecordBuffer, &store->timeChangeBlock, eventCount,
+                               &success);
+    QObject::connect(&worker, &DownloadAuditWorker::SetText,
+                     [&](const QString& message, bool) { printer.text(message); });
+    QObject::connect(&worker, &DownloadAuditWorker::setProgress,
+                     [&](bool set) { determinate = set; });
+    QObject::connect(&worker, &DownloadAuditWorker::updateProgress,
+                     [&](int value) { printer.percent(value, determinate); });
+    QObject::connect(&worker, &DownloadAuditWorker::ErrorCritical,
+                     [&](const QString& message) { failure = message; });
+    QObject::connect(&worker, &DownloadAuditWorker::ErrorInformation,
+                     [&](const QString& message) { errorStream() << message << '\n'; });
+
+    watchInterrupt(worker.stopFlag());
+    worker.doWork();
+    stopWatchingInterrupt();
+    if (!success) {
+        errorStream() << (failure.isEmpty() ? QStringLiteral("Cancelled") : failure) << '\n';
+        return DeviceFailure;
+    }
+
+    // What the main window does once the download dialog is accepted.
+    store->auditFromLock = true;
+    store->lockInfo.downloadPcTime = QDateTime::currentDateTime();
+    const DisplaySettings settings = DisplaySettings::read();
+    decodeLockRecords(*store);
+    decodeLockInfo(*store);
+    mergeEvents(*store);
+    applyAuditType(*store, settings.auditType);
+
+    QString label;
+    const QVector<PanelField> fields =
+        informationPanelFields(*store, settings.dateFormat, settings.hourFormat);
+    for (const PanelField& field : fields) {
+        if (field.objectName == QLatin1String("labelDlDate"))
+            label = field.value;
+    }
+    AuditFile file;
+    if (!file.save(output, *store, label)) {
+        errorStream() << file.errorString() << '\n';
+        return DeviceFailure;
+    }
+    return Success;
+}

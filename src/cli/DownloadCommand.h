@@ -1,0 +1,14 @@
+#pragma once
+
+#include "DeviceCommand.h"
+
+// Downloads a lock's audit through the keypad and writes it as an audit file, as Save would
+// after the same download in the program.
+class DownloadCommand : public DeviceCommand
+{
+public:
+    DownloadCommand();
+
+protected:
+    int run(const QCommandLineParser& parser, int deviceIndex) override;
+};

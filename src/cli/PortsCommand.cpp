@@ -1,0 +1,23 @@
+#include "PortsCommand.h"
+
+#include "TextOutput.h"
+#include "UsbLink.h"
+
+#include <QCommandLineParser>
+
+PortsCommand::PortsCommand()
+{
+    name = QStringLiteral("ports");
+    description = QStringLiteral("List the interfaces, one per line, as the program shows them.");
+}
+
+int PortsCommand::execute(const QStringList& arguments)
+{
+    int exitCode = Success;
+    if (!parse(arguments, exitCode))
+        return exitCode;
+    const QStringList names = UsbLink().enumerateDevices();
+    for (const QString& entry : names)
+        outputStream() << entry << '\n';
+    return Success;
+}

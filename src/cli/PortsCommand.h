@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Command.h"
+
+// Lists the interfaces as the program's interface list shows them, one per line.
+class PortsCommand : public Command
+{
+public:
+    PortsCommand();
+
+    int execute(const QStringList& arguments) override;
+};

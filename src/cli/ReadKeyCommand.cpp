@@ -1,0 +1,88 @@
+#include "ReadKeyCommand.h"
+
+#include "AuditFile.h"
+#include "DallasImage.h"
+#include "EventDecoding.h"
+#include "LockInfoDecoding.h"
+#include "ReadDallasWorker.h"
+#include "Settings.h"
+#include "TextOutput.h"
+
+#include <QCommandLineParser>
+
+#include <memory>
+
+namespace {
+const QString outputOption = QStringLiteral("output");
+} // namespace
+
+ReadKeyCommand::ReadKeyCommand() : DeviceCommand(Partner::Programmer, false)
+{
+    name = QStringLiteral("read-key");
+    description = QStringLiteral("Read a Dallas audit key into a key audit file.");
+    options << QCommandLineOption({QStringLiteral("o"), outputOption},
+                                  QStringLiteral("Audit file to write."),
+                                  QStringLiteral("OUT.caud"));
+}
+
+int ReadKeyCommand::run(const QCommandLineParser& parser, int deviceIndex)
+{
+    const QString output = parser.value(outputOption);
+    if (output.isEmpty()) {
+        errorStream() << QStringLiteral("-o OUT.caud is required\n");
+        return UsageError;
+    }
+    Q_UNUSED(deviceIndex) // the programmer is bridge 0
+
+    auto store = std::make_unique<AuditStore>();
+    bool done = false;
+    QString failure;
+    ProgressPrinter printer;
+    bool determinate = false;
+    ReadDallasWorker worker(&store->dallasImage, DallasImage::blockCount);
+    QObject::connect(&worker, &ReadDallasWorker::SetText,
+                     [&](const QString& message, bool) { printer.text(message); });
+    QObject::connect(&worker, &ReadDallasWorker::setProgress, [&](bool set) { determinate = set; });
+    QObject::connect(&worker, &ReadDallasWorker::updateProgress,
+                     [&](int value) { printer.percent(value, determinate); });
+    QObject::connect(&worker, &ReadDallasWorker::ErrorCritical,
+                     [&](const QString& message) { failure = message; });
+    QObject::connect(&worker, &ReadDallasWorker::ErrorInformation,
+                     [&](const QString& message, bool isDone) {
+                         errorStream() << message << '\n';
+                         done = isDone;
+                     });
+
+    watchInterrupt(worker.stopFlag());
+    worker.doWork();
+    stopWatchingInterrupt();
+    if (!done) {
+        errorStream() << (failure.isEmpty() ? QStringLiteral("Cancelled") : failure) << '\n';
+        return DeviceFailure;
+    }
+
+    // What the main window does after a completed key read.
+    store->auditFromLock = false;
+    const DallasParseResult parsed = parseDallasImage(*store);
+    for (const DallasMessage& message : parsed.messages)
+        errorStream() << message.text << '\n';
+    if (!parsed.ok)
+        return KeyDataError;
+    const DisplaySettings settings = DisplaySettings::read();
+    mergeEvents(*store);
+    applyAuditType(*store, settings.auditType);
+
+    QString label;
+    const QVector<PanelField> fields =
+        informationPanelFields(*store, settings.dateFormat, settings.hourFormat);
+    for (const PanelField& field : fields) {
+        if (field.objectName == QLatin1String("labelDlDate"))
+            label = field.value;
+    }
+    AuditFile file;
+    if (!file.save(output, *store, label)) {
+        errorStream() << file.errorString() << '\n';
+        return DeviceFailure;
+    }
+    return Success;
+}

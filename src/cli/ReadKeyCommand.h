@@ -1,0 +1,13 @@
+#pragma once
+
+#include "DeviceCommand.h"
+
+// Waits for a Dallas audit key on the programmer, reads it and writes it as a key audit file.
+class ReadKeyCommand : public DeviceCommand
+{
+public:
+    ReadKeyCommand();
+
+protected:
+    int run(const QCommandLineParser& parser, int deviceIndex) override;
+};

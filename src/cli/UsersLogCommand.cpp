@@ -1,0 +1,46 @@
+#include "UsersLogCommand.h"
+
+#include "Settings.h"
+#include "TextOutput.h"
+#include "UsersLog.h"
+#include "UsersLogWorker.h"
+
+UsersLogCommand::UsersLogCommand() : DeviceCommand(Partner::Keypad, true)
+{
+    name = QStringLiteral("users-log");
+    description = QStringLiteral("Download the users log through the keypad and print it as CSV.");
+}
+
+int UsersLogCommand::run(const QCommandLineParser& parser, int deviceIndex)
+{
+    Q_UNUSED(parser)
+    UsersLogBuffer buffer{};
+    bool success = false;
+    QString failure;
+    ProgressPrinter printer;
+    bool determinate = false;
+    UsersLogWorker worker(deviceIndex, &buffer, &success);
+    printer.text(QStringLiteral("Downloading users log..."));
+    QObject::connect(&worker, &UsersLogWorker::setProgress, [&](bool set) { determinate = set; });
+    QObject::connect(&worker, &UsersLogWorker::updateProgress,
+                     [&](int value) { printer.percent(value, determinate); });
+    QObject::connect(&worker, &UsersLogWorker::ErrorCritical,
+                     [&](const QString& message) { failure = message; });
+
+    watchInterrupt(worker.stopFlag());
+    worker.doWork();
+    stopWatchingInterrupt();
+    if (!success) {
+        errorStream() << (failure.isEmpty() ? QStringLiteral("Cancelled") : failure) << '\n';
+        return DeviceFailure;
+    }
+
+    const DisplaySettings settings = DisplaySettings::read();
+    QTextStream& out = outputStream();
+    out << csvRecord(UsersLog::headers());
+    const auto rows =
+        UsersLog::decode(buffer.data(), buffer.size(), settings.dateFormat, settings.hourFormat);
+    for (const UsersLog::Row& row : rows)
+        out << csvRecord({row.user, row.installedBy, row.date});
+    return Success;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "DeviceCommand.h"
+
+// Downloads the lock's users log through the keypad and prints its table as CSV.
+class UsersLogCommand : public DeviceCommand
+{
+public:
+    UsersLogCommand();
+
+protected:
+    int run(const QCommandLineParser& parser, int deviceIndex) override;
+};

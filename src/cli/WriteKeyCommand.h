@@ -1,0 +1,13 @@
+#pragma once
+
+#include "DeviceCommand.h"
+
+// Writes the blank audit image onto a Dallas key, after a confirmation unless --yes.
+class WriteKeyCommand : public DeviceCommand
+{
+public:
+    WriteKeyCommand();
+
+protected:
+    int run(const QCommandLineParser& parser, int deviceIndex) override;
+};

@@ -1,0 +1,27 @@
+#include "AuditReport.h"
+
+#include "AuditStore.h"
+#include "DstCorrection.h"
+#include "EventDecoding.h"
+#include "LockInfoDecoding.h"
+
+ReportData reportDataFromAudit(const AuditStore& store, int dateFormat, int hourFormat)
+{
+    ReportData data;
+    data.dstApplied = store.dstApplied;
+    data.eventRows.reserve(store.displayedEvents.size());
+    data.dstMarked.reserve(store.displayedEvents.size());
+    for (const AuditEvent& event : store.displayedEvents) {
+        data.eventRows.append(eventRowTexts(event, dateFormat, hourFormat));
+        data.dstMarked.append(isDstMarked(store, event));
+    }
+    data.userRows = usersTableRows(store.lockInfo);
+    data.setDefaultCaptions();
+    for (const PanelField& field : informationPanelFields(store, dateFormat, hourFormat)) {
+        if (field.objectName == QLatin1String("labelDlDate"))
+            data.downloadDate = field.value;
+        else
+            data.setConfiguration(field.objectName, field.caption, field.value);
+    }
+    return data;
+}
