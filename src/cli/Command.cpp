@@ -1,10 +1,15 @@
 #include "Command.h"
 
+#include "DownloadCommand.h"
 #include "EventsCommand.h"
 #include "ExportCommand.h"
 #include "InfoCommand.h"
+#include "PortsCommand.h"
+#include "ReadKeyCommand.h"
 #include "TextOutput.h"
 #include "UsersCommand.h"
+#include "UsersLogCommand.h"
+#include "WriteKeyCommand.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -58,6 +63,11 @@ const QList<QSharedPointer<Command>>& Command::commands()
         QSharedPointer<InfoCommand>::create(),
         QSharedPointer<UsersCommand>::create(),
         QSharedPointer<ExportCommand>::create(),
+        QSharedPointer<PortsCommand>::create(),
+        QSharedPointer<DownloadCommand>::create(),
+        QSharedPointer<UsersLogCommand>::create(),
+        QSharedPointer<ReadKeyCommand>::create(),
+        QSharedPointer<WriteKeyCommand>::create(),
     };
     return all;
 }
