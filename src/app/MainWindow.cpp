@@ -4,11 +4,13 @@
 #include "DallasImage.h"
 #include "DstCorrection.h"
 #include "EventDecoding.h"
+#include "ExcelExport.h"
 #include "FileDialog.h"
 #include "FilterBar.h"
 #include "LockInfoDecoding.h"
 #include "MainWindowForm.h"
 #include "MessageBox.h"
+#include "PdfReport.h"
 #include "Resources.h"
 #include "Settings.h"
 #include "SettingsDialog.h"
@@ -567,9 +569,78 @@ void MainWindow::on_buttonAbout_clicked()
     runAboutDialog(this);
 }
 
-void MainWindow::onExportPdf() {}
+ReportData MainWindow::reportData() const
+{
+    ReportData data;
+    const QTableWidget* events = ui->tableWidget;
+    const QBrush marked(Qt::yellow, Qt::SolidPattern);
+    data.eventRows.reserve(events->rowCount());
+    for (int row = 0; row < events->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < ReportData::eventColumnCount; ++column) {
+            const QTableWidgetItem* item = events->item(row, column);
+            cells << (item ? item->text() : QString());
+        }
+        data.eventRows.append(cells);
+        const QTableWidgetItem* dst = events->item(row, ReportData::dstColumn);
+        data.dstMarked.append(dst && dst->background() == marked);
+    }
+    const QTableWidget* users = ui->tableWidget_2;
+    for (int row = 0; row < users->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < ReportData::userColumnCount; ++column) {
+            const QTableWidgetItem* item = users->item(row, column);
+            cells << (item ? item->text() : QString());
+        }
+        data.userRows.append(cells);
+    }
+    for (int i = 0; i < ReportData::configurationCount; ++i) {
+        const QString name = ReportData::configurationLabelName(i);
+        const auto* value = findChild<QLabel*>(name);
+        const auto* caption = findChild<QLabel*>(name + QStringLiteral("Caption"));
+        data.setConfiguration(name, caption ? caption->text() : ReportData::defaultCaption(i),
+                              value ? value->text() : QString());
+    }
+    data.downloadDate = ui->labelDlDate->text();
+    data.dstApplied = audit->dstApplied;
+    return data;
+}
 
-void MainWindow::onExportXlsx() {}
+void MainWindow::onExportPdf()
+{
+    const QString fileName = FileDialog::getSaveFileName(this, QString(), QString(),
+                                                         QStringLiteral("Pdf Files (*.pdf)"));
+    if (fileName.isEmpty()) {
+        MessageBox::critical(this, tr("No audit to export"));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    QString error;
+    const bool written = writeAuditReport(reportData(), fileName, &error);
+    QApplication::restoreOverrideCursor();
+    if (written)
+        MessageBox::information(this, tr("Audit successfully exported"));
+    else
+        MessageBox::critical(this, error);
+}
+
+void MainWindow::onExportXlsx()
+{
+    const QString fileName = FileDialog::getSaveFileName(this, QString(), QString(),
+                                                         QStringLiteral("Excel Files (*.xlsx)"));
+    if (fileName.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    QString error;
+    const bool written = writeAuditWorkbook(reportData(), fileName, &error);
+    QApplication::restoreOverrideCursor();
+    if (written)
+        MessageBox::information(this, tr("Audit successfully exported"));
+    else
+        MessageBox::critical(this, error);
+}
 
 void MainWindow::requestVersionFile()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AuditStore.h"
+#include "ReportData.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -60,6 +61,10 @@ public:
     // points elsewhere (an empty string restores the default).
     static void setTranslationsDir(const QString& dir);
     static QString translationsDir();
+
+    // What the window shows, as the exports read it: every row (filtered ones too), the yellow
+    // marks, the users table, the configuration captions and values, labelDlDate.
+    ReportData reportData() const;
 
     AuditStore& auditStore() { return *audit; }
     const QStringList& interfaces() const { return interfaceNames; }

@@ -1,4 +1,5 @@
 #include "AuditFile.h"
+#include "AuditReport.h"
 #include "AuditTime.h"
 #include "EventDecoding.h"
 #include "FileDialog.h"
@@ -510,6 +511,31 @@ void TestMainWindow::daylightSavingAndFilters()
     QCOMPARE(found.size(), 1);
     found.first()->setCheckState(Qt::Checked);
     window.onSetFilter();
+
+    // The exports read what the window shows (filtered rows too), which is what the
+    // command-line tool derives from the same audit.
+    const ReportData shown = window.reportData();
+    const ReportData derived = reportDataFromAudit(window.auditStore(), 0, 0);
+    QCOMPARE(shown.eventRows, derived.eventRows);
+    QCOMPARE(shown.dstMarked, derived.dstMarked);
+    QCOMPARE(shown.dstMarked, QVector<bool>({true, true, true}));
+    QCOMPARE(shown.userRows, derived.userRows);
+    QVERIFY(shown.configurationCaptions == derived.configurationCaptions);
+    QVERIFY(shown.configurationValues == derived.configurationValues);
+    QCOMPARE(shown.downloadDate, derived.downloadDate);
+    QVERIFY(shown.dstApplied && derived.dstApplied);
+    const QString workbook = m_home.filePath(QStringLiteral("shown.xlsx"));
+    FileDialog::setNextFileName(workbook);
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    window.onExportXlsx();
+    QCOMPARE(MessageBox::answeredBoxes().last(),
+             QStringLiteral("information: Audit successfully exported"));
+    QVERIFY(QFileInfo(workbook).size() > 0);
+    FileDialog::setNextFileName(QString());
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    window.onExportPdf();
+    QCOMPARE(MessageBox::answeredBoxes().last(), QStringLiteral("critical: No audit to export"));
+
     QVERIFY(events->isRowHidden(0));
     QVERIFY(events->isRowHidden(1));
     QVERIFY(!events->isRowHidden(2));
