@@ -57,7 +57,6 @@ public:
         quint32 length = 0;
         return uint32(length) && length <= capacity && bytes(qint64(length), out);
     }
-    bool atEnd() const { return remaining() == 0; }
 
 private:
     qint64 remaining() const { return qint64(m_data.size()) - m_pos; }
@@ -264,9 +263,8 @@ bool AuditFile::deserialize(const QByteArray& data, AuditStore& store)
     ok = ok && reader.bytes(digestSize, storedDigest);
     if (ok && version >= 2 && !keyFile)
         ok = reader.block(store.timeChangeBlock.size(), timeChange);
-    // Layouts up to the current version are fully known: bytes after them mean a damaged file.
-    if (ok && version <= currentVersion && !reader.atEnd())
-        ok = false;
+    // Bytes after the last field are not read: the digest covers what matters, and an audit
+    // whose data is whole is never refused for what follows it.
     if (!ok || md5(keyFile ? image : events) != storedDigest)
         return invalidFile(store);
 

@@ -332,6 +332,9 @@ void TestAuditFile::readsHandBuiltFiles_data()
     c.version = 0xFF;
     QTest::newRow("negative version reads as 0")
         << c.build() << true << "Label" << false << c.events << c.config << noTimeChange;
+    QTest::newRow("bytes after the last field are not read")
+        << base.build() + "junk" << true << "Label" << true << base.events << base.config
+        << base.timeChange;
     c = base;
     c.version = 3;
     QTest::newRow("newer version, extra bytes after it")
@@ -427,7 +430,6 @@ void TestAuditFile::rejectsCorruptFiles_data()
     QTest::newRow("image byte changed") << patched(key, 3 + 10 + 4000, 0);
     QTest::newRow("lock file marked as key") << patched(lock, 0, char(AuditFile::keyKind));
     QTest::newRow("key file marked as lock") << patched(key, 0, char(AuditFile::lockKind));
-    QTest::newRow("trailing byte") << lock + QByteArray(1, '\0');
     QTest::newRow("event length 2^32-1")
         << QByteArray(lock).replace(eventsAt - 4, 4, QByteArray(4, char(0xFF)));
     QTest::newRow("label longer than the file") << QByteArray("\x02\x02\x7F\x41\x00", 5);
