@@ -1,6 +1,7 @@
 #include "AuditCommand.h"
 
 #include "AuditLoading.h"
+#include "CliLanguage.h"
 #include "DstCorrection.h"
 #include "TextOutput.h"
 
@@ -51,7 +52,8 @@ AuditCommand::AuditCommand()
                                   "eight panel list indexes (0-based) in the order From, "
                                   "FromDay, FromMonth, To, ToDay, ToMonth, AddSub, Hours; for "
                                   "example 4,0,2,4,0,9,0,2."),
-                   QStringLiteral("LIST"));
+                   QStringLiteral("LIST"))
+            << CliLanguage::option();
     positionalArguments << PositionalArgument{QStringLiteral("file"),
                                               QStringLiteral("Audit file (.caud) to read."),
                                               QStringLiteral("FILE.caud")};
@@ -63,6 +65,9 @@ int AuditCommand::execute(const QStringList& arguments)
     const auto parser = parse(arguments, exitCode);
     if (!parser)
         return exitCode;
+    // Before the file is read, so that its messages speak the language too.
+    if (!CliLanguage::apply(*parser, options))
+        return UsageError;
 
     DisplaySettings settings = DisplaySettings::read();
     const struct

@@ -1,6 +1,7 @@
 #include "DeviceCommand.h"
 
 #include "BridgeBackend.h"
+#include "CliLanguage.h"
 #include "LinkTrace.h"
 #include "SerialBridgeBackend.h"
 #include "TextOutput.h"
@@ -137,6 +138,8 @@ int DeviceCommand::execute(const QStringList& arguments)
     const auto parser = parse(arguments, exitCode);
     if (!parser)
         return exitCode;
+    if (!CliLanguage::apply(*parser, options))
+        return UsageError;
 
     int index = 0;
     if (parser->isSet(portOption)) {

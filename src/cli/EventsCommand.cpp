@@ -2,9 +2,11 @@
 
 #include "DstCorrection.h"
 #include "EventDecoding.h"
+#include "ReportData.h"
 #include "TextOutput.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 namespace {
 const QString markedOption = QStringLiteral("marked");
@@ -24,17 +26,15 @@ int EventsCommand::writeAudit(const AuditStore& store, const DisplaySettings& se
                               QTextStream& out) const
 {
     const bool marked = parser()->isSet(markedOption);
-    QStringList header{QStringLiteral("#"),       QStringLiteral("Device"),
-                       QStringLiteral("Date"),    QStringLiteral("Date with DST"),
-                       QStringLiteral("User"),    QStringLiteral("Event"),
-                       QStringLiteral("Event ID")};
+    QStringList header = ExportTexts::eventColumnTitles();
     if (marked)
-        header << QStringLiteral("DST mark");
+        header << QCoreApplication::translate("Cli", "DST mark");
     out << csvRecord(header);
     for (const AuditEvent& event : store.displayedEvents) {
         QStringList row = eventRowTexts(event, settings.dateFormat, settings.hourFormat);
         if (marked)
-            row << (isDstMarked(store, event) ? QStringLiteral("yes") : QString());
+            row << (isDstMarked(store, event) ? QCoreApplication::translate("Cli", "yes")
+                                              : QString());
         out << csvRecord(row);
     }
     return Success;

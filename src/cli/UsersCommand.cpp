@@ -1,6 +1,7 @@
 #include "UsersCommand.h"
 
 #include "LockInfoDecoding.h"
+#include "ReportData.h"
 #include "TextOutput.h"
 
 UsersCommand::UsersCommand()
@@ -13,8 +14,7 @@ int UsersCommand::writeAudit(const AuditStore& store, const DisplaySettings& set
                              QTextStream& out) const
 {
     Q_UNUSED(settings)
-    out << csvRecord(
-        {QStringLiteral("User"), QStringLiteral("Status"), QStringLiteral("Opening mode")});
+    out << csvRecord(ExportTexts::userColumnTitles());
     const QVector<QStringList> rows = usersTableRows(store.lockInfo);
     for (const QStringList& row : rows)
         out << csvRecord(row);

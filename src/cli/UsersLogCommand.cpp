@@ -1,14 +1,18 @@
 #include "UsersLogCommand.h"
 
+#include "CliLanguage.h"
 #include "Settings.h"
 #include "TextOutput.h"
 #include "UsersLog.h"
 #include "UsersLogWorker.h"
 
+#include <QCoreApplication>
+
 UsersLogCommand::UsersLogCommand() : DeviceCommand(Partner::Keypad, true)
 {
     name = QStringLiteral("users-log");
     description = QStringLiteral("Download the users log through the keypad and print it as CSV.");
+    options << CliLanguage::option();
 }
 
 int UsersLogCommand::run(const QCommandLineParser& parser, int deviceIndex)
@@ -20,7 +24,7 @@ int UsersLogCommand::run(const QCommandLineParser& parser, int deviceIndex)
     ProgressPrinter printer;
     bool determinate = false;
     UsersLogWorker worker(deviceIndex, &buffer, &success);
-    printer.text(QStringLiteral("Downloading users log..."));
+    printer.text(QCoreApplication::translate("Cli", "Downloading users log..."));
     QObject::connect(&worker, &UsersLogWorker::setProgress, [&](bool set) { determinate = set; });
     QObject::connect(&worker, &UsersLogWorker::updateProgress,
                      [&](int value) { printer.percent(value, determinate); });
@@ -31,7 +35,9 @@ int UsersLogCommand::run(const QCommandLineParser& parser, int deviceIndex)
     worker.doWork();
     stopWatchingInterrupt();
     if (!success) {
-        errorStream() << (failure.isEmpty() ? QStringLiteral("Cancelled") : failure) << '\n';
+        errorStream() << (failure.isEmpty() ? QCoreApplication::translate("Cli", "Cancelled")
+                                            : failure)
+                      << '\n';
         return DeviceFailure;
     }
 

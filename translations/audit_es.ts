@@ -1,0 +1,1150 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es" sourcelanguage="en">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>Info</source>
+        <translation>Información</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>Buscar actualizaciones</translation>
+    </message>
+    <message>
+        <source>About Qt</source>
+        <translation>Acerca de Qt</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>An update is available. Do you want to download and install it?</source>
+        <translation>Hay una actualización disponible. ¿Desea descargarla e instalarla?</translation>
+    </message>
+    <message>
+        <source>No update available</source>
+        <translation>No hay ninguna actualización disponible</translation>
+    </message>
+</context>
+<context>
+    <name>Cli</name>
+    <message>
+        <source>Cannot read file: %1</source>
+        <translation>No se puede leer el archivo: %1</translation>
+    </message>
+    <message>
+        <source>DST mark</source>
+        <translation>Marca de horario de verano</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>sí</translation>
+    </message>
+    <message>
+        <source>Downloading users log...</source>
+        <translation>Descargando el registro de usuarios...</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Cancelado</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadAuditDialog</name>
+    <message>
+        <source>Waiting for Dallas key...</source>
+        <translation>Esperando la llave Dallas...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadAuditWorker</name>
+    <message>
+        <source>Unable to open USB interface</source>
+        <translation>No se puede abrir la interfaz USB</translation>
+    </message>
+    <message>
+        <source>No answer from keypad</source>
+        <translation>Sin respuesta del teclado</translation>
+    </message>
+    <message>
+        <source>Communication error</source>
+        <translation>Error de comunicación</translation>
+    </message>
+    <message>
+        <source>Please enable download mode (function 7) on keypad</source>
+        <translation>Active el modo de descarga (función 7) en el teclado</translation>
+    </message>
+    <message>
+        <source>No answer from lock</source>
+        <translation>Sin respuesta de la cerradura</translation>
+    </message>
+    <message>
+        <source>Lock error %1</source>
+        <translation>Error de la cerradura %1</translation>
+    </message>
+    <message>
+        <source>Downloading audit...</source>
+        <translation>Descargando la auditoría...</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Operación completada</translation>
+    </message>
+    <message>
+        <source>Please connect the PC to the keypad</source>
+        <translation>Conecte el PC al teclado</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>#</source>
+        <translation>#</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Dispositivo</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Fecha</translation>
+    </message>
+    <message>
+        <source>Date with DST</source>
+        <translation>Fecha con horario de verano</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Usuario</translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation>Evento</translation>
+    </message>
+    <message>
+        <source>Event ID</source>
+        <translation>ID de evento</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Opening mode</source>
+        <translation>Modo de apertura</translation>
+    </message>
+    <message>
+        <source>Audit</source>
+        <translation>Auditoría</translation>
+    </message>
+    <message>
+        <source>Users log</source>
+        <translation>Registro de usuarios</translation>
+    </message>
+    <message>
+        <source>Italian</source>
+        <translation>Italiano</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Inglés</translation>
+    </message>
+    <message>
+        <source>Spanish</source>
+        <translation>Español</translation>
+    </message>
+    <message>
+        <source>Export to Pdf</source>
+        <translation>Exportar a PDF</translation>
+    </message>
+    <message>
+        <source>Export to Excel</source>
+        <translation>Exportar a Excel</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Operación completada</translation>
+    </message>
+    <message>
+        <source>Unable to find any USB interface</source>
+        <translation>No se encuentra ninguna interfaz USB</translation>
+    </message>
+    <message>
+        <source>Warning: this operation will delete all data in Dallas key. Do you want to proceed?</source>
+        <translation>Atención: esta operación borrará todos los datos de la llave Dallas. ¿Desea continuar?</translation>
+    </message>
+    <message>
+        <source>No audit to export</source>
+        <translation>No hay ninguna auditoría para exportar</translation>
+    </message>
+    <message>
+        <source>Audit successfully exported</source>
+        <translation>Auditoría exportada correctamente</translation>
+    </message>
+    <message>
+        <source>You have already set DST for these events. Do you want to set it again?</source>
+        <translation>Ya ha aplicado el horario de verano a estos eventos. ¿Desea aplicarlo de nuevo?</translation>
+    </message>
+    <message>
+        <source>Lock name:</source>
+        <translation>Nombre de la cerradura:</translation>
+    </message>
+    <message>
+        <source>Serial number:</source>
+        <translation>Número de serie:</translation>
+    </message>
+    <message>
+        <source>Lock version:</source>
+        <translation>Versión de la cerradura:</translation>
+    </message>
+    <message>
+        <source>Keypad version:</source>
+        <translation>Versión del teclado:</translation>
+    </message>
+    <message>
+        <source>Active configuration:</source>
+        <translation>Configuración activa:</translation>
+    </message>
+    <message>
+        <source>Time delay:</source>
+        <translation>Retardo de apertura:</translation>
+    </message>
+    <message>
+        <source>Open window:</source>
+        <translation>Ventana de apertura:</translation>
+    </message>
+    <message>
+        <source>Standard users in dual mode:</source>
+        <translation>Usuarios estándar en doble custodia:</translation>
+    </message>
+    <message>
+        <source>Override users in dual mode:</source>
+        <translation>Usuarios de anulación en doble custodia:</translation>
+    </message>
+    <message>
+        <source>Override users:</source>
+        <translation>Usuarios de anulación:</translation>
+    </message>
+    <message>
+        <source>First override user:</source>
+        <translation>Primer usuario de anulación:</translation>
+    </message>
+    <message>
+        <source>Code expiration:</source>
+        <translation>Caducidad del código:</translation>
+    </message>
+    <message>
+        <source>Code disabling:</source>
+        <translation>Deshabilitación del código:</translation>
+    </message>
+    <message>
+        <source>Closing time:</source>
+        <translation>Tiempo de cierre:</translation>
+    </message>
+    <message>
+        <source>Bolt open alarm:</source>
+        <translation>Alarma de cerrojo abierto:</translation>
+    </message>
+    <message>
+        <source>Input configuration:</source>
+        <translation>Configuración de entrada:</translation>
+    </message>
+    <message>
+        <source>Output configuration:</source>
+        <translation>Configuración de salida:</translation>
+    </message>
+    <message>
+        <source>Buzzer muted:</source>
+        <translation>Zumbador silenciado:</translation>
+    </message>
+    <message>
+        <source>Date format:</source>
+        <translation>Formato de fecha:</translation>
+    </message>
+    <message>
+        <source>Silent alarm:</source>
+        <translation>Alarma silenciosa:</translation>
+    </message>
+    <message>
+        <source>ERC:</source>
+        <translation>ERC:</translation>
+    </message>
+    <message>
+        <source>Manager management:</source>
+        <translation>Gestión de gerentes:</translation>
+    </message>
+    <message>
+        <source>First</source>
+        <translation>Primer</translation>
+    </message>
+    <message>
+        <source>Second</source>
+        <translation>Segundo</translation>
+    </message>
+    <message>
+        <source>Third</source>
+        <translation>Tercer</translation>
+    </message>
+    <message>
+        <source>Fourth</source>
+        <translation>Cuarto</translation>
+    </message>
+    <message>
+        <source>Last</source>
+        <translation>Último</translation>
+    </message>
+    <message>
+        <source>Sunday of</source>
+        <translation>Domingo de</translation>
+    </message>
+    <message>
+        <source>Monday of</source>
+        <translation>Lunes de</translation>
+    </message>
+    <message>
+        <source>Tuesday of</source>
+        <translation>Martes de</translation>
+    </message>
+    <message>
+        <source>Wednesday of</source>
+        <translation>Miércoles de</translation>
+    </message>
+    <message>
+        <source>Thursday of</source>
+        <translation>Jueves de</translation>
+    </message>
+    <message>
+        <source>Friday of</source>
+        <translation>Viernes de</translation>
+    </message>
+    <message>
+        <source>Saturday of</source>
+        <translation>Sábado de</translation>
+    </message>
+    <message>
+        <source>January</source>
+        <translation>Enero</translation>
+    </message>
+    <message>
+        <source>February</source>
+        <translation>Febrero</translation>
+    </message>
+    <message>
+        <source>March</source>
+        <translation>Marzo</translation>
+    </message>
+    <message>
+        <source>April</source>
+        <translation>Abril</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>Mayo</translation>
+    </message>
+    <message>
+        <source>June</source>
+        <translation>Junio</translation>
+    </message>
+    <message>
+        <source>July</source>
+        <translation>Julio</translation>
+    </message>
+    <message>
+        <source>August</source>
+        <translation>Agosto</translation>
+    </message>
+    <message>
+        <source>September</source>
+        <translation>Septiembre</translation>
+    </message>
+    <message>
+        <source>October</source>
+        <translation>Octubre</translation>
+    </message>
+    <message>
+        <source>November</source>
+        <translation>Noviembre</translation>
+    </message>
+    <message>
+        <source>December</source>
+        <translation>Diciembre</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Sumar</translation>
+    </message>
+    <message>
+        <source>Subtract</source>
+        <translation>Restar</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Nuevo</translation>
+    </message>
+    <message>
+        <source>Save...</source>
+        <translation>Guardar...</translation>
+    </message>
+    <message>
+        <source>Open...</source>
+        <translation>Abrir...</translation>
+    </message>
+    <message>
+        <source>Export Audit</source>
+        <translation>Exportar
+auditoría</translation>
+    </message>
+    <message>
+        <source>Create Dallas
+audit key</source>
+        <translation>Crear llave
+Dallas</translation>
+    </message>
+    <message>
+        <source>Read Dallas
+audit key</source>
+        <translation>Leer llave
+Dallas</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Descargar</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Ajustes</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Idioma</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Acerca de</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>Eventos</translation>
+    </message>
+    <message>
+        <source>Configuration</source>
+        <translation>Configuración</translation>
+    </message>
+    <message>
+        <source>Users</source>
+        <translation>Usuarios</translation>
+    </message>
+    <message>
+        <source>PC date/time at audit download:</source>
+        <translation>Fecha/hora del PC en la descarga de la auditoría:</translation>
+    </message>
+    <message>
+        <source>Keypad date/time at audit download:</source>
+        <translation>Fecha/hora del teclado en la descarga de la auditoría:</translation>
+    </message>
+    <message>
+        <source>Daylight saving time</source>
+        <translation>Horario de verano</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Desde</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Hasta</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>Horas</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>Aplicar</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>Filtros</translation>
+    </message>
+    <message>
+        <source>Informations</source>
+        <translation>Información</translation>
+    </message>
+    <message>
+        <source>Unable to save the audit file</source>
+        <translation>No se puede guardar el archivo de auditoría</translation>
+    </message>
+    <message>
+        <source>File not valid</source>
+        <translation>Archivo no válido</translation>
+    </message>
+    <message>
+        <source>CRC error</source>
+        <translation>Error de CRC</translation>
+    </message>
+    <message>
+        <source>Dallas key data error</source>
+        <translation>Error en los datos de la llave Dallas</translation>
+    </message>
+    <message>
+        <source>The Dallas audit key is empty</source>
+        <translation>La llave de auditoría Dallas está vacía</translation>
+    </message>
+    <message>
+        <source>Valid code</source>
+        <translation>Código válido</translation>
+    </message>
+    <message>
+        <source>Lock installed/removed</source>
+        <translation>Cerradura instalada/retirada</translation>
+    </message>
+    <message>
+        <source>Code changed</source>
+        <translation>Código cambiado</translation>
+    </message>
+    <message>
+        <source>Motor in open position (bolt not open)</source>
+        <translation>Motor en posición de apertura (cerrojo no abierto)</translation>
+    </message>
+    <message>
+        <source>Bolt open</source>
+        <translation>Cerrojo abierto</translation>
+    </message>
+    <message>
+        <source>Motor in open position (low battery - bolt not open)</source>
+        <translation>Motor en posición de apertura (batería baja - cerrojo no abierto)</translation>
+    </message>
+    <message>
+        <source>Bolt open (low battery)</source>
+        <translation>Cerrojo abierto (batería baja)</translation>
+    </message>
+    <message>
+        <source>Time delay started</source>
+        <translation>Retardo de apertura iniciado</translation>
+    </message>
+    <message>
+        <source>Open window started</source>
+        <translation>Ventana de apertura iniciada</translation>
+    </message>
+    <message>
+        <source>Access attempt with expired user</source>
+        <translation>Intento de acceso con usuario caducado</translation>
+    </message>
+    <message>
+        <source>Valid code with silent alarm</source>
+        <translation>Código válido con alarma silenciosa</translation>
+    </message>
+    <message>
+        <source>Remote block</source>
+        <translation>Bloqueo remoto</translation>
+    </message>
+    <message>
+        <source>Low battery detected during opening</source>
+        <translation>Batería baja detectada durante la apertura</translation>
+    </message>
+    <message>
+        <source>Access attempt with user deleted for inactivity</source>
+        <translation>Intento de acceso con usuario borrado por inactividad</translation>
+    </message>
+    <message>
+        <source>User enabled</source>
+        <translation>Usuario habilitado</translation>
+    </message>
+    <message>
+        <source>User installed</source>
+        <translation>Usuario instalado</translation>
+    </message>
+    <message>
+        <source>User disabled</source>
+        <translation>Usuario deshabilitado</translation>
+    </message>
+    <message>
+        <source>User deleted</source>
+        <translation>Usuario borrado</translation>
+    </message>
+    <message>
+        <source>Motor timeout</source>
+        <translation>Tiempo límite del motor</translation>
+    </message>
+    <message>
+        <source>Command 22</source>
+        <translation>Comando 22</translation>
+    </message>
+    <message>
+        <source>Command 89 (write)</source>
+        <translation>Comando 89 (escritura)</translation>
+    </message>
+    <message>
+        <source>Time delay and open window changed</source>
+        <translation>Retardo y ventana de apertura modificados</translation>
+    </message>
+    <message>
+        <source>Entered &apos;Change code&apos; function</source>
+        <translation>Acceso a la función &apos;Cambio de código&apos;</translation>
+    </message>
+    <message>
+        <source>Entered &apos;Install user&apos; function</source>
+        <translation>Acceso a la función &apos;Instalar usuario&apos;</translation>
+    </message>
+    <message>
+        <source>Entered &apos;Disable/enable user&apos; function</source>
+        <translation>Acceso a la función &apos;Deshabilitar/habilitar usuario&apos;</translation>
+    </message>
+    <message>
+        <source>Entered &apos;Delete user&apos; function</source>
+        <translation>Acceso a la función &apos;Borrar usuario&apos;</translation>
+    </message>
+    <message>
+        <source>Entered &apos;Battery check&apos; function</source>
+        <translation>Acceso a la función &apos;Comprobación de batería&apos;</translation>
+    </message>
+    <message>
+        <source>Entered &apos;Keypad check&apos; function</source>
+        <translation>Acceso a la función &apos;Comprobación del teclado&apos;</translation>
+    </message>
+    <message>
+        <source>Entered &apos;System settings&apos; function</source>
+        <translation>Acceso a la función &apos;Ajustes del sistema&apos;</translation>
+    </message>
+    <message>
+        <source>Entered &apos;Users status/audit download&apos; function</source>
+        <translation>Acceso a la función &apos;Estado de usuarios/descarga de auditoría&apos;</translation>
+    </message>
+    <message>
+        <source>Entered &apos;Change configuration&apos; function</source>
+        <translation>Acceso a la función &apos;Cambio de configuración&apos;</translation>
+    </message>
+    <message>
+        <source>Entered &apos;Change time delay&apos; function</source>
+        <translation>Acceso a la función &apos;Cambio de retardo&apos;</translation>
+    </message>
+    <message>
+        <source>Entered &apos;Lock reset&apos; function</source>
+        <translation>Acceso a la función &apos;Reinicio de la cerradura&apos;</translation>
+    </message>
+    <message>
+        <source>Entered &apos;Set time/date&apos; function</source>
+        <translation>Acceso a la función &apos;Ajustar hora/fecha&apos;</translation>
+    </message>
+    <message>
+        <source>Option changed</source>
+        <translation>Opción modificada</translation>
+    </message>
+    <message>
+        <source>Configuration changed</source>
+        <translation>Configuración modificada</translation>
+    </message>
+    <message>
+        <source>Door opened (REED sensor</source>
+        <translation>Puerta abierta (sensor REED</translation>
+    </message>
+    <message>
+        <source>Door closed (REED sensor</source>
+        <translation>Puerta cerrada (sensor REED</translation>
+    </message>
+    <message>
+        <source>Time and date changed</source>
+        <translation>Hora y fecha modificadas</translation>
+    </message>
+    <message>
+        <source>Date changed</source>
+        <translation>Fecha modificada</translation>
+    </message>
+    <message>
+        <source>Time changed</source>
+        <translation>Hora modificada</translation>
+    </message>
+    <message>
+        <source>Power re-enabled</source>
+        <translation>Alimentación restablecida</translation>
+    </message>
+    <message>
+        <source>CPU restart</source>
+        <translation>Reinicio de la CPU</translation>
+    </message>
+    <message>
+        <source>Wrong try</source>
+        <translation>Intento erróneo</translation>
+    </message>
+    <message>
+        <source>Time penalty</source>
+        <translation>Penalización de tiempo</translation>
+    </message>
+    <message>
+        <source>Stop count</source>
+        <translation>Fin del recuento</translation>
+    </message>
+    <message>
+        <source>Bolt closed</source>
+        <translation>Cerrojo cerrado</translation>
+    </message>
+    <message>
+        <source>Lock reset</source>
+        <translation>Reinicio de la cerradura</translation>
+    </message>
+    <message>
+        <source>Factory reset</source>
+        <translation>Restablecimiento de fábrica</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Desconocido</translation>
+    </message>
+    <message>
+        <source>Option 00 (Remote override/Remote disable opening)</source>
+        <translation>Opción 00 (Anulación remota/Bloqueo remoto de apertura)</translation>
+    </message>
+    <message>
+        <source>Option 01 (Bolt output/Hold-up)</source>
+        <translation>Opción 01 (Salida de cerrojo/Atraco)</translation>
+    </message>
+    <message>
+        <source>Option 02 (Door alarm)</source>
+        <translation>Opción 02 (Alarma de puerta)</translation>
+    </message>
+    <message>
+        <source>Option 03 (Manual closing)</source>
+        <translation>Opción 03 (Cierre manual)</translation>
+    </message>
+    <message>
+        <source>Option 04 (Buzzer silencing)</source>
+        <translation>Opción 04 (Silenciamiento del zumbador)</translation>
+    </message>
+    <message>
+        <source>Option 05 (Date format)</source>
+        <translation>Opción 05 (Formato de fecha)</translation>
+    </message>
+    <message>
+        <source>Option 06 (Changing code expiring)</source>
+        <translation>Opción 06 (Caducidad del cambio de código)</translation>
+    </message>
+    <message>
+        <source>Option 07 (Disabling code expiring)</source>
+        <translation>Opción 07 (Caducidad de la deshabilitación del código)</translation>
+    </message>
+    <message>
+        <source>Unknown option</source>
+        <translation>Opción desconocida</translation>
+    </message>
+    <message>
+        <source>Configuration %1</source>
+        <translation>Configuración %1</translation>
+    </message>
+    <message>
+        <source>User %1</source>
+        <translation>Usuario %1</translation>
+    </message>
+    <message>
+        <source>Manager</source>
+        <translation>Gerente</translation>
+    </message>
+    <message>
+        <source>Manager 02</source>
+        <translation>Gerente 02</translation>
+    </message>
+    <message>
+        <source>Manager 03</source>
+        <translation>Gerente 03</translation>
+    </message>
+    <message>
+        <source>Master</source>
+        <translation>Maestro</translation>
+    </message>
+    <message>
+        <source>Master 02</source>
+        <translation>Maestro 02</translation>
+    </message>
+    <message>
+        <source>ERC 1 user</source>
+        <translation>Usuario ERC 1</translation>
+    </message>
+    <message>
+        <source>ERC 2 user</source>
+        <translation>Usuario ERC 2</translation>
+    </message>
+    <message>
+        <source>Keypad</source>
+        <translation>Teclado</translation>
+    </message>
+    <message>
+        <source>Lock</source>
+        <translation>Cerradura</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>month</source>
+        <translation>mes</translation>
+    </message>
+    <message>
+        <source>months</source>
+        <translation>meses</translation>
+    </message>
+    <message>
+        <source>Installed</source>
+        <translation>Instalado</translation>
+    </message>
+    <message>
+        <source>Disabled</source>
+        <translation>Deshabilitado</translation>
+    </message>
+    <message>
+        <source>Deleted</source>
+        <translation>Borrado</translation>
+    </message>
+    <message>
+        <source>Code only</source>
+        <translation>Solo código</translation>
+    </message>
+    <message>
+        <source>Code and Dallas key</source>
+        <translation>Código y llave Dallas</translation>
+    </message>
+    <message>
+        <source>Dallas key only</source>
+        <translation>Solo llave Dallas</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>second</source>
+        <translation>segundo</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>segundos</translation>
+    </message>
+    <message>
+        <source>minute</source>
+        <translation>minuto</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation>minutos</translation>
+    </message>
+    <message>
+        <source>Not available</source>
+        <translation>No disponible</translation>
+    </message>
+    <message>
+        <source>Pre-Setup</source>
+        <translation>Preconfiguración</translation>
+    </message>
+    <message>
+        <source>Remote override</source>
+        <translation>Anulación remota</translation>
+    </message>
+    <message>
+        <source>Bolt switch output</source>
+        <translation>Salida de contacto de cerrojo</translation>
+    </message>
+    <message>
+        <source>Silent alarm</source>
+        <translation>Alarma silenciosa</translation>
+    </message>
+    <message>
+        <source>Master 2</source>
+        <translation>Maestro 2</translation>
+    </message>
+    <message>
+        <source>Manager 2</source>
+        <translation>Gerente 2</translation>
+    </message>
+    <message>
+        <source>Manager 3</source>
+        <translation>Gerente 3</translation>
+    </message>
+    <message>
+        <source>An update is available. Do you want to download and install it?</source>
+        <translation>Hay una actualización disponible. ¿Desea descargarla e instalarla?</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Restablecer</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>Página</translation>
+    </message>
+    <message>
+        <source>of</source>
+        <translation>de</translation>
+    </message>
+    <message>
+        <source>Unable to export the audit</source>
+        <translation>No se puede exportar la auditoría</translation>
+    </message>
+</context>
+<context>
+    <name>ReadDallasDialog</name>
+    <message>
+        <source>Waiting for Dallas key...</source>
+        <translation>Esperando la llave Dallas...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>ReadDallasWorker</name>
+    <message>
+        <source>Unable to open USB interface</source>
+        <translation>No se puede abrir la interfaz USB</translation>
+    </message>
+    <message>
+        <source>Communication error</source>
+        <translation>Error de comunicación</translation>
+    </message>
+    <message>
+        <source>Waiting for Dallas key...</source>
+        <translation>Esperando la llave Dallas...</translation>
+    </message>
+    <message>
+        <source>Dallas key not valid</source>
+        <translation>Llave Dallas no válida</translation>
+    </message>
+    <message>
+        <source>Reading Dallas key...</source>
+        <translation>Leyendo la llave Dallas...</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Operación completada</translation>
+    </message>
+</context>
+<context>
+    <name>SelectLockDialog</name>
+    <message>
+        <source>Number of events to download:</source>
+        <translation>Número de eventos que descargar:</translation>
+    </message>
+    <message>
+        <source>(0 = all)</source>
+        <translation>(0 = todos)</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation>Ajustes</translation>
+    </message>
+    <message>
+        <source>Date format</source>
+        <translation>Formato de fecha</translation>
+    </message>
+    <message>
+        <source>Hour format</source>
+        <translation>Formato de hora</translation>
+    </message>
+    <message>
+        <source>24 hours</source>
+        <translation>24 horas</translation>
+    </message>
+    <message>
+        <source>12 hours</source>
+        <translation>12 horas</translation>
+    </message>
+    <message>
+        <source>Audit type</source>
+        <translation>Tipo de auditoría</translation>
+    </message>
+    <message>
+        <source>Full audit</source>
+        <translation>Auditoría completa</translation>
+    </message>
+    <message>
+        <source>Simple audit</source>
+        <translation>Auditoría simple</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>TextPrinter</name>
+    <message>
+        <source>Export PDF</source>
+        <translation>Exportar PDF</translation>
+    </message>
+    <message>
+        <source>Print Document</source>
+        <translation>Imprimir documento</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>Update</source>
+        <translation>Actualización</translation>
+    </message>
+    <message>
+        <source>Downloading update...</source>
+        <translation>Descargando la actualización...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Unable to install update</source>
+        <translation>No se puede instalar la actualización</translation>
+    </message>
+    <message>
+        <source>Unable to download update</source>
+        <translation>No se puede descargar la actualización</translation>
+    </message>
+</context>
+<context>
+    <name>UsersLogDialog</name>
+    <message>
+        <source>No log</source>
+        <translation>Sin registro</translation>
+    </message>
+    <message>
+        <source>Manager</source>
+        <translation>Gerente</translation>
+    </message>
+    <message>
+        <source>Manager 02</source>
+        <translation>Gerente 02</translation>
+    </message>
+    <message>
+        <source>Manager 03</source>
+        <translation>Gerente 03</translation>
+    </message>
+    <message>
+        <source>Master</source>
+        <translation>Maestro</translation>
+    </message>
+    <message>
+        <source>Master 02</source>
+        <translation>Maestro 02</translation>
+    </message>
+    <message>
+        <source>ERC 1 user</source>
+        <translation>Usuario ERC 1</translation>
+    </message>
+    <message>
+        <source>ERC 2 user</source>
+        <translation>Usuario ERC 2</translation>
+    </message>
+    <message>
+        <source>User %1</source>
+        <translation>Usuario %1</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Usuario</translation>
+    </message>
+    <message>
+        <source>Installed by</source>
+        <translation>Instalado por</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Fecha</translation>
+    </message>
+    <message>
+        <source>Users log</source>
+        <translation>Registro de usuarios</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Salir</translation>
+    </message>
+</context>
+<context>
+    <name>UsersLogWorker</name>
+    <message>
+        <source>Lock&apos;s firmware not compatible with this function</source>
+        <translation>El firmware de la cerradura no es compatible con esta función</translation>
+    </message>
+    <message>
+        <source>Unable to open USB interface</source>
+        <translation>No se puede abrir la interfaz USB</translation>
+    </message>
+    <message>
+        <source>No answer from keypad</source>
+        <translation>Sin respuesta del teclado</translation>
+    </message>
+    <message>
+        <source>Communication error</source>
+        <translation>Error de comunicación</translation>
+    </message>
+    <message>
+        <source>Please enable download mode (function 7) on keypad</source>
+        <translation>Active el modo de descarga (función 7) en el teclado</translation>
+    </message>
+    <message>
+        <source>No answer from lock</source>
+        <translation>Sin respuesta de la cerradura</translation>
+    </message>
+</context>
+<context>
+    <name>WriteDallasDialog</name>
+    <message>
+        <source>Waiting for Dallas key...</source>
+        <translation>Esperando la llave Dallas...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>WriteDallasWorker</name>
+    <message>
+        <source>Unable to open USB interface</source>
+        <translation>No se puede abrir la interfaz USB</translation>
+    </message>
+    <message>
+        <source>Communication error</source>
+        <translation>Error de comunicación</translation>
+    </message>
+    <message>
+        <source>Waiting for Dallas key...</source>
+        <translation>Esperando la llave Dallas...</translation>
+    </message>
+    <message>
+        <source>Dallas key not valid</source>
+        <translation>Llave Dallas no válida</translation>
+    </message>
+    <message>
+        <source>Writing Dallas key...</source>
+        <translation>Escribiendo la llave Dallas...</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Operación completada</translation>
+    </message>
+</context>
+</TS>
