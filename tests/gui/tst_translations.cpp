@@ -1,0 +1,315 @@
+#include "AuditStore.h"
+#include "MainWindow.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTranslator>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+namespace {
+
+const QString sourceDir = QStringLiteral(CORVATEX_SOURCE_DIR);
+const QString binDir = QStringLiteral(CORVATEX_BIN_DIR);
+
+struct Entry
+{
+    QString context;
+    QString source;
+    QString translation;
+    QString type; // the translation's type attribute: "unfinished", "vanished", ...
+};
+
+QVector<Entry> readCatalogue(const QString& path, QString* error)
+{
+    QVector<Entry> entries;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot open ") + path;
+        return entries;
+    }
+    QXmlStreamReader xml(&file);
+    QString context;
+    Entry entry;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("message")) {
+            entry = Entry{context, {}, {}, {}};
+        } else if (xml.name() == QLatin1String("source")) {
+            entry.source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            entry.type = xml.attributes().value(QLatin1String("type")).toString();
+            entry.translation = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            entries << entry;
+        }
+    }
+    if (xml.hasError())
+        *error = path + QStringLiteral(": ") + xml.errorString();
+    return entries;
+}
+
+QStringList placeholders(const QString& text)
+{
+    QStringList found;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(QStringLiteral("%L?\\d")).globalMatch(text);
+    while (it.hasNext())
+        found << it.next().captured();
+    found.sort();
+    return found;
+}
+
+void putRecord(AuditStore& store, int index, std::initializer_list<quint8> calendar, quint8 code,
+               quint8 user)
+{
+    quint8* r = store.eventRecordBuffer.data() + index * AuditStore::eventRecordSize;
+    r[0] = 0x81;
+    std::copy(calendar.begin(), calendar.end(), r + 2);
+    r[8] = code;
+    r[9] = user;
+}
+
+QStringList headerTexts(QTableWidget* table)
+{
+    QStringList texts;
+    for (int c = 0; c < table->columnCount(); ++c)
+        texts << table->horizontalHeaderItem(c)->text();
+    return texts;
+}
+
+QStringList menuTexts(QToolButton* button)
+{
+    QStringList texts;
+    for (QAction* action : button->menu()->actions())
+        texts << action->text();
+    return texts;
+}
+
+QString standardCancelText()
+{
+    QDialogButtonBox box(QDialogButtonBox::Cancel);
+    return box.button(QDialogButtonBox::Cancel)->text();
+}
+
+} // namespace
+
+class TestTranslations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void catalogueFinished_data();
+    void catalogueFinished();
+    void catalogueMatchesSources_data();
+    void catalogueMatchesSources();
+    void compiledCatalogues_data();
+    void compiledCatalogues();
+    void mainWindowFollowsLanguage();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestTranslations::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    qunsetenv("CORVATEX_PORTS");
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestTranslations::catalogueFinished_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("italian") << "it";
+    QTest::newRow("spanish") << "es";
+}
+
+// Every entry has a finished translation that keeps the source's placeholders.
+void TestTranslations::catalogueFinished()
+{
+    QFETCH(QString, language);
+    QString error;
+    const QVector<Entry> entries = readCatalogue(
+        sourceDir + QStringLiteral("/translations/audit_%1.ts").arg(language), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(entries.size() > 200);
+    for (const Entry& e : entries) {
+        const QByteArray where = (e.context + QStringLiteral(": ") + e.source).toUtf8();
+        QVERIFY2(e.type.isEmpty(), where + " is " + e.type.toUtf8());
+        QVERIFY2(!e.translation.trimmed().isEmpty(), where + " has no translation");
+        QVERIFY2(placeholders(e.translation) == placeholders(e.source),
+                 where + " loses or adds a placeholder");
+    }
+}
+
+void TestTranslations::catalogueMatchesSources_data()
+{
+    catalogueFinished_data();
+}
+
+// lupdate over today's sources finds nothing new and nothing gone: a text added without a
+// translation, or one removed without updating the catalogue, fails here.
+void TestTranslations::catalogueMatchesSources()
+{
+    QFETCH(QString, language);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString original = sourceDir + QStringLiteral("/translations/audit_%1.ts").arg(language);
+    const QString copy = work.filePath(QStringLiteral("audit_%1.ts").arg(language));
+    QVERIFY(QFile::copy(original, copy));
+
+    QProcess lupdate;
+    lupdate.setWorkingDirectory(sourceDir);
+    lupdate.setProcessChannelMode(QProcess::MergedChannels);
+    lupdate.start(QStringLiteral(CORVATEX_LUPDATE),
+                  {QStringLiteral("-locations"), QStringLiteral("none"), QStringLiteral("src"),
+                   QStringLiteral("translations"), QStringLiteral("-ts"), copy});
+    QVERIFY(lupdate.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(lupdate.readAll());
+    QVERIFY2(lupdate.exitStatus() == QProcess::NormalExit && lupdate.exitCode() == 0,
+             qPrintable(output));
+    const QRegularExpressionMatch found =
+        QRegularExpression(QStringLiteral("\\((\\d+) new and (\\d+) already existing\\)"))
+            .match(output);
+    QVERIFY2(found.hasMatch(), qPrintable(output));
+    QVERIFY2(found.captured(1) == QLatin1String("0"), qPrintable(output));
+
+    QString error;
+    const QVector<Entry> before = readCatalogue(original, &error);
+    const QVector<Entry> after = readCatalogue(copy, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    for (const Entry& e : after) {
+        QVERIFY2(e.type.isEmpty(),
+                 (e.context + QStringLiteral(": ") + e.source + QStringLiteral(" is ") + e.type)
+                     .toUtf8());
+    }
+    QCOMPARE(after.size(), before.size());
+}
+
+void TestTranslations::compiledCatalogues_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("italian") << "it"
+                             << "Impostazioni"
+                             << "Annulla";
+    QTest::newRow("spanish") << "es"
+                             << "Ajustes"
+                             << "Cancelar";
+}
+
+// The build puts both catalogues of each language beside the executables, and the toolkit's
+// catalogue finds the parts it is made of there.
+void TestTranslations::compiledCatalogues()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, settings);
+    QFETCH(QString, cancel);
+    QTranslator app;
+    QVERIFY(app.load(QStringLiteral("audit_%1.qm").arg(language), binDir));
+    QCOMPARE(app.translate("MainWindow", "Settings"), settings);
+    QCOMPARE(app.translate("MainWindow", "Bolt open").isEmpty(), false);
+    QTranslator toolkit;
+    QVERIFY(toolkit.load(QStringLiteral("qt_%1.qm").arg(language), binDir));
+    QCOMPARE(toolkit.translate("QPlatformTheme", "Cancel"), cancel);
+}
+
+void TestTranslations::mainWindowFollowsLanguage()
+{
+    MainWindow::setTranslationsDir(binDir);
+    MainWindow window;
+    AuditStore& store = window.auditStore();
+    store.auditFromLock = true;
+    putRecord(store, 0, {21, 3, 21, 10, 30, 0}, 5, 7); // Bolt open, User 07
+    putRecord(store, 1, {21, 3, 20, 9, 0, 15}, 17, 2); // User installed
+    window.showLockAudit();
+
+    auto* events = window.findChild<QTableWidget*>(QStringLiteral("tableWidget"));
+    auto* users = window.findChild<QTableWidget*>(QStringLiteral("tableWidget_2"));
+    auto* newButton = window.findChild<QToolButton*>(QStringLiteral("buttonNew"));
+    auto* language = window.findChild<QToolButton*>(QStringLiteral("btnLanguage"));
+    auto* download = window.findChild<QToolButton*>(QStringLiteral("btnDownlad"));
+    QVERIFY(events && users && newButton && language && download);
+    QCOMPARE(events->rowCount(), 2);
+    QCOMPARE(events->item(0, 5)->text(), QStringLiteral("Bolt open"));
+
+    const struct
+    {
+        const char* action;
+        QStringList eventHeaders;
+        QStringList userHeaders;
+        QString newText;
+        QStringList languages;
+        QStringList downloads;
+        QString boltOpen;
+        QString userInstalled;
+        QString user7;
+        QString cancel;
+    } steps[] = {
+        {"actionItalian",
+         {"#", "Dispositivo", "Data", "Data con ora legale", "Utente", "Evento", "ID evento"},
+         {"Utente", "Stato", "Modalità di apertura"},
+         "Nuovo",
+         {"Italiano", "Inglese", "Spagnolo"},
+         {"Audit", "Registro utenti"},
+         "Catenaccio aperto",
+         "Utente installato",
+         "Utente 07",
+         "Annulla"},
+        {"actionSpanish",
+         {"#", "Dispositivo", "Fecha", "Fecha con horario de verano", "Usuario", "Evento",
+          "ID de evento"},
+         {"Usuario", "Estado", "Modo de apertura"},
+         "Nuevo",
+         {"Italiano", "Inglés", "Español"},
+         {"Auditoría", "Registro de usuarios"},
+         "Cerrojo abierto",
+         "Usuario instalado",
+         "Usuario 07",
+         "Cancelar"},
+        // Back to English: both translators are removed, no English file is needed.
+        {"actionEnglish",
+         {"#", "Device", "Date", "Date with DST", "User", "Event", "Event ID"},
+         {"User", "Status", "Opening mode"},
+         "New",
+         {"Italian", "English", "Spanish"},
+         {"Audit", "Users log"},
+         "Bolt open",
+         "User installed",
+         "User 07",
+         "Cancel"},
+    };
+    for (const auto& step : steps) {
+        window.findChild<QAction*>(QString::fromLatin1(step.action))->trigger();
+        QCOMPARE(headerTexts(events), step.eventHeaders);
+        QCOMPARE(headerTexts(users), step.userHeaders);
+        QCOMPARE(newButton->text(), step.newText);
+        QCOMPARE(menuTexts(language), step.languages);
+        QCOMPARE(menuTexts(download), step.downloads);
+        QCOMPARE(events->rowCount(), 2);
+        QCOMPARE(events->item(0, 5)->text(), step.boltOpen);
+        QCOMPARE(events->item(0, 4)->text(), step.user7);
+        QCOMPARE(events->item(1, 5)->text(), step.userInstalled);
+        QCOMPARE(standardCancelText(), step.cancel);
+        QVERIFY(window.findChild<QAction*>(QString::fromLatin1(step.action))->isChecked());
+    }
+    MainWindow::setTranslationsDir(QString());
+}
+
+QTEST_MAIN(TestTranslations)
+#include "tst_translations.moc"
