@@ -874,7 +874,7 @@ Dallas</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation>Restablecer</translation>
+        <translation>Borrar</translation>
     </message>
     <message>
         <source>Page</source>
