@@ -17,6 +17,7 @@ private slots:
     void infoIsComplete_data();
     void infoIsComplete();
     void invalidLanguage();
+    void missingCatalogueIsSilent();
 
 private:
     struct Result
@@ -25,7 +26,8 @@ private:
         QByteArray out;
         QByteArray err;
     };
-    Result runCli(const QStringList& arguments, const QVariant& storedLanguage = QVariant());
+    Result runCli(const QStringList& arguments, const QVariant& storedLanguage = QVariant(),
+                  const QString& program = QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"));
 
     QTemporaryDir m_dir;
     const QString m_file = QStringLiteral(CORVATEX_TEST_DATA "/file_lock_v2_example.caud");
@@ -39,7 +41,8 @@ void TestCliLanguage::initTestCase()
 }
 
 TestCliLanguage::Result TestCliLanguage::runCli(const QStringList& arguments,
-                                                const QVariant& storedLanguage)
+                                                const QVariant& storedLanguage,
+                                                const QString& program)
 {
     // The tool reads its settings under XDG_DATA_HOME: a folder of our own.
     const QString dataHome = m_dir.filePath(QStringLiteral("data"));
@@ -54,7 +57,7 @@ TestCliLanguage::Result TestCliLanguage::runCli(const QStringList& arguments,
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
     env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"), arguments);
+    process.start(program, arguments);
     Result result;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return result;
@@ -164,6 +167,20 @@ void TestCliLanguage::invalidLanguage()
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(result.err, QByteArray("Invalid value for --lang: fr\n"));
+}
+
+// A copy of the tool in a folder without catalogues prints English, and says nothing about it.
+void TestCliLanguage::missingCatalogueIsSilent()
+{
+    const QString program = m_dir.filePath(QStringLiteral("alone/corvatex-audit-cli"));
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("alone"))));
+    QVERIFY(QFile::copy(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"), program));
+    const Result english = runCli({"events", "--lang", "en", m_file});
+    const Result result = runCli({"events", "--lang", "it", m_file}, QVariant(), program);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.out, english.out);
+    QVERIFY(result.out.startsWith("#,Device,"));
 }
 
 QTEST_GUILESS_MAIN(TestCliLanguage)
