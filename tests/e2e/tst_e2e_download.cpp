@@ -1,0 +1,303 @@
+// The audit download end to end: the real dialog and worker against the device simulator over a
+// pseudo-terminal, and the command-line tool's download.
+
+#include "DevsimProcess.h"
+#include "DialogMessages.h"
+#include "DownloadAuditDialog.h"
+#include "E2eShownAudit.h"
+#include "UsbLink.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Simulator speed factor: the line and the devices run this many times faster than real.
+const QStringList fast{QStringLiteral("--speed"), QStringLiteral("20")};
+
+struct Download
+{
+    std::unique_ptr<AuditStore> store = std::make_unique<AuditStore>();
+    int result = -1;
+};
+
+} // namespace
+
+class TestE2eDownload : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void downloadShowsWhatTheFileShows();
+    void eventCounts_data();
+    void eventCounts();
+    void failures_data();
+    void failures();
+    void emptyLog();
+    void firmware104();
+    void cancelWhileWaitingForKeypad();
+    void cancelDuringEvents();
+    void commandLine();
+    void commandLineFailure();
+
+private:
+    bool startSim(DevsimProcess& sim, const QStringList& args);
+    std::unique_ptr<DownloadAuditDialog> makeDialog(Download& d, int index, int count);
+    Download run(int index, int count);
+
+    QStringList m_messages;
+    QTemporaryDir m_dir;
+};
+
+void TestE2eDownload::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_dir.isValid());
+}
+
+void TestE2eDownload::init()
+{
+    m_messages.clear();
+    DialogMessages::setHook(
+        [this](QMessageBox::Icon, const QString&, const QString& text) { m_messages << text; });
+}
+
+void TestE2eDownload::cleanup()
+{
+    DialogMessages::setHook(nullptr);
+}
+
+bool TestE2eDownload::startSim(DevsimProcess& sim, const QStringList& args)
+{
+    if (!sim.start(QStringLiteral("keypad"), fast + args))
+        return false;
+    sim.exportPorts();
+    return sim.deviceIndex() >= 0;
+}
+
+std::unique_ptr<DownloadAuditDialog> TestE2eDownload::makeDialog(Download& d, int index, int count)
+{
+    AuditStore& s = *d.store;
+    return std::make_unique<DownloadAuditDialog>(
+        nullptr, index, QString(), &s.keypadInfoBlock, &s.lockIdentityBlock, &s.lockStatusBlock,
+        &s.lockConfigBlock, &s.eventRecordBuffer, &s.timeChangeBlock, count);
+}
+
+// Runs the dialog modally as the main window does, and decodes when it was accepted.
+Download TestE2eDownload::run(int index, int count)
+{
+    Download d;
+    auto dialog = makeDialog(d, index, count);
+    d.result = dialog->exec();
+    if (d.result == QDialog::Accepted) {
+        d.store->auditFromLock = true;
+        d.store->lockInfo.downloadPcTime = QDateTime::currentDateTime();
+        E2eShownAudit::decode(*d.store);
+    }
+    return d;
+}
+
+void TestE2eDownload::downloadShowsWhatTheFileShows()
+{
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, {"--events", "300", "--seed", "7"}), qPrintable(sim.error()));
+    Download first = run(sim.deviceIndex(), 0);
+    QVERIFY2(first.result == QDialog::Accepted, qPrintable(m_messages.join(QLatin1Char(','))));
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+    QCOMPARE(first.store->lockEvents.size(), 300);
+
+    // Save as the main window would, open it again: the same audit on show.
+    const QString path = m_dir.filePath(QStringLiteral("lock.caud"));
+    AuditFile file;
+    QVERIFY2(file.save(path, *first.store, E2eShownAudit::keypadDateLabel(*first.store)),
+             qPrintable(file.errorString()));
+    auto opened = std::make_unique<AuditStore>();
+    QVERIFY(E2eShownAudit::open(path, *opened));
+    QCOMPARE(E2eShownAudit::shown(*opened), E2eShownAudit::shown(*first.store));
+
+    // A lock that holds that file's content downloads to the same audit again.
+    sim.stop();
+    DevsimProcess replay;
+    QVERIFY2(startSim(replay, {"--audit", path}), qPrintable(replay.error()));
+    m_messages.clear();
+    Download second = run(replay.deviceIndex(), 0);
+    QVERIFY2(second.result == QDialog::Accepted, qPrintable(m_messages.join(QLatin1Char(','))));
+    QCOMPARE(E2eShownAudit::shown(*second.store, false), E2eShownAudit::shown(*opened, false));
+    QVERIFY(second.store->eventRecordBuffer == first.store->eventRecordBuffer);
+    QVERIFY(second.store->timeChangeBlock == first.store->timeChangeBlock);
+}
+
+void TestE2eDownload::eventCounts_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("events");
+    QTest::addColumn<int>("nextEventRequests");
+    QTest::newRow("count 1") << 1 << 1 << 0;
+    QTest::newRow("count 50") << 50 << 50 << 49;
+    QTest::newRow("count 0 is all") << 0 << 120 << 120;
+    QTest::newRow("count 9999 is all") << 9999 << 120 << 120;
+}
+
+void TestE2eDownload::eventCounts()
+{
+    QFETCH(int, count);
+    QFETCH(int, events);
+    QFETCH(int, nextEventRequests);
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, {"--events", "120"}), qPrintable(sim.error()));
+    Download d = run(sim.deviceIndex(), count);
+    QCOMPARE(d.result, int(QDialog::Accepted));
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+    QCOMPARE(d.store->lockEvents.size(), events);
+    QCOMPARE(sim.log().count("REQ 01 04 7D EA"), nextEventRequests);
+}
+
+void TestE2eDownload::failures_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no download mode") << QStringList{"--no-download-mode"}
+                                      << "Please enable download mode (function 7) on keypad";
+    QTest::newRow("lock error 131") << QStringList{"--lock-error", "0x83"} << "Lock error 131";
+    QTest::newRow("lock silent") << QStringList{"--silent-lock"} << "No answer from lock";
+    QTest::newRow("keypad wrong CRC twice")
+        << QStringList{"--bad-crc", "2"} << "Communication error";
+}
+
+void TestE2eDownload::failures()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, args), qPrintable(sim.error()));
+    Download d = run(sim.deviceIndex(), 500);
+    QCOMPARE(d.result, int(QDialog::Rejected));
+    QCOMPARE(m_messages, QStringList{message});
+    if (args.first() == QLatin1String("--no-download-mode"))
+        QVERIFY(!sim.log().contains("REQ 01 "));
+}
+
+void TestE2eDownload::emptyLog()
+{
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, {"--empty-log"}), qPrintable(sim.error()));
+    Download d = run(sim.deviceIndex(), 500);
+    QCOMPARE(d.result, int(QDialog::Accepted));
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+    QVERIFY(d.store->displayedEvents.isEmpty());
+    QVERIFY(!d.store->lockInfo.lockName.isEmpty());
+}
+
+void TestE2eDownload::firmware104()
+{
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, {"--firmware", "1.04", "--events", "5"}), qPrintable(sim.error()));
+    Download d = run(sim.deviceIndex(), 500);
+    QCOMPARE(d.result, int(QDialog::Accepted));
+    QCOMPARE(d.store->lockEvents.size(), 5);
+    QVERIFY(sim.log().contains("REQ 01 06 6D 00 00 DF"));
+    QVERIFY(!sim.log().contains("REQ 01 06 6D FE"));
+    QVERIFY(std::all_of(d.store->timeChangeBlock.begin(), d.store->timeChangeBlock.end(),
+                        [](quint8 b) { return b == 0; }));
+}
+
+void TestE2eDownload::cancelWhileWaitingForKeypad()
+{
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, {"--silent-keypad"}), qPrintable(sim.error()));
+    Download d;
+    auto dialog = makeDialog(d, sim.deviceIndex(), 500);
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    dialog->open();
+    auto* label = dialog->findChild<QLabel*>(QStringLiteral("labelWaitingDallas"));
+    QTRY_COMPARE(label->text(), QStringLiteral("Please connect the PC to the keypad"));
+    QTRY_VERIFY(sim.log().contains("NOANS"));
+    dialog->findChild<QPushButton*>(QStringLiteral("buttonCancel"))->click();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestE2eDownload::cancelDuringEvents()
+{
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, {"--events", "3000"}), qPrintable(sim.error()));
+    Download d;
+    auto dialog = makeDialog(d, sim.deviceIndex(), 0);
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    dialog->open();
+    QTRY_VERIFY_WITH_TIMEOUT(sim.log().count("REQ 01 04 7D EA") >= 3, 20000);
+    dialog->findChild<QPushButton*>(QStringLiteral("buttonCancel"))->click();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(sim.log().count("REQ 01 04 7D EA") < 3000);
+}
+
+void TestE2eDownload::commandLine()
+{
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, {"--events", "80", "--seed", "3"}), qPrintable(sim.error()));
+    const QString cli = QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli");
+
+    QProcess ports;
+    ports.start(cli, {QStringLiteral("ports")});
+    QVERIFY(ports.waitForFinished(10000));
+    QCOMPARE(ports.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(ports.readAllStandardOutput())
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines, UsbLink().enumerateDevices());
+
+    const QString out = m_dir.filePath(QStringLiteral("cli.caud"));
+    const QString trace = m_dir.filePath(QStringLiteral("cli.trace"));
+    QProcess download;
+    download.start(cli, {QStringLiteral("download"), QStringLiteral("--port"), sim.linkPath(),
+                         QStringLiteral("--events"), QStringLiteral("0"), QStringLiteral("-o"), out,
+                         QStringLiteral("--trace"), trace});
+    QVERIFY(download.waitForFinished(60000));
+    QCOMPARE(download.exitCode(), 0);
+    QVERIFY(download.readAllStandardError().contains("Done"));
+
+    // The same lock through the dialog shows what the file written by the tool shows.
+    Download d = run(sim.deviceIndex(), 0);
+    QCOMPARE(d.result, int(QDialog::Accepted));
+    auto opened = std::make_unique<AuditStore>();
+    QVERIFY(E2eShownAudit::open(out, *opened));
+    QCOMPARE(opened->lockEvents.size(), 80);
+    QCOMPARE(E2eShownAudit::shown(*opened, false), E2eShownAudit::shown(*d.store, false));
+
+    QFile traceFile(trace);
+    QVERIFY(traceFile.open(QIODevice::ReadOnly));
+    const QByteArray traced = traceFile.readAll();
+    QVERIFY(traced.contains(" TX 7E 04 A4 91"));
+    QVERIFY(traced.contains(" RX 81 "));
+    QCOMPARE(traced.count(" TX 01 04 7D EA"), 80);
+}
+
+void TestE2eDownload::commandLineFailure()
+{
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, {"--no-download-mode"}), qPrintable(sim.error()));
+    const QString out = m_dir.filePath(QStringLiteral("failed.caud"));
+    QProcess download;
+    download.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"),
+                   {QStringLiteral("download"), QStringLiteral("--port"),
+                    QString::number(sim.deviceIndex()), QStringLiteral("-o"), out});
+    QVERIFY(download.waitForFinished(30000));
+    QCOMPARE(download.exitCode(), 5);
+    QVERIFY(download.readAllStandardError().contains(
+        "Please enable download mode (function 7) on keypad"));
+    QVERIFY(!QFile::exists(out));
+}
+
+QTEST_MAIN(TestE2eDownload)
+#include "tst_e2e_download.moc"

@@ -1,0 +1,145 @@
+// The users log end to end: the real dialog and worker, and the command-line tool, against the
+// device simulator over a pseudo-terminal.
+
+#include "DevsimProcess.h"
+#include "DialogMessages.h"
+#include "UsersLogDialog.h"
+
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+const QStringList fast{QStringLiteral("--speed"), QStringLiteral("20")};
+
+QStringList tableLines(const QTableWidget* table)
+{
+    QStringList lines;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells << table->item(r, c)->text();
+        lines << cells.join(QLatin1Char(','));
+    }
+    return lines;
+}
+} // namespace
+
+class TestE2eUsersLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init();
+    void cleanup() { DialogMessages::setHook(nullptr); }
+
+    void tableAndCommandLine();
+    void notSupported();
+    void exitDuringDownload();
+
+private:
+    bool startSim(DevsimProcess& sim, const QStringList& args);
+    QStringList m_messages;
+};
+
+void TestE2eUsersLog::init()
+{
+    m_messages.clear();
+    DialogMessages::setHook(
+        [this](QMessageBox::Icon, const QString&, const QString& text) { m_messages << text; });
+}
+
+bool TestE2eUsersLog::startSim(DevsimProcess& sim, const QStringList& args)
+{
+    if (!sim.start(QStringLiteral("keypad"), fast + args))
+        return false;
+    sim.exportPorts();
+    return sim.deviceIndex() >= 0;
+}
+
+void TestE2eUsersLog::tableAndCommandLine()
+{
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, {"--seed", "5"}), qPrintable(sim.error()));
+    UsersLogBuffer buffer{};
+    UsersLogDialog dialog(nullptr, sim.deviceIndex(), QString(), &buffer);
+    auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("tableWidget"));
+    dialog.open();
+    QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 64, 20000);
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"))->value(), 100);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(sim.log().count("REQ 01 05 2C"), 104);
+
+    const QStringList lines = tableLines(table);
+    QVERIFY(lines.at(0).startsWith(QLatin1String("Manager,Master,")));
+    QVERIFY(lines.at(0).contains(QLatin1String("/2023 ")));
+    QCOMPARE(lines.at(1), QStringLiteral("Manager 02,Corvatex Setup,"));
+    QVERIFY(lines.at(3).startsWith(QLatin1String("Master,Corvatex Setup,")));
+    for (int row = 5; row < 5 + 12; ++row)
+        QVERIFY2(lines.at(row).contains(QLatin1String(",Manager,")), qPrintable(lines.at(row)));
+    QVERIFY(lines.at(63).startsWith(QLatin1String("User 59,")));
+
+    QProcess cli;
+    cli.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"),
+              {QStringLiteral("users-log"), QStringLiteral("--port"), sim.linkPath()});
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitCode(), 0);
+    const QStringList csv =
+        QString::fromUtf8(cli.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(csv.size(), 65);
+    QCOMPARE(csv.first(), QStringLiteral("User,Installed by,Date"));
+    QCOMPARE(csv.mid(1), lines);
+}
+
+void TestE2eUsersLog::notSupported()
+{
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, {"--no-users-log"}), qPrintable(sim.error()));
+    UsersLogBuffer buffer{};
+    UsersLogDialog dialog(nullptr, sim.deviceIndex(), QString(), &buffer);
+    dialog.open();
+    QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 1, 10000);
+    QCOMPARE(m_messages.first(),
+             QStringLiteral("Lock's firmware not compatible with this function"));
+    QTRY_VERIFY(!dialog.isWorkerRunning());
+    QCOMPARE(dialog.findChild<QTableWidget*>(QStringLiteral("tableWidget"))->rowCount(), 0);
+    QCOMPARE(sim.log().count("REQ 01 05 2C"), 1);
+
+    QProcess cli;
+    cli.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"),
+              {QStringLiteral("users-log"), QStringLiteral("--port"),
+               QString::number(sim.deviceIndex())});
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitCode(), 5);
+    QVERIFY(
+        cli.readAllStandardError().contains("Lock's firmware not compatible with this function"));
+    QVERIFY(cli.readAllStandardOutput().isEmpty());
+}
+
+void TestE2eUsersLog::exitDuringDownload()
+{
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, {}), qPrintable(sim.error()));
+    UsersLogBuffer buffer{};
+    auto* dialog = new UsersLogDialog(nullptr, sim.deviceIndex(), QString(), &buffer);
+    QSignalSpy finished(dialog, &QDialog::finished);
+    dialog->open();
+    QTRY_VERIFY_WITH_TIMEOUT(sim.log().count("REQ 01 05 2C") >= 5, 10000);
+    dialog->findChild<QPushButton*>(QStringLiteral("btnExit"))->click();
+    // Closed at once, not after the worker.
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!dialog->isVisible());
+    auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("tableWidget"));
+    QTRY_VERIFY(!dialog->isWorkerRunning());
+    QCOMPARE(table->rowCount(), 0);
+    delete dialog;
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(sim.log().count("REQ 01 05 2C") < 104);
+}
+
+QTEST_MAIN(TestE2eUsersLog)
+#include "tst_e2e_userslog.moc"
