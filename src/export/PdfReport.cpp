@@ -11,7 +11,7 @@ namespace {
 const char tableStyle[] =
     "width: 100%; padding: 50px; font-family: Tahoma,Arial,Calibri; font-size: 8pt;";
 
-QString tr(const char* text)
+QString trMain(const char* text)
 {
     return QCoreApplication::translate("MainWindow", text);
 }
@@ -136,8 +136,8 @@ QString auditReportFooterHtml(const QString& fileName, const QString& downloadDa
     return QStringLiteral("<table border=\"0\" style=\"width: 100%; font-family: "
                           "Tahoma,Arial,Calibri;\"><tr>") +
            cell.arg(QStringLiteral("40%")) + esc(fileName) + QStringLiteral("</td>") +
-           cell.arg(QStringLiteral("20%")) + esc(tr(QT_TRANSLATE_NOOP("MainWindow", "Page"))) +
-           QStringLiteral(" &page; ") + esc(tr(QT_TRANSLATE_NOOP("MainWindow", "of"))) +
+           cell.arg(QStringLiteral("20%")) + esc(trMain(QT_TRANSLATE_NOOP("MainWindow", "Page"))) +
+           QStringLiteral(" &page; ") + esc(trMain(QT_TRANSLATE_NOOP("MainWindow", "of"))) +
            QStringLiteral(" &total;</td>") + cell.arg(QStringLiteral("40%")) + esc(downloadDate) +
            QStringLiteral("</td></tr></table>");
 }

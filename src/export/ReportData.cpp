@@ -46,7 +46,7 @@ const char* const userTitles[ReportData::userColumnCount] = {
     QT_TRANSLATE_NOOP("MainWindow", "Opening mode"),
 };
 
-QString tr(const char* text)
+QString trMain(const char* text)
 {
     return QCoreApplication::translate("MainWindow", text);
 }
@@ -96,7 +96,7 @@ QString ReportData::defaultCaption(int index)
 {
     if (index < 0 || index >= configurationCount)
         return QString();
-    return tr(configurationEntries[index].caption);
+    return trMain(configurationEntries[index].caption);
 }
 
 bool ReportData::setConfiguration(const QString& labelName, const QString& caption,
@@ -120,24 +120,24 @@ namespace ExportTexts {
 
 QString audit()
 {
-    return tr(QT_TRANSLATE_NOOP("MainWindow", "Audit"));
+    return trMain(QT_TRANSLATE_NOOP("MainWindow", "Audit"));
 }
 
 QString users()
 {
-    return tr(QT_TRANSLATE_NOOP("MainWindow", "Users"));
+    return trMain(QT_TRANSLATE_NOOP("MainWindow", "Users"));
 }
 
 QString configuration()
 {
-    return tr(QT_TRANSLATE_NOOP("MainWindow", "Configuration"));
+    return trMain(QT_TRANSLATE_NOOP("MainWindow", "Configuration"));
 }
 
 QStringList eventColumnTitles()
 {
     QStringList titles;
     for (const char* title : eventTitles)
-        titles << tr(title);
+        titles << trMain(title);
     return titles;
 }
 
@@ -145,13 +145,13 @@ QStringList userColumnTitles()
 {
     QStringList titles;
     for (const char* title : userTitles)
-        titles << tr(title);
+        titles << trMain(title);
     return titles;
 }
 
 QString exportFailed()
 {
-    return tr(QT_TRANSLATE_NOOP("MainWindow", "Unable to export the audit"));
+    return trMain(QT_TRANSLATE_NOOP("MainWindow", "Unable to export the audit"));
 }
 
 } // namespace ExportTexts
