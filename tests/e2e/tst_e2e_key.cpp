@@ -1,0 +1,263 @@
+// Dallas audit keys end to end: the real key dialogs and workers, and the command-line tool,
+// against the simulator's key programmer over a pseudo-terminal.
+
+#include "DevsimProcess.h"
+#include "DialogMessages.h"
+#include "E2eShownAudit.h"
+#include "ReadDallasDialog.h"
+#include "WriteDallasDialog.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+const QStringList fast{QStringLiteral("--speed"), QStringLiteral("20")};
+const QString cli = QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli");
+const QByteArray presenceRequest("REQ 03 06 9B");
+const QByteArray readRequest("REQ 06 04 ");
+
+struct KeyRead
+{
+    std::unique_ptr<AuditStore> store = std::make_unique<AuditStore>();
+    bool done = false;
+};
+} // namespace
+
+class TestE2eKey : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup() { DialogMessages::setHook(nullptr); }
+
+    void createThenReadEmpty();
+    void readFilledKeyShowsWhatTheFileShows();
+    void noKeyForAWhile();
+    void keyOfAnotherType();
+    void silentProgrammer();
+    void cancelWhileTransferring();
+    void programmerIsAlwaysTheFirstBridge();
+
+private:
+    bool startSim(DevsimProcess& sim, const QString& device, const QStringList& args);
+    KeyRead readKey();
+
+    QStringList m_messages;
+    QTemporaryDir m_dir;
+};
+
+void TestE2eKey::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_dir.isValid());
+}
+
+void TestE2eKey::init()
+{
+    m_messages.clear();
+    DialogMessages::setHook(
+        [this](QMessageBox::Icon, const QString&, const QString& text) { m_messages << text; });
+}
+
+bool TestE2eKey::startSim(DevsimProcess& sim, const QString& device, const QStringList& args)
+{
+    if (!sim.start(device, fast + args))
+        return false;
+    sim.exportPorts();
+    return sim.deviceIndex() == 0;
+}
+
+// The main window's key read: the dialog, then (when done) the key branch of the decoding.
+KeyRead TestE2eKey::readKey()
+{
+    KeyRead read;
+    read.store->auditFromLock = false;
+    ReadDallasDialog dialog(nullptr, QString(), &read.store->dallasImage, 256, &read.done);
+    dialog.exec();
+    return read;
+}
+
+void TestE2eKey::createThenReadEmpty()
+{
+    DevsimProcess sim;
+    const QString dump = m_dir.filePath(QStringLiteral("written.bin"));
+    QVERIFY2(startSim(sim, QStringLiteral("programmer"), {"--dump", dump}),
+             qPrintable(sim.error()));
+
+    // Create the key as the main window does: blank image, 256 blocks, the write dialog.
+    auto store = std::make_unique<AuditStore>();
+    const int blocks = prepareBlankDallasImage(*store);
+    QCOMPARE(blocks, 256);
+    {
+        WriteDallasDialog dialog(nullptr, QString(), &store->dallasImage, blocks);
+        dialog.exec();
+    }
+    QVERIFY(m_messages.isEmpty()); // no "Done" box after a write
+    QFile written(dump);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray(reinterpret_cast<const char*>(store->dallasImage.data()),
+                                           int(store->dallasImage.size())));
+
+    KeyRead read = readKey();
+    QVERIFY2(read.done, qPrintable(m_messages.join(QLatin1Char(',')) + sim.log().right(600)));
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+    QVERIFY(read.store->dallasImage == store->dallasImage);
+    const DallasParseResult parsed = parseDallasImage(*read.store);
+    QVERIFY(parsed.ok);
+    QCOMPARE(parsed.messages.size(), 1);
+    QCOMPARE(parsed.messages.first().text, QStringLiteral("The Dallas audit key is empty"));
+
+    // The command-line tool: write without a terminal needs --yes; then read the empty key.
+    QProcess refuse;
+    refuse.start(cli, {QStringLiteral("write-key")});
+    refuse.closeWriteChannel();
+    QVERIFY(refuse.waitForFinished(10000));
+    QCOMPARE(refuse.exitCode(), 2);
+    QProcess write;
+    write.start(cli, {QStringLiteral("write-key"), QStringLiteral("--yes")});
+    QVERIFY(write.waitForFinished(60000));
+    QCOMPARE(write.exitCode(), 0);
+    const QString out = m_dir.filePath(QStringLiteral("empty.caud"));
+    QProcess readCli;
+    readCli.start(cli, {QStringLiteral("read-key"), QStringLiteral("-o"), out});
+    QVERIFY(readCli.waitForFinished(60000));
+    QCOMPARE(readCli.exitCode(), 0);
+    QVERIFY(readCli.readAllStandardError().contains("The Dallas audit key is empty"));
+    QVERIFY(QFile::exists(out));
+}
+
+void TestE2eKey::readFilledKeyShowsWhatTheFileShows()
+{
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, QStringLiteral("programmer"), {"--events", "200", "--seed", "9"}),
+             qPrintable(sim.error()));
+    KeyRead read = readKey();
+    QVERIFY(read.done);
+    QVERIFY(E2eShownAudit::decode(*read.store));
+    QVERIFY(!read.store->displayedEvents.isEmpty());
+
+    // The key audit file the command-line tool writes from the same key shows the same.
+    const QString path = m_dir.filePath(QStringLiteral("key.caud"));
+    QProcess readCli;
+    readCli.start(cli, {QStringLiteral("read-key"), QStringLiteral("--port"), sim.linkPath(),
+                        QStringLiteral("-o"), path});
+    QVERIFY(readCli.waitForFinished(60000));
+    QCOMPARE(readCli.exitCode(), 0);
+    auto opened = std::make_unique<AuditStore>();
+    QVERIFY(E2eShownAudit::open(path, *opened));
+    QVERIFY(!opened->auditFromLock);
+    QCOMPARE(E2eShownAudit::shown(*opened), E2eShownAudit::shown(*read.store));
+
+    // A key that carries that file's image reads back to the same audit.
+    sim.stop();
+    DevsimProcess replay;
+    QVERIFY2(startSim(replay, QStringLiteral("programmer"), {"--audit", path}),
+             qPrintable(replay.error()));
+    KeyRead again = readKey();
+    QVERIFY(again.done);
+    QVERIFY(again.store->dallasImage == opened->dallasImage);
+    QVERIFY(E2eShownAudit::decode(*again.store));
+    QCOMPARE(E2eShownAudit::shown(*again.store), E2eShownAudit::shown(*opened));
+}
+
+void TestE2eKey::noKeyForAWhile()
+{
+    DevsimProcess sim;
+    // No key for 4 s of the device's time (0.2 s at this speed).
+    QVERIFY2(startSim(sim, QStringLiteral("programmer"), {"--no-key", "4000"}),
+             qPrintable(sim.error()));
+    KeyRead read = readKey();
+    QVERIFY(read.done);
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+    QVERIFY(sim.log().count(presenceRequest) >= 2);
+    QCOMPARE(sim.log().count(readRequest), 256);
+}
+
+void TestE2eKey::keyOfAnotherType()
+{
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, QStringLiteral("programmer"), {"--key-type", "0x0B"}),
+             qPrintable(sim.error()));
+    KeyRead read;
+    ReadDallasDialog dialog(nullptr, QString(), &read.store->dallasImage, 256, &read.done);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.open();
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("labelWaitingDallas"));
+    QTRY_COMPARE(label->text(), QStringLiteral("Dallas key not valid"));
+    QVERIFY(!dialog.findChild<QLabel*>(QStringLiteral("labelError"))->isHidden());
+    QVERIFY(dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"))->isHidden());
+    dialog.findChild<QPushButton*>(QStringLiteral("buttonCancel"))->click();
+    QVERIFY(finished.wait(5000));
+    QVERIFY(!read.done);
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(sim.log().count(readRequest), 0);
+}
+
+void TestE2eKey::silentProgrammer()
+{
+    // A keypad on the bridge instead of the programmer never answers programmer frames.
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, QStringLiteral("keypad"), {"--silent-keypad"}), qPrintable(sim.error()));
+    KeyRead read = readKey();
+    QVERIFY(!read.done);
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Communication error")});
+
+    QProcess readCli;
+    readCli.start(cli, {QStringLiteral("read-key"), QStringLiteral("-o"),
+                        m_dir.filePath(QStringLiteral("none.caud"))});
+    QVERIFY(readCli.waitForFinished(30000));
+    QCOMPARE(readCli.exitCode(), 5);
+    QVERIFY(readCli.readAllStandardError().contains("Communication error"));
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("none.caud"))));
+}
+
+void TestE2eKey::cancelWhileTransferring()
+{
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, QStringLiteral("programmer"), {}), qPrintable(sim.error()));
+    KeyRead read;
+    ReadDallasDialog dialog(nullptr, QString(), &read.store->dallasImage, 256, &read.done);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.open();
+    QTRY_VERIFY_WITH_TIMEOUT(sim.log().count(readRequest) >= 10, 10000);
+    dialog.findChild<QPushButton*>(QStringLiteral("buttonCancel"))->click();
+    QVERIFY(finished.wait(5000));
+    QVERIFY(!read.done);
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(sim.log().count(readRequest) < 256);
+}
+
+void TestE2eKey::programmerIsAlwaysTheFirstBridge()
+{
+    // The keypad is selected in the window, the programmer is bridge 0: the key is read there.
+    DevsimProcess programmer;
+    DevsimProcess keypad;
+    QVERIFY2(programmer.start(QStringLiteral("programmer"), fast + QStringList{"--no-key", "2000"}),
+             qPrintable(programmer.error()));
+    QVERIFY2(keypad.start(QStringLiteral("keypad"), fast), qPrintable(keypad.error()));
+    programmer.exportPorts({keypad.linkPath()});
+    QCOMPARE(keypad.deviceIndex(), 1);
+    KeyRead read = readKey();
+    QVERIFY(read.done);
+    QVERIFY(!keypad.log().contains("REQ"));
+
+    // The tool's --port picks the programmer's bridge when it is not the first one.
+    keypad.exportPorts({programmer.linkPath()});
+    QProcess readCli;
+    readCli.start(cli, {QStringLiteral("read-key"), QStringLiteral("--port"), QStringLiteral("1"),
+                        QStringLiteral("-o"), m_dir.filePath(QStringLiteral("second.caud"))});
+    QVERIFY(readCli.waitForFinished(60000));
+    QCOMPARE(readCli.exitCode(), 0);
+    QVERIFY(!keypad.log().contains("REQ"));
+}
+
+QTEST_MAIN(TestE2eKey)
+#include "tst_e2e_key.moc"
