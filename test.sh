@@ -7,3 +7,19 @@ cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -D
 cmake --build build/test -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build/test --output-on-failure -j"$(nproc)" "$@"
+
+# The same tests again with AddressSanitizer and UndefinedBehaviorSanitizer in a second build
+# directory; only the test programs and what they run are built (no benchmarks). The leak
+# checker is on in the main window's leak test, which brings its own suppressions.
+cmake -S . -B build/test-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+    -DCORVATEX_WERROR=ON -DCORVATEX_SANITIZE=ON >/dev/null
+# Test names are their programs' target names; anything else is left to the whole build.
+mapfile -t asan_tests < <(ctest --test-dir build/test-asan -N | sed -n 's/^ *Test *#[0-9]*: *//p')
+known="$(cmake --build build/test-asan --target help | sed -n 's/^\.\.\. \([^ ]*\).*/\1/p')"
+asan_targets=()
+for t in "${asan_tests[@]}"; do
+    if grep -qx -- "$t" <<<"$known"; then asan_targets+=("$t"); else asan_targets=(all); break; fi
+done
+cmake --build build/test-asan -j"$(nproc)" --target "${asan_targets[@]:-all}"
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build/test-asan --output-on-failure -j"$(nproc)" "$@"
