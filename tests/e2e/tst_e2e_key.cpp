@@ -115,23 +115,22 @@ void TestE2eKey::createThenReadEmpty()
     QCOMPARE(parsed.messages.size(), 1);
     QCOMPARE(parsed.messages.first().text, QStringLiteral("The Dallas audit key is empty"));
 
-    // The command-line tool: write without a terminal needs --yes; then read the empty key.
+    // The command-line tool writes the same blank image; without a terminal it needs --yes.
     QProcess refuse;
     refuse.start(cli, {QStringLiteral("write-key")});
     refuse.closeWriteChannel();
     QVERIFY(refuse.waitForFinished(10000));
     QCOMPARE(refuse.exitCode(), 2);
+    QVERIFY(QFile::remove(dump));
     QProcess write;
     write.start(cli, {QStringLiteral("write-key"), QStringLiteral("--yes")});
     QVERIFY(write.waitForFinished(60000));
     QCOMPARE(write.exitCode(), 0);
-    const QString out = m_dir.filePath(QStringLiteral("empty.caud"));
-    QProcess readCli;
-    readCli.start(cli, {QStringLiteral("read-key"), QStringLiteral("-o"), out});
-    QVERIFY(readCli.waitForFinished(60000));
-    QCOMPARE(readCli.exitCode(), 0);
-    QVERIFY(readCli.readAllStandardError().contains("The Dallas audit key is empty"));
-    QVERIFY(QFile::exists(out));
+    QFile writtenByTool(dump);
+    QVERIFY(writtenByTool.open(QIODevice::ReadOnly));
+    QCOMPARE(writtenByTool.readAll(),
+             QByteArray(reinterpret_cast<const char*>(store->dallasImage.data()),
+                        int(store->dallasImage.size())));
 }
 
 void TestE2eKey::readFilledKeyShowsWhatTheFileShows()
