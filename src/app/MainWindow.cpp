@@ -2,6 +2,7 @@
 
 #include "AuditFile.h"
 #include "DallasImage.h"
+#include "DownloadAuditDialog.h"
 #include "DstCorrection.h"
 #include "EventDecoding.h"
 #include "ExcelExport.h"
@@ -11,11 +12,15 @@
 #include "MainWindowForm.h"
 #include "MessageBox.h"
 #include "PdfReport.h"
+#include "ReadDallasDialog.h"
 #include "Resources.h"
+#include "SelectLockDialog.h"
 #include "Settings.h"
 #include "SettingsDialog.h"
 #include "UpdateChecker.h"
 #include "UsbLink.h"
+#include "UsersLogDialog.h"
+#include "WriteDallasDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +40,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -525,7 +532,23 @@ void MainWindow::on_btnDownlad_clicked()
     audit->dallasImage.fill(0);
     audit->auditFromLock = true;
     resetAudit(true);
-    // The number-of-events dialog and the download dialog run from here.
+
+    int eventCount = 0;
+    SelectLockDialog selectLock(this, &eventCount);
+    prepareDialog(&selectLock);
+    if (selectLock.exec() != QDialog::Accepted)
+        return;
+
+    const int index = currentInterfaceIndex();
+    DownloadAuditDialog download(this, index, interfaceNames.value(index), &audit->keypadInfoBlock,
+                                 &audit->lockIdentityBlock, &audit->lockStatusBlock,
+                                 &audit->lockConfigBlock, &audit->eventRecordBuffer,
+                                 &audit->timeChangeBlock, eventCount);
+    prepareDialog(&download);
+    if (download.exec() != QDialog::Accepted)
+        return;
+    audit->lockInfo.downloadPcTime = QDateTime::currentDateTime();
+    showLockAudit();
 }
 
 void MainWindow::on_btnLog_clicked()
@@ -535,7 +558,10 @@ void MainWindow::on_btnLog_clicked()
         return;
     }
     audit->usersLogBuffer.fill(0);
-    // The users log dialog runs from here.
+    const int index = currentInterfaceIndex();
+    UsersLogDialog usersLog(this, index, interfaceNames.value(index), &audit->usersLogBuffer);
+    prepareDialog(&usersLog);
+    usersLog.exec();
 }
 
 void MainWindow::on_buttonReadDallas_clicked()
@@ -547,7 +573,15 @@ void MainWindow::on_buttonReadDallas_clicked()
     }
     audit->auditFromLock = false;
     resetAudit(true);
-    // The key read dialog runs from here; after it, showKeyAudit() when it completed.
+    bool completed = false;
+    // The programmer is always bridge 0; the name only labels the dialog.
+    ReadDallasDialog readKey(this, interfaceNames.value(currentInterfaceIndex()),
+                             &audit->dallasImage, int(AuditStore::dallasImageSize / 32),
+                             &completed);
+    prepareDialog(&readKey);
+    readKey.exec();
+    if (completed)
+        showKeyAudit();
 }
 
 void MainWindow::on_buttonWriteDallas_clicked()
@@ -561,7 +595,15 @@ void MainWindow::on_buttonWriteDallas_clicked()
                                       "key. Do you want to proceed?")) == QMessageBox::No)
         return;
     dallasImageLength = prepareBlankDallasImage(*audit);
-    // The key write dialog runs from here with dallasImage and dallasImageLength.
+    WriteDallasDialog writeKey(this, interfaceNames.value(currentInterfaceIndex()),
+                               &audit->dallasImage, dallasImageLength);
+    prepareDialog(&writeKey);
+    writeKey.exec();
+}
+
+int MainWindow::currentInterfaceIndex() const
+{
+    return std::max(0, ui->comboBox->currentIndex());
 }
 
 void MainWindow::on_buttonAbout_clicked()

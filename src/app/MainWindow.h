@@ -102,6 +102,8 @@ private:
     void refreshInterfaceList();
     QStringList enumerateInterfaces() const;
     void prepareDialog(QDialog* dialog);
+    // The interface chosen in the list (the first when none is).
+    int currentInterfaceIndex() const;
     void buildFilterBar();
     void rebuildFilterLists();
     void requestVersionFile();

@@ -1,12 +1,14 @@
 #include "AuditFile.h"
 #include "AuditReport.h"
 #include "AuditTime.h"
+#include "DialogMessages.h"
 #include "EventDecoding.h"
 #include "FileDialog.h"
 #include "LockInfoDecoding.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
 #include "QCheckList.h"
+#include "SelectLockDialog.h"
 #include "Settings.h"
 #include "SettingsDialog.h"
 
@@ -167,6 +169,7 @@ void TestMainWindow::init()
     QFile::remove(settingsFile());
     MessageBox::clearHooks();
     FileDialog::clearHooks();
+    DialogMessages::setHook({});
 }
 
 void TestMainWindow::cleanup()
@@ -654,19 +657,28 @@ void TestMainWindow::commandsWithInterface()
     window.on_buttonRefresh_clicked();
     QCOMPARE(list->count(), window.interfaces().size());
 
-    // Download clears what is shown before its dialogs run.
+    QStringList operationMessages;
+    DialogMessages::setHook(
+        [&](QMessageBox::Icon, const QString&, const QString& text) { operationMessages << text; });
+
+    // Download clears what is shown before its dialogs run; cancelling the number of events
+    // leaves the audit empty and opens nothing else.
     auto fixture = lockFixture();
     openFile(window, saveFixture(*fixture, QStringLiteral("before.caud")));
+    onModalDialog<SelectLockDialog>([](SelectLockDialog* dialog) { dialog->reject(); });
     window.on_btnDownlad_clicked();
     QCOMPARE(child<QTableWidget>(&window, "tableWidget")->rowCount(), 0);
     QVERIFY(window.auditStore().auditFromLock);
+    QVERIFY(operationMessages.isEmpty());
 
     // Creating a key asks first; only a Yes prepares the blank image.
     MessageBox::setNextAnswer(QMessageBox::No);
     window.on_buttonWriteDallas_clicked();
     QCOMPARE(window.preparedDallasBlocks(), 0);
+    // The write dialog then runs against bridge 0, which is not there.
     MessageBox::setNextAnswer(QMessageBox::Yes);
     window.on_buttonWriteDallas_clicked();
+    QCOMPARE(operationMessages, QStringList({"Unable to open USB interface"}));
     QCOMPARE(MessageBox::answeredBoxes().size(), 2);
     QVERIFY(MessageBox::answeredBoxes().at(1).startsWith(QStringLiteral("question: Warning:")));
     QCOMPARE(window.preparedDallasBlocks(), 256);
