@@ -15,8 +15,8 @@
 namespace {
 const QString eventsOption = QStringLiteral("events");
 const QString outputOption = QStringLiteral("output");
-// The program's own default in its number-of-events dialog.
-constexpr int defaultEventCount = 500;
+// Without a count the whole log is fetched: a shell user asking for an audit wants all of it.
+constexpr int defaultEventCount = 0;
 } // namespace
 
 DownloadCommand::DownloadCommand() : DeviceCommand(Partner::Keypad, true)
@@ -25,7 +25,7 @@ DownloadCommand::DownloadCommand() : DeviceCommand(Partner::Keypad, true)
     description = QStringLiteral("Download a lock's audit through the keypad into an audit file.");
     options << QCommandLineOption(eventsOption,
                                   QStringLiteral("Number of events to download, 0 = all "
-                                                 "(default 500)."),
+                                                 "(default: all)."),
                                   QStringLiteral("N"))
             << QCommandLineOption({QStringLiteral("o"), outputOption},
                                   QStringLiteral("Audit file to write."),

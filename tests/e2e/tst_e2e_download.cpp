@@ -38,6 +38,7 @@ private slots:
     void cleanup();
 
     void downloadShowsWhatTheFileShows();
+    void replayedExampleFileShowsWhatTheFileShows();
     void eventCounts_data();
     void eventCounts();
     void failures_data();
@@ -134,6 +135,24 @@ void TestE2eDownload::downloadShowsWhatTheFileShows()
     QCOMPARE(E2eShownAudit::shown(*second.store, false), E2eShownAudit::shown(*opened, false));
     QVERIFY(second.store->eventRecordBuffer == first.store->eventRecordBuffer);
     QVERIFY(second.store->timeChangeBlock == first.store->timeChangeBlock);
+}
+
+void TestE2eDownload::replayedExampleFileShowsWhatTheFileShows()
+{
+    // Its stored records carry 0x02 in byte 1, which a lock never answers for a record.
+    const QString path = QStringLiteral(CORVATEX_TEST_DATA "/file_lock_v2_example.caud");
+    auto opened = std::make_unique<AuditStore>();
+    QVERIFY(E2eShownAudit::open(path, *opened));
+    QVERIFY(!opened->lockEvents.isEmpty());
+    QCOMPARE(opened->eventRecordBuffer[1], quint8(0x02));
+
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, {"--audit", path}), qPrintable(sim.error()));
+    Download d = run(sim.deviceIndex(), 0);
+    QVERIFY2(d.result == QDialog::Accepted, qPrintable(m_messages.join(QLatin1Char(','))));
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+    QCOMPARE(E2eShownAudit::shown(*d.store, false), E2eShownAudit::shown(*opened, false));
+    QCOMPARE(d.store->lockEvents.size(), opened->lockEvents.size());
 }
 
 void TestE2eDownload::eventCounts_data()
@@ -260,9 +279,9 @@ void TestE2eDownload::commandLine()
     const QString out = m_dir.filePath(QStringLiteral("cli.caud"));
     const QString trace = m_dir.filePath(QStringLiteral("cli.trace"));
     QProcess download;
+    // Without --events the whole log comes.
     download.start(cli, {QStringLiteral("download"), QStringLiteral("--port"), sim.linkPath(),
-                         QStringLiteral("--events"), QStringLiteral("0"), QStringLiteral("-o"), out,
-                         QStringLiteral("--trace"), trace});
+                         QStringLiteral("-o"), out, QStringLiteral("--trace"), trace});
     QVERIFY(download.waitForFinished(60000));
     QCOMPARE(download.exitCode(), 0);
     QVERIFY(download.readAllStandardError().contains("Done"));
