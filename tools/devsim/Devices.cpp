@@ -167,7 +167,11 @@ Reply KeypadDevice::lockAnswer(const QByteArray& frame)
         if (m_nextEvent >= m_lock.events.size())
             return answer(noMore(), latency);
         const auto& e = m_lock.events.at(m_nextEvent++);
-        return answer(record(e[1], e.data() + 2), latency);
+        // A stored record's byte 1 is not always a record kind (older files hold other values
+        // there); the lock always answers a record as one.
+        const quint8 kind =
+            e[1] == Frame::kindRecordA || e[1] == Frame::kindRecordB ? e[1] : Frame::kindRecordA;
+        return answer(record(kind, e.data() + 2), latency);
     }
     case Frame::cmdGetUsersLogEntry: {
         const quint8 user = at(frame, 3);
@@ -217,6 +221,9 @@ Reply ProgrammerDevice::handle(const QByteArray& frame, double nowMs)
     if (!answerCrcValid(u8(frame), frame.size()))
         return silence(QStringLiteral("request CRC wrong"));
     const bool keyPresent = nowMs >= m_faults.noKeyMs;
+    // The key of another type stays until the first N presence requests have seen it.
+    const bool otherKey = keyPresent && m_presenceAnswers < m_faults.otherKeyFirst;
+    const int keyType = otherKey ? 0x0B : m_faults.keyType;
     auto reply = [](QByteArray a) {
         a.prepend(char(a.size() + 2));
         a.append(char(crc8(u8(a), a.size())));
@@ -226,25 +233,28 @@ Reply ProgrammerDevice::handle(const QByteArray& frame, double nowMs)
     case Frame::cmdKeyPresence: {
         if (!keyPresent)
             return answer(reply(QByteArray("\x06\x00", 2)), m_latency); // 4 bytes: no key
+        ++m_presenceAnswers;
         QByteArray a("\x06", 1);
-        a.append(char(m_faults.keyType));
+        a.append(char(keyType));
         a.append(QByteArray("\x17\x4A\x2C\x00\x00\x00\x91", 7)); // the key's ROM number
         return answer(reply(a), m_latency);                      // 11 bytes
     }
     case Frame::cmdReadKeyBlock: {
         const int address = (at(frame, 2) << 8) | at(frame, 3);
         const int count = at(frame, 4);
-        if (!keyPresent || m_faults.keyType != Frame::validKeyType ||
-            address + count > int(m_image.size()))
+        if (!keyPresent || keyType != Frame::validKeyType || address + count > int(m_image.size()))
             return answer(reply(QByteArray("\x04", 1)), m_latency);
         QByteArray a("\x04", 1);
         a.append(reinterpret_cast<const char*>(m_image.data()) + address, count);
-        return answer(reply(a), m_latency);
+        a = reply(a);
+        if (m_faults.cutBlock >= 0 && address == m_faults.cutBlock * Frame::keyBlockSize)
+            a.truncate(qMax(0, m_faults.cutLength)); // the rest of the answer is lost
+        return answer(a, m_latency);
     }
     case Frame::cmdWriteKeyBlock: {
         const int address = (at(frame, 2) << 8) | at(frame, 3);
         const int count = at(frame, 4);
-        if (!keyPresent || m_faults.keyType != Frame::validKeyType || count + 6 != frame.size() ||
+        if (!keyPresent || keyType != Frame::validKeyType || count + 6 != frame.size() ||
             address + count > int(m_image.size()))
             return answer(reply(QByteArray("\x05\xFF", 2)), m_latency); // not the 3-byte ack
         std::copy(frame.constData() + 5, frame.constData() + 5 + count,

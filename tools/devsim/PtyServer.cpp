@@ -46,7 +46,7 @@ void installStopSignals()
 }
 
 PtyServer::PtyServer(Device& device, ServerOptions options)
-    : m_device(device), m_options(std::move(options))
+    : m_device(device), m_options(std::move(options)), m_random(m_options.seed)
 {
     if (m_options.speed <= 0)
         m_options.speed = 1.0;
@@ -208,7 +208,24 @@ void PtyServer::serveFrame(const QByteArray& frame, double frameSeenMs)
     const double requestEnd = frameSeenMs + frame.size() * byteMs();
     double start = requestEnd + reply.latencyMs / m_options.speed;
     start = qMax(start, frameSeenMs + minimumTurnaroundMs);
-    sendPaced(reply.bytes, start);
+    sendPaced(damaged(reply.bytes), start);
+}
+
+QByteArray PtyServer::damaged(QByteArray answer)
+{
+    ++m_answers;
+    if (m_options.garbageEvery > 0 && m_answers % m_options.garbageEvery == 0) {
+        for (char& c : answer)
+            c = char(m_random.bounded(256));
+        // Never a record's first byte, so a garbled record answer is always told apart.
+        if (!answer.isEmpty() && quint8(answer.at(0)) == 0x81)
+            answer[0] = char(0x18);
+        log("GARBAGE", QByteArray());
+    } else if (m_options.truncateEvery > 0 && m_answers % m_options.truncateEvery == 0) {
+        answer.truncate(qMax(1, answer.size() / 2));
+        log("CUT", QByteArray());
+    }
+    return answer;
 }
 
 void PtyServer::sendPaced(const QByteArray& bytes, double startMs)

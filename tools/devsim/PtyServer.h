@@ -8,6 +8,7 @@
 #include "Devices.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QString>
 
 struct ServerOptions
@@ -17,6 +18,9 @@ struct ServerOptions
     double speed = 1.0;
     int unplugAfter = 0;   // requests; then the device disappears (0: never)
     double splitGapMs = 0; // answers in two bursts this far apart (0: one burst)
+    int garbageEvery = 0;  // every K-th answer replaced by as many random bytes (0: never)
+    int truncateEvery = 0; // every K-th answer cut to its first half (0: never)
+    quint32 seed = 1;      // of the random bytes
 };
 
 class PtyServer
@@ -33,6 +37,7 @@ public:
 private:
     void serveFrame(const QByteArray& frame, double frameEndMs);
     void sendPaced(const QByteArray& bytes, double firstByteStartMs);
+    QByteArray damaged(QByteArray answer);
     void unplug();
     void log(const char* tag, const QByteArray& text);
     double nowMs() const;
@@ -47,6 +52,8 @@ private:
     QFile m_log;
     double m_startMs = 0;
     int m_requests = 0;
+    int m_answers = 0;
+    QRandomGenerator m_random;
     bool m_unplugged = false;
 };
 

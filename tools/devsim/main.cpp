@@ -70,6 +70,10 @@ int main(int argc, char** argv)
          QStringLiteral("MS")},
         {QStringLiteral("split"), QStringLiteral("Send every answer in two bursts G ms apart."),
          QStringLiteral("G")},
+        {QStringLiteral("garbage-every"),
+         QStringLiteral("Replace every K-th answer by as many random bytes."), QStringLiteral("K")},
+        {QStringLiteral("truncate-every"),
+         QStringLiteral("Cut every K-th answer to its first half."), QStringLiteral("K")},
         {QStringLiteral("unplug-after"),
          QStringLiteral("Disappear (close the pty) after N requests."), QStringLiteral("N")},
         // keypad
@@ -105,6 +109,13 @@ int main(int argc, char** argv)
          QStringLiteral("T")},
         {QStringLiteral("key-type"), QStringLiteral("Type byte of the key (default 0x0C)."),
          QStringLiteral("TYPE")},
+        {QStringLiteral("other-key-first"),
+         QStringLiteral("A key of another type (0x0B) for the first N presence requests."),
+         QStringLiteral("N")},
+        {QStringLiteral("cut-block"),
+         QStringLiteral("Cut the answer to the read of block N short."), QStringLiteral("N")},
+        {QStringLiteral("cut-length"),
+         QStringLiteral("Bytes left of that answer (default 20 of 35)."), QStringLiteral("BYTES")},
     };
     p.addOptions(options);
     p.process(app);
@@ -126,7 +137,9 @@ int main(int argc, char** argv)
         !readNumber(p, QStringLiteral("latency"), latency) ||
         !readNumber(p, QStringLiteral("relay-latency"), relayLatency) ||
         !readNumber(p, QStringLiteral("split"), server.splitGapMs) ||
-        !readInt(p, QStringLiteral("unplug-after"), server.unplugAfter))
+        !readInt(p, QStringLiteral("unplug-after"), server.unplugAfter) ||
+        !readInt(p, QStringLiteral("garbage-every"), server.garbageEvery) ||
+        !readInt(p, QStringLiteral("truncate-every"), server.truncateEvery))
         return fail(QStringLiteral("bad number in the options"));
 
     std::unique_ptr<Device> device;
@@ -135,6 +148,7 @@ int main(int argc, char** argv)
     int seed = 1;
     if (!readInt(p, QStringLiteral("events"), events) || !readInt(p, QStringLiteral("seed"), seed))
         return fail(QStringLiteral("bad --events or --seed"));
+    server.seed = quint32(seed);
     const QString firmware = p.value(QStringLiteral("firmware"));
 
     if (keypad) {
@@ -164,8 +178,11 @@ int main(int argc, char** argv)
     } else {
         ProgrammerFaults faults;
         if (!readNumber(p, QStringLiteral("no-key"), faults.noKeyMs) ||
-            !readInt(p, QStringLiteral("key-type"), faults.keyType) || faults.keyType > 255)
-            return fail(QStringLiteral("bad --no-key or --key-type"));
+            !readInt(p, QStringLiteral("key-type"), faults.keyType) || faults.keyType > 255 ||
+            !readInt(p, QStringLiteral("other-key-first"), faults.otherKeyFirst) ||
+            !readInt(p, QStringLiteral("cut-block"), faults.cutBlock) ||
+            !readInt(p, QStringLiteral("cut-length"), faults.cutLength))
+            return fail(QStringLiteral("bad programmer fault option"));
         DallasImageBytes image{};
         if (p.isSet(QStringLiteral("blank"))) {
             image = blankKeyImage();
