@@ -42,6 +42,9 @@ private slots:
     void readFilledKeyShowsWhatTheFileShows();
     void noKeyForAWhile();
     void keyOfAnotherType();
+    void keyOfAnotherTypeThenGoodKey();
+    void blockAnswerCutShort_data();
+    void blockAnswerCutShort();
     void silentProgrammer();
     void cancelWhileTransferring();
     void programmerIsAlwaysTheFirstBridge();
@@ -198,6 +201,79 @@ void TestE2eKey::keyOfAnotherType()
     QVERIFY(!read.done);
     QVERIFY(m_messages.isEmpty());
     QCOMPARE(sim.log().count(readRequest), 0);
+}
+
+void TestE2eKey::keyOfAnotherTypeThenGoodKey()
+{
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, QStringLiteral("programmer"), {"--other-key-first", "15"}),
+             qPrintable(sim.error()));
+    KeyRead read;
+    ReadDallasDialog dialog(nullptr, QString(), &read.store->dallasImage, 256, &read.done);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.open();
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("labelWaitingDallas"));
+    QTRY_COMPARE(label->text(), QStringLiteral("Dallas key not valid"));
+    QVERIFY(!dialog.findChild<QLabel*>(QStringLiteral("labelError"))->isHidden());
+    // The wait goes on by itself: the good key is read without a restart.
+    QVERIFY(finished.wait(60000));
+    QVERIFY(read.done);
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+    QCOMPARE(sim.log().count(presenceRequest), 16);
+    QCOMPARE(sim.log().count(readRequest), 256);
+    QVERIFY(E2eShownAudit::decode(*read.store));
+}
+
+void TestE2eKey::blockAnswerCutShort_data()
+{
+    QTest::addColumn<int>("answerLength");
+    QTest::addColumn<bool>("done");
+    // A whole block answer is 35 bytes: length, command, 32 data bytes, CRC.
+    QTest::newRow("20 bytes: 18 data bytes") << 20 << true;
+    QTest::newRow("5 bytes: 3 data bytes") << 5 << true;
+    QTest::newRow("4 bytes: no data") << 4 << false;
+}
+
+void TestE2eKey::blockAnswerCutShort()
+{
+    QFETCH(int, answerLength);
+    QFETCH(bool, done);
+    const int cutBlock = 7;
+    // A key image without zero bytes, so that every zero read back is the cut's.
+    QByteArray image(8192, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char(1 + i % 251);
+    const QString imagePath = m_dir.filePath(QStringLiteral("pattern.bin"));
+    QFile imageFile(imagePath);
+    QVERIFY(imageFile.open(QIODevice::WriteOnly));
+    QCOMPARE(imageFile.write(image), qint64(image.size()));
+    imageFile.close();
+
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, QStringLiteral("programmer"),
+                      {"--image", imagePath, "--cut-block", QString::number(cutBlock),
+                       "--cut-length", QString::number(answerLength)}),
+             qPrintable(sim.error()));
+    // An earlier read left other bytes in the buffer: none of them may survive in the cut block.
+    KeyRead read;
+    read.store->dallasImage.fill(0xEE);
+    ReadDallasDialog dialog(nullptr, QString(), &read.store->dallasImage, 256, &read.done);
+    dialog.exec();
+    QCOMPARE(read.done, done);
+    if (!done) {
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Communication error")});
+        QCOMPARE(sim.log().count(readRequest), cutBlock + 1); // no retry, no further block
+        return;
+    }
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+    const QByteArray got(reinterpret_cast<const char*>(read.store->dallasImage.data()),
+                         int(read.store->dallasImage.size()));
+    const int start = cutBlock * 32;
+    const int carried = answerLength - 2;
+    QCOMPARE(got.left(start), image.left(start));
+    QCOMPARE(got.mid(start, carried), image.mid(start, carried));
+    QCOMPARE(got.mid(start + carried, 32 - carried), QByteArray(32 - carried, '\0'));
+    QCOMPARE(got.mid(start + 32), image.mid(start + 32));
 }
 
 void TestE2eKey::silentProgrammer()
