@@ -873,10 +873,6 @@ Dallas</translation>
         <translation>Hay una actualización disponible. ¿Desea descargarla e instalarla?</translation>
     </message>
     <message>
-        <source>Reset</source>
-        <translation>Borrar</translation>
-    </message>
-    <message>
         <source>Page</source>
         <translation>Página</translation>
     </message>
@@ -887,6 +883,16 @@ Dallas</translation>
     <message>
         <source>Unable to export the audit</source>
         <translation>No se puede exportar la auditoría</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <comment>filter bar</comment>
+        <translation>Filtrar</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <comment>filter bar</comment>
+        <translation>Borrar</translation>
     </message>
 </context>
 <context>

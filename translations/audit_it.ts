@@ -873,10 +873,6 @@ audit Dallas</translation>
         <translation>È disponibile un aggiornamento. Scaricarlo e installarlo?</translation>
     </message>
     <message>
-        <source>Reset</source>
-        <translation>Azzera</translation>
-    </message>
-    <message>
         <source>Page</source>
         <translation>Pagina</translation>
     </message>
@@ -887,6 +883,16 @@ audit Dallas</translation>
     <message>
         <source>Unable to export the audit</source>
         <translation>Impossibile esportare l&apos;audit</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <comment>filter bar</comment>
+        <translation>Filtra</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <comment>filter bar</comment>
+        <translation>Azzera</translation>
     </message>
 </context>
 <context>

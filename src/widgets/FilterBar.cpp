@@ -5,6 +5,7 @@
 #include "QCheckList.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -59,13 +60,23 @@ void FilterBar::build()
         delete m_setFilterButton;
     }
 
-    m_setFilterButton = new QPushButton(QCoreApplication::translate("MainWindow", "Set"));
+    // Own entries ("filter bar"): the buttons share 80 pixels, so their words must be short.
+    m_setFilterButton =
+        new QPushButton(QCoreApplication::translate("MainWindow", "Set", "filter bar"));
     m_setFilterButton->setObjectName(QStringLiteral("setFilterButton"));
-    m_resetFilterButton = new QPushButton(QCoreApplication::translate("MainWindow", "Reset"));
+    m_resetFilterButton =
+        new QPushButton(QCoreApplication::translate("MainWindow", "Reset", "filter bar"));
     m_resetFilterButton->setObjectName(QStringLiteral("resetFilterButton"));
     connect(m_setFilterButton, &QPushButton::clicked, this, &FilterBar::setFilter);
     connect(m_resetFilterButton, &QPushButton::clicked, this, &FilterBar::resetFilter);
+    for (QPushButton* button : {m_setFilterButton.data(), m_resetFilterButton.data()}) {
+        button->setStyleSheet(QStringLiteral("QPushButton { padding: 1px 1px; }"));
+        QFont font = button->font();
+        font.setPointSizeF(font.pointSizeF() * 0.85);
+        button->setFont(font);
+    }
     auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(3);
     buttons->addWidget(m_setFilterButton);
     buttons->addWidget(m_resetFilterButton);
 
