@@ -210,7 +210,13 @@ bool AuditFile::save(const QString& fileName, const AuditStore& store, const QSt
     m_errorString.clear();
     const QByteArray data = serialize(store, label);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    // The buffered bytes are flushed and checked before commit: commit() alone ignores a
+    // failed flush (a full disk) and would put a cut file in place of the old one.
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush();
+    if (!written)
+        file.cancelWriting();
+    if (!written || !file.commit())
         return raiseError(trMain(QT_TRANSLATE_NOOP("MainWindow", "Unable to save the audit file")));
     return true;
 }

@@ -212,7 +212,12 @@ bool ProgrammerDevice::dump() const
     QSaveFile file(m_dumpPath);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(reinterpret_cast<const char*>(m_image.data()), qint64(m_image.size()));
+    const qint64 size = qint64(m_image.size());
+    // commit() alone ignores a failed flush and would replace the old dump by a cut one.
+    if (file.write(reinterpret_cast<const char*>(m_image.data()), size) != size || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 
