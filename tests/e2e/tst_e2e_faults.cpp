@@ -1,0 +1,323 @@
+// Faults on the line, end to end: the main window runs its download, users log and key commands
+// against a simulator that is unplugged, garbles, cuts, splits or delays its answers. Every run
+// ends with its message, its dialog closed, nothing of a failed transfer on show, and a window
+// that still opens a file afterwards.
+
+#include "DevsimProcess.h"
+#include "DialogMessages.h"
+#include "FileDialog.h"
+#include "MainWindow.h"
+#include "MessageBox.h"
+#include "SelectLockDialog.h"
+#include "UsersLogDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QStringList fast{QStringLiteral("--speed"), QStringLiteral("20")};
+const QString exampleFile = QStringLiteral(CORVATEX_TEST_DATA "/file_lock_v2_example.caud");
+
+// Answers the modal dialogs that the window opens, one handler per dialog, in order. A handler
+// returns true once it has dealt with its dialog.
+class ModalDriver
+{
+public:
+    using Handler = std::function<bool(QWidget*)>;
+    ModalDriver()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && !m_handlers.isEmpty() && m_handlers.first()(modal))
+                m_handlers.removeFirst();
+        });
+        m_timer.start(20);
+    }
+    void then(Handler handler) { m_handlers.append(std::move(handler)); }
+    bool allDone() const { return m_handlers.isEmpty(); }
+
+private:
+    QTimer m_timer;
+    QList<Handler> m_handlers;
+};
+
+// The count dialog of a download: every event.
+bool askForAllEvents(QWidget* modal)
+{
+    auto* dialog = qobject_cast<SelectLockDialog*>(modal);
+    if (!dialog)
+        return false;
+    dialog->findChild<QLineEdit*>(QStringLiteral("lineEdit"))->setText(QStringLiteral("0"));
+    dialog->on_pushButtonOk_clicked();
+    return true;
+}
+
+int visibleDialogs()
+{
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        count += qobject_cast<QDialog*>(widget) && widget->isVisible() ? 1 : 0;
+    return count;
+}
+
+int rows(MainWindow& window, const char* table)
+{
+    return window.findChild<QTableWidget*>(QLatin1String(table))->rowCount();
+}
+
+} // namespace
+
+class TestE2eFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void download_data();
+    void download();
+    void downloadInBurstsWithinTheAnswerWindow();
+    void usersLog_data();
+    void usersLog();
+    void keyRead_data();
+    void keyRead();
+    void keyWrite_data();
+    void keyWrite();
+
+private:
+    bool startSim(DevsimProcess& sim, const QString& device, const QStringList& args);
+    void selectDevice(MainWindow& window, const DevsimProcess& sim);
+    void checkNothingShown(MainWindow& window);
+    void checkWindowStillWorks(MainWindow& window);
+
+    QStringList m_messages;
+};
+
+void TestE2eFaults::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestE2eFaults::init()
+{
+    m_messages.clear();
+    // A box of the window that a test did not expect is answered and shows in answeredBoxes().
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
+    DialogMessages::setHook(
+        [this](QMessageBox::Icon, const QString&, const QString& text) { m_messages << text; });
+}
+
+void TestE2eFaults::cleanup()
+{
+    DialogMessages::setHook(nullptr);
+    MessageBox::clearHooks();
+    FileDialog::clearHooks();
+}
+
+bool TestE2eFaults::startSim(DevsimProcess& sim, const QString& device, const QStringList& args)
+{
+    if (!sim.start(device, fast + args))
+        return false;
+    sim.exportPorts();
+    return sim.deviceIndex() >= 0;
+}
+
+void TestE2eFaults::selectDevice(MainWindow& window, const DevsimProcess& sim)
+{
+    window.on_buttonRefresh_clicked();
+    window.findChild<QComboBox*>(QStringLiteral("comboBox"))->setCurrentIndex(sim.deviceIndex());
+}
+
+void TestE2eFaults::checkNothingShown(MainWindow& window)
+{
+    QCOMPARE(visibleDialogs(), 0);
+    QCOMPARE(rows(window, "tableWidget"), 0);
+    QCOMPARE(rows(window, "tableWidget_2"), 0);
+    QVERIFY(window.auditStore().displayedEvents.isEmpty());
+    QVERIFY(window.findChild<QLabel*>(QStringLiteral("labelDlDate"))->text().isEmpty());
+}
+
+void TestE2eFaults::checkWindowStillWorks(MainWindow& window)
+{
+    FileDialog::setNextFileName(exampleFile);
+    window.on_buttonOpen_clicked();
+    QVERIFY(rows(window, "tableWidget") > 0);
+    QCOMPARE(rows(window, "tableWidget"), window.auditStore().displayedEvents.size());
+    QVERIFY(MessageBox::answeredBoxes().isEmpty());
+}
+
+void TestE2eFaults::download_data()
+{
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QByteArray>("logged"); // in the simulator's log: the fault was reached
+    // Requests: keypad, three lock blocks, eight time changes, then the events.
+    QTest::newRow("cable pulled among the events")
+        << QStringList{"--unplug-after", "60"} << "No answer from lock"
+        << QByteArray("REQ 01 04 7D EA");
+    QTest::newRow("cable pulled at the first lock request")
+        << QStringList{"--unplug-after", "1"} << "No answer from lock" << QByteArray("UNPLUG");
+    QTest::newRow("garbage instead of an event")
+        << QStringList{"--garbage-every", "20"} << "Communication error"
+        << QByteArray("REQ 01 04 7D EA");
+    QTest::newRow("every answer cut short")
+        << QStringList{"--truncate-every", "1"} << "Communication error" << QByteArray("CUT");
+    // 100 ms between the halves of an answer: the first half is the whole answer, with a CRC
+    // that does not fit, and the repeat gets the stale second half.
+    QTest::newRow("answers in bursts too far apart")
+        << QStringList{"--split", "2000"} << "Communication error" << QByteArray("ANS 7E");
+    // 3 s late: after the request's 800 ms window and its repeat's.
+    QTest::newRow("lock answers after both windows")
+        << QStringList{"--relay-latency", "60000"} << "No answer from lock"
+        << QByteArray("REQ 01 04 28 0E");
+}
+
+void TestE2eFaults::download()
+{
+    QFETCH(QStringList, faults);
+    QFETCH(QString, message);
+    QFETCH(QByteArray, logged);
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, QStringLiteral("keypad"), QStringList{"--events", "300"} + faults),
+             qPrintable(sim.error()));
+    MainWindow window;
+    selectDevice(window, sim);
+    ModalDriver driver;
+    driver.then(askForAllEvents);
+    window.on_btnDownlad_clicked();
+    QVERIFY(driver.allDone());
+    QCOMPARE(m_messages, QStringList{message});
+    QVERIFY(sim.log().contains(logged));
+    checkNothingShown(window);
+    checkWindowStillWorks(window);
+}
+
+void TestE2eFaults::downloadInBurstsWithinTheAnswerWindow()
+{
+    // 5 ms between the halves: each answer is still one answer, and the audit is the same.
+    QStringList shown[2];
+    for (int run = 0; run < 2; ++run) {
+        DevsimProcess sim;
+        QStringList args{"--events", "60", "--seed", "4"};
+        if (run == 1)
+            args << "--split"
+                 << "100";
+        QVERIFY2(startSim(sim, QStringLiteral("keypad"), args), qPrintable(sim.error()));
+        MainWindow window;
+        selectDevice(window, sim);
+        ModalDriver driver;
+        driver.then(askForAllEvents);
+        m_messages.clear();
+        window.on_btnDownlad_clicked();
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+        QCOMPARE(window.auditStore().lockEvents.size(), 60);
+        const auto* table = window.findChild<QTableWidget*>(QStringLiteral("tableWidget"));
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column)
+                shown[run] << (table->item(row, column) ? table->item(row, column)->text()
+                                                        : QString());
+        }
+    }
+    QCOMPARE(shown[1], shown[0]);
+}
+
+void TestE2eFaults::usersLog_data()
+{
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<QString>("message");
+    // Requests: keypad, identity, then one per user.
+    QTest::newRow("cable pulled among the entries")
+        << QStringList{"--unplug-after", "30"} << "No answer from lock";
+    QTest::newRow("garbage answers")
+        << QStringList{"--garbage-every", "1"} << "Communication error";
+    QTest::newRow("answers in bursts too far apart")
+        << QStringList{"--split", "2000"} << "Communication error";
+    QTest::newRow("keypad answers after both windows")
+        << QStringList{"--latency", "60000"} << "No answer from keypad";
+}
+
+void TestE2eFaults::usersLog()
+{
+    QFETCH(QStringList, faults);
+    QFETCH(QString, message);
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, QStringLiteral("keypad"), faults), qPrintable(sim.error()));
+    MainWindow window;
+    selectDevice(window, sim);
+    int shownRows = -1;
+    ModalDriver driver;
+    driver.then([&shownRows](QWidget* modal) {
+        auto* dialog = qobject_cast<UsersLogDialog*>(modal);
+        if (!dialog || dialog->isWorkerRunning())
+            return false;
+        shownRows = dialog->findChild<QTableWidget*>(QStringLiteral("tableWidget"))->rowCount();
+        dialog->findChild<QPushButton*>(QStringLiteral("btnExit"))->click();
+        return true;
+    });
+    window.on_btnLog_clicked();
+    QVERIFY(driver.allDone());
+    QCOMPARE(m_messages, QStringList{message});
+    QCOMPARE(shownRows, 0);
+    QCOMPARE(visibleDialogs(), 0);
+    checkWindowStillWorks(window);
+}
+
+void TestE2eFaults::keyRead_data()
+{
+    QTest::addColumn<QStringList>("faults");
+    // Requests: one presence, then the blocks.
+    QTest::newRow("cable pulled among the blocks") << QStringList{"--unplug-after", "40"};
+    QTest::newRow("presence answer cut short") << QStringList{"--truncate-every", "1"};
+    QTest::newRow("programmer answers too late") << QStringList{"--latency", "60000"};
+}
+
+void TestE2eFaults::keyRead()
+{
+    QFETCH(QStringList, faults);
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, QStringLiteral("programmer"), faults), qPrintable(sim.error()));
+    MainWindow window;
+    window.on_buttonReadDallas_clicked();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Communication error")});
+    checkNothingShown(window);
+    checkWindowStillWorks(window);
+}
+
+void TestE2eFaults::keyWrite_data()
+{
+    QTest::addColumn<QStringList>("faults");
+    QTest::newRow("cable pulled among the blocks") << QStringList{"--unplug-after", "40"};
+    // The third answer is the second block's acknowledgement, cut to one byte.
+    QTest::newRow("acknowledgement cut short") << QStringList{"--truncate-every", "3"};
+}
+
+void TestE2eFaults::keyWrite()
+{
+    QFETCH(QStringList, faults);
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, QStringLiteral("programmer"), faults), qPrintable(sim.error()));
+    MainWindow window;
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    window.on_buttonWriteDallas_clicked();
+    QCOMPARE(MessageBox::answeredBoxes().size(), 1);
+    QVERIFY(MessageBox::answeredBoxes().first().startsWith(QLatin1String("question: Warning")));
+    MessageBox::clearHooks();
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Communication error")});
+    QCOMPARE(visibleDialogs(), 0);
+    checkWindowStillWorks(window);
+}
+
+QTEST_MAIN(TestE2eFaults)
+#include "tst_e2e_faults.moc"

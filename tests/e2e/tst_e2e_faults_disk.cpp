@@ -1,0 +1,199 @@
+// A full disk, end to end: saving an audit file where a good one already exists, from the main
+// window and from the command-line tool, when the disk takes only a few bytes more. The good
+// file stays as it was, the failure is reported, and no half-written file is left behind.
+// The full disk is a file size limit (RLIMIT_FSIZE), with SIGXFSZ ignored so that a write
+// past it fails as one on a full disk does instead of ending the process.
+
+#include "AuditFile.h"
+#include "DevsimProcess.h"
+#include "DialogMessages.h"
+#include "FileDialog.h"
+#include "MainWindow.h"
+#include "MessageBox.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const QString exampleFile = QStringLiteral(CORVATEX_TEST_DATA "/file_lock_v2_example.caud");
+const QString cli = QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli");
+
+// The command-line tool on a disk that takes at most limit bytes per file.
+class LimitedProcess : public QProcess
+{
+public:
+    explicit LimitedProcess(rlim_t limit) : m_limit(limit) {}
+
+protected:
+    void setupChildProcess() override
+    {
+        // Between fork and exec: only async-signal-safe calls.
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = m_limit;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+
+private:
+    rlim_t m_limit;
+};
+
+// The same limit on this process while the object lives.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_ok = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        ::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_ok = false;
+};
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList cells(MainWindow& window)
+{
+    QStringList texts;
+    const auto* table = window.findChild<QTableWidget*>(QStringLiteral("tableWidget"));
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column)
+            texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
+    }
+    return texts;
+}
+
+// A good audit file at path, different from the example file it is made of.
+bool writeGoodFile(const QString& path)
+{
+    auto store = std::make_unique<AuditStore>();
+    AuditFile file;
+    return file.load(exampleFile, *store) && file.save(path, *store, QStringLiteral("kept"));
+}
+
+} // namespace
+
+class TestE2eFaultsDisk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void cleanup()
+    {
+        MessageBox::clearHooks();
+        FileDialog::clearHooks();
+        DialogMessages::setHook(nullptr);
+    }
+
+    void mainWindowSave();
+    void commandLine_data();
+    void commandLine();
+};
+
+void TestE2eFaultsDisk::mainWindowSave()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("audit.caud"));
+    QVERIFY(writeGoodFile(target));
+    const QByteArray good = contents(target);
+    QVERIFY(!good.isEmpty());
+
+    MainWindow window;
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
+    {
+        FileSizeLimit full(64);
+        QVERIFY(full.ok());
+        // Opening reads only: it works on a full disk.
+        FileDialog::setNextFileName(exampleFile);
+        window.on_buttonOpen_clicked();
+        const int shown =
+            window.findChild<QTableWidget*>(QStringLiteral("tableWidget"))->rowCount();
+        QVERIFY(shown > 0);
+        QVERIFY(MessageBox::answeredBoxes().isEmpty());
+
+        FileDialog::setNextFileName(target);
+        window.on_buttonSave_clicked();
+        QCOMPARE(MessageBox::answeredBoxes(),
+                 QStringList{QStringLiteral("critical: Unable to save the audit file")});
+        QCOMPARE(window.findChild<QTableWidget*>(QStringLiteral("tableWidget"))->rowCount(), shown);
+    }
+    QCOMPARE(contents(target), good);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("audit.caud")});
+
+    // With room again the same Save goes through, and the file opens as what was shown.
+    QVERIFY(!cells(window).isEmpty());
+    MessageBox::clearHooks();
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
+    FileDialog::setNextFileName(target);
+    window.on_buttonSave_clicked();
+    QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("information: Done")});
+    QVERIFY(contents(target) != good);
+    MainWindow reopened;
+    FileDialog::setNextFileName(target);
+    reopened.on_buttonOpen_clicked();
+    QCOMPARE(cells(reopened), cells(window));
+}
+
+void TestE2eFaultsDisk::commandLine_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::addColumn<QString>("command");
+    // A lock audit of 60 events is about 1.5 kB; a key audit file holds the 8 kB image.
+    QTest::newRow("download") << "keypad" << QStringList{"--events", "60"} << "download";
+    QTest::newRow("read-key") << "programmer" << QStringList{} << "read-key";
+}
+
+void TestE2eFaultsDisk::commandLine()
+{
+    QFETCH(QString, device);
+    QFETCH(QStringList, simArgs);
+    QFETCH(QString, command);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("audit.caud"));
+    QVERIFY(writeGoodFile(target));
+    const QByteArray good = contents(target);
+
+    DevsimProcess sim;
+    QVERIFY2(sim.start(device, QStringList{"--speed", "20"} + simArgs), qPrintable(sim.error()));
+    LimitedProcess tool(rlim_t(good.size()));
+    tool.start(cli,
+               {command, QStringLiteral("--port"), sim.linkPath(), QStringLiteral("-o"), target});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.exitCode(), 5);
+    QVERIFY(tool.readAllStandardError().contains("Unable to save the audit file"));
+    QCOMPARE(contents(target), good);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("audit.caud")});
+}
+
+QTEST_MAIN(TestE2eFaultsDisk)
+#include "tst_e2e_faults_disk.moc"
