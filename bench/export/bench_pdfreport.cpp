@@ -54,9 +54,16 @@ int main(int argc, char** argv)
             document.print(&printer);
         });
         reportAt[s] = report;
+        if (sizes[s] == 5600)
+            std::printf("TABLE\tPDF report, 5600 events (vs bare QTextDocument print)\t%.1f "
+                        "ms\t%.1f ms\t%.2f\t%s\n",
+                        report, floor, report / floor, ok ? "<= 1.2" : "<= 1.2 (REPORT FAILED)");
         std::printf("%5d events: report %8.1f ms, floor %8.1f ms, ratio %.2f%s\n", sizes[s], report,
                     floor, report / floor, ok ? "" : "  (REPORT FAILED)");
     }
     std::printf("report 5600 / 2800 events: %.2f\n", reportAt[1] / reportAt[0]);
+    std::printf("TABLE\tPDF report, 5600 vs 2800 events (linearity)\t%.1f ms\t%.1f ms\t%.2f\t<= "
+                "2.2\n",
+                reportAt[1], reportAt[0], reportAt[1] / reportAt[0]);
     return 0;
 }

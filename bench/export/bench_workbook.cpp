@@ -136,5 +136,8 @@ int main(int argc, char** argv)
     });
     std::printf("5600 events: workbook %8.1f ms, bare libxlsxwriter %8.1f ms, ratio %.2f%s\n",
                 workbook, floor, workbook / floor, ok ? "" : "  (WRITE FAILED)");
+    std::printf(
+        "TABLE\tWorkbook, 5600 events (vs bare libxlsxwriter)\t%.1f ms\t%.1f ms\t%.2f\t%s\n",
+        workbook, floor, workbook / floor, ok ? "<= 1.5" : "<= 1.5 (WRITE FAILED)");
     return 0;
 }

@@ -1,0 +1,300 @@
+// The main window with a full audit (5600 lock events), offscreen: opening and showing the file
+// beside a bare fill of the same 5600 x 7 strings into a QTableWidget, a filter Set beside a
+// bare pass hiding the same rows, and the peak memory of the program with that audit open
+// beside an empty window plus what a bare table of the same strings adds. Prints figures and
+// "TABLE" lines for bench/run.sh; sets no limits.
+//
+//   bench_mainwindow [--runs N] [--keep FILE.caud]
+//   bench_mainwindow --memory window|window-audit|table|table-filled FILE.caud   (one figure)
+
+#include "AuditFile.h"
+#include "AuditStore.h"
+#include "FileDialog.h"
+#include "MainWindow.h"
+#include "QCheckList.h"
+#include "Settings.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int eventCount = 5600;
+const char* const exampleFile = CORVATEX_TEST_DATA "/file_lock_v2_example.caud";
+
+double bestOf(int runs, const std::function<double()>& work)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i)
+        best = std::min(best, work());
+    return best;
+}
+
+void settle()
+{
+    QApplication::processEvents();
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+}
+
+long peakKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A lock audit file with eventCount events: the example file's lock blocks, then a log of
+// openings and other events going back from a fixed moment, newest first.
+bool writeFullAudit(const QString& path)
+{
+    auto store = std::make_unique<AuditStore>();
+    AuditFile file;
+    if (!file.load(QString::fromLatin1(exampleFile), *store))
+        return false;
+    static const int codes[] = {1, 8, 9, 5, 249, 17, 18, 16, 245, 246, 52, 53, 160, 161, 41};
+    QDateTime t(QDate(2024, 11, 15), QTime(17, 42, 10), Qt::UTC);
+    store->eventRecordBuffer.fill(0);
+    for (int i = 0; i < eventCount; ++i) {
+        const int sequence = eventCount - i;
+        const quint8 record[12] = {0x81,
+                                   0x43,
+                                   quint8(t.date().year() - 2000),
+                                   quint8(t.date().month()),
+                                   quint8(t.date().day()),
+                                   quint8(t.time().hour()),
+                                   quint8(t.time().minute()),
+                                   quint8(t.time().second()),
+                                   quint8(codes[i % int(std::size(codes))]),
+                                   quint8(1 + (i * 7) % 12),
+                                   quint8(sequence >> 8),
+                                   quint8(sequence & 0xFF)};
+        std::copy(record, record + 12, store->eventRecordBuffer.begin() + 12 * i);
+        t = t.addSecs(-(97 + (i * 613) % 7200));
+    }
+    store->auditFromLock = true;
+    return file.save(path, *store, QStringLiteral("15/11/2024 17.50.00"));
+}
+
+QVector<QStringList> tableTexts(const QTableWidget* table)
+{
+    QVector<QStringList> rows;
+    rows.reserve(table->rowCount());
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column)
+            cells << (table->item(row, column) ? table->item(row, column)->text() : QString());
+        rows.append(cells);
+    }
+    return rows;
+}
+
+void bareFill(QTableWidget& table, const QVector<QStringList>& rows)
+{
+    table.setRowCount(0);
+    table.setRowCount(rows.size());
+    for (int row = 0; row < rows.size(); ++row) {
+        for (int column = 0; column < rows[row].size(); ++column)
+            table.setItem(row, column, new QTableWidgetItem(rows[row][column]));
+    }
+}
+
+void openInWindow(MainWindow& window, const QString& path)
+{
+    FileDialog::setNextFileName(path);
+    window.on_buttonOpen_clicked();
+    settle();
+}
+
+int memoryFigure(const QString& mode, const QString& path)
+{
+    long kib = 0;
+    if (mode == QLatin1String("window") || mode == QLatin1String("window-audit")) {
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        settle();
+        if (mode == QLatin1String("window-audit"))
+            openInWindow(window, path);
+        kib = peakKiB();
+    } else {
+        // The rows are read from a file written beforehand, so that no window is ever built here.
+        QVector<QStringList> rows;
+        if (mode == QLatin1String("table-filled")) {
+            QFile file(path + QStringLiteral(".txt"));
+            if (!file.open(QIODevice::ReadOnly))
+                return 1;
+            const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+            for (const QString& line : lines) {
+                if (!line.isEmpty())
+                    rows.append(line.split(QLatin1Char('\t')));
+            }
+        }
+        QTableWidget table(0, 7);
+        table.resize(1280, 800);
+        table.show();
+        settle();
+        bareFill(table, rows);
+        settle();
+        kib = peakKiB();
+    }
+    std::printf("%ld\n", kib);
+    return 0;
+}
+
+long childFigure(const QString& mode, const QString& path)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory"), mode, path});
+    if (!child.waitForFinished(120000) || child.exitCode() != 0)
+        return -1;
+    return child.readAllStandardOutput().trimmed().toLong();
+}
+
+void tableLine(const char* figure, double value, double floor, const char* unit, const char* goal)
+{
+    std::printf("TABLE\t%s\t%.1f %s\t%.1f %s\t%.2f\t%s\n", figure, value, unit, floor, unit,
+                value / floor, goal);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // Settings of their own, never the user's; the full audit type shows every event.
+    QStandardPaths::setTestModeEnabled(true);
+    {
+        QSettings settings(settingsFilePath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("AuditType"), 0);
+    }
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args.at(1) == QLatin1String("--memory"))
+        return memoryFigure(args.at(2), args.at(3));
+    int runs = 3;
+    QString keep;
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--runs"))
+            runs = qMax(1, args.at(i + 1).toInt());
+        else if (args.at(i) == QLatin1String("--keep"))
+            keep = args.at(i + 1);
+    }
+
+    QTemporaryDir dir;
+    const QString path = keep.isEmpty() ? dir.filePath(QStringLiteral("full.caud")) : keep;
+    if (!writeFullAudit(path)) {
+        std::fprintf(stderr, "cannot write the %d-event audit file\n", eventCount);
+        return 1;
+    }
+
+    // Opening and showing, in a window already on show, as a technician does.
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    settle();
+    auto* events = window.findChild<QTableWidget*>(QStringLiteral("tableWidget"));
+    const double open = bestOf(runs, [&] {
+        window.resetAudit(true);
+        settle();
+        QElapsedTimer timer;
+        timer.start();
+        openInWindow(window, path);
+        return timer.nsecsElapsed() / 1e6;
+    });
+    const QVector<QStringList> rows = tableTexts(events);
+    if (rows.size() != eventCount) {
+        std::fprintf(stderr, "the window shows %d rows, not %d\n", int(rows.size()), eventCount);
+        return 1;
+    }
+    QTableWidget bare(0, 7);
+    bare.resize(1280, 800);
+    bare.show();
+    settle();
+    const double fill = bestOf(runs, [&] {
+        bare.setRowCount(0);
+        settle();
+        QElapsedTimer timer;
+        timer.start();
+        bareFill(bare, rows);
+        settle();
+        return timer.nsecsElapsed() / 1e6;
+    });
+
+    // A filter Set on one user, beside hiding the same rows by hand.
+    auto* users = window.findChild<QCheckList*>(QStringLiteral("userFilter"));
+    if (!users || users->checkModel()->rowCount() == 0) {
+        std::fprintf(stderr, "no user filter\n");
+        return 1;
+    }
+    const QString user = users->checkModel()->item(0)->text();
+    const double filter = bestOf(runs, [&] {
+        window.onResetFilter();
+        users->checkModel()->item(0)->setCheckState(Qt::Checked);
+        settle();
+        QElapsedTimer timer;
+        timer.start();
+        window.onSetFilter();
+        settle();
+        return timer.nsecsElapsed() / 1e6;
+    });
+    int shownRows = 0;
+    for (int row = 0; row < events->rowCount(); ++row)
+        shownRows += events->isRowHidden(row) ? 0 : 1;
+    const double hide = bestOf(runs, [&] {
+        for (int row = 0; row < bare.rowCount(); ++row)
+            bare.setRowHidden(row, false);
+        settle();
+        QElapsedTimer timer;
+        timer.start();
+        for (int row = 0; row < bare.rowCount(); ++row)
+            bare.setRowHidden(row, bare.item(row, 4)->text() != user);
+        settle();
+        return timer.nsecsElapsed() / 1e6;
+    });
+
+    // Peak memory, each in a process of its own.
+    QFile rowsFile(path + QStringLiteral(".txt"));
+    if (!rowsFile.open(QIODevice::WriteOnly))
+        return 1;
+    for (const QStringList& row : rows)
+        rowsFile.write(row.join(QLatin1Char('\t')).toUtf8() + '\n');
+    rowsFile.close();
+    const long withAudit = childFigure(QStringLiteral("window-audit"), path);
+    const long empty = childFigure(QStringLiteral("window"), path);
+    const long tableEmpty = childFigure(QStringLiteral("table"), path);
+    const long tableFilled = childFigure(QStringLiteral("table-filled"), path);
+    QFile::remove(path + QStringLiteral(".txt"));
+
+    std::printf("%d events, %d shown after the filter on %s\n", eventCount, shownRows,
+                qPrintable(user));
+    std::printf("open and show %.1f ms, bare fill %.1f ms\n", open, fill);
+    std::printf("filter Set %.1f ms, bare hide %.1f ms\n", filter, hide);
+    std::printf("peak memory: window with audit %ld KiB, empty window %ld KiB, bare table "
+                "%ld KiB filled / %ld KiB empty\n",
+                withAudit, empty, tableFilled, tableEmpty);
+    tableLine("Open and show 5600 events (vs bare QTableWidget fill)", open, fill, "ms", "-");
+    tableLine("Filter Set on 5600 events (vs bare row hiding)", filter, hide, "ms", "-");
+    if (withAudit > 0 && empty > 0 && tableFilled > 0 && tableEmpty > 0) {
+        const double floor = double(empty + (tableFilled - tableEmpty));
+        tableLine("Peak memory, 5600 events open (vs empty window + bare table)",
+                  double(withAudit) / 1024.0, floor / 1024.0, "MiB", "-");
+    }
+    return 0;
+}
