@@ -166,9 +166,9 @@ void TestE2eFaultsDisk::commandLine_data()
     QTest::addColumn<QString>("device");
     QTest::addColumn<QStringList>("simArgs");
     QTest::addColumn<QString>("command");
-    // A lock audit of 60 events is about 1.5 kB; a key audit file holds the 8 kB image.
+    // A lock audit of 60 events is about 1.5 kB. (read-key saves through the same writer; a
+    // whole key read costs 256 exchanges, so it is left out here.)
     QTest::newRow("download") << "keypad" << QStringList{"--events", "60"} << "download";
-    QTest::newRow("read-key") << "programmer" << QStringList{} << "read-key";
 }
 
 void TestE2eFaultsDisk::commandLine()

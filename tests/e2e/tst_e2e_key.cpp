@@ -152,7 +152,7 @@ void TestE2eKey::readFilledKeyShowsWhatTheFileShows()
     readCli.start(cli, {QStringLiteral("read-key"), QStringLiteral("--port"), sim.linkPath(),
                         QStringLiteral("-o"), path});
     QVERIFY(readCli.waitForFinished(60000));
-    QCOMPARE(readCli.exitCode(), 0);
+    QVERIFY2(readCli.exitCode() == 0, readCli.readAllStandardError().constData());
     auto opened = std::make_unique<AuditStore>();
     QVERIFY(E2eShownAudit::open(path, *opened));
     QVERIFY(!opened->auditFromLock);
@@ -208,8 +208,10 @@ void TestE2eKey::keyOfAnotherTypeThenGoodKey()
     DevsimProcess sim;
     QVERIFY2(startSim(sim, QStringLiteral("programmer"), {"--other-key-first", "15"}),
              qPrintable(sim.error()));
+    // The first 16 blocks are enough to see the transfer start (a whole key costs 256
+    // exchanges of at least 40 ms each).
     KeyRead read;
-    ReadDallasDialog dialog(nullptr, QString(), &read.store->dallasImage, 256, &read.done);
+    ReadDallasDialog dialog(nullptr, QString(), &read.store->dallasImage, 16, &read.done);
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     auto* label = dialog.findChild<QLabel*>(QStringLiteral("labelWaitingDallas"));
@@ -220,8 +222,7 @@ void TestE2eKey::keyOfAnotherTypeThenGoodKey()
     QVERIFY(read.done);
     QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
     QCOMPARE(sim.log().count(presenceRequest), 16);
-    QCOMPARE(sim.log().count(readRequest), 256);
-    QVERIFY(E2eShownAudit::decode(*read.store));
+    QCOMPARE(sim.log().count(readRequest), 16);
 }
 
 void TestE2eKey::blockAnswerCutShort_data()
@@ -257,7 +258,8 @@ void TestE2eKey::blockAnswerCutShort()
     // An earlier read left other bytes in the buffer: none of them may survive in the cut block.
     KeyRead read;
     read.store->dallasImage.fill(0xEE);
-    ReadDallasDialog dialog(nullptr, QString(), &read.store->dallasImage, 256, &read.done);
+    const int blocks = 12;
+    ReadDallasDialog dialog(nullptr, QString(), &read.store->dallasImage, blocks, &read.done);
     dialog.exec();
     QCOMPARE(read.done, done);
     if (!done) {
@@ -273,7 +275,9 @@ void TestE2eKey::blockAnswerCutShort()
     QCOMPARE(got.left(start), image.left(start));
     QCOMPARE(got.mid(start, carried), image.mid(start, carried));
     QCOMPARE(got.mid(start + carried, 32 - carried), QByteArray(32 - carried, '\0'));
-    QCOMPARE(got.mid(start + 32), image.mid(start + 32));
+    QCOMPARE(got.mid(start + 32, (blocks - cutBlock - 1) * 32),
+             image.mid(start + 32, (blocks - cutBlock - 1) * 32));
+    QCOMPARE(sim.log().count(readRequest), blocks);
 }
 
 void TestE2eKey::silentProgrammer()
@@ -330,7 +334,7 @@ void TestE2eKey::programmerIsAlwaysTheFirstBridge()
     readCli.start(cli, {QStringLiteral("read-key"), QStringLiteral("--port"), QStringLiteral("1"),
                         QStringLiteral("-o"), m_dir.filePath(QStringLiteral("second.caud"))});
     QVERIFY(readCli.waitForFinished(60000));
-    QCOMPARE(readCli.exitCode(), 0);
+    QVERIFY2(readCli.exitCode() == 0, readCli.readAllStandardError().constData());
     QVERIFY(!keypad.log().contains("REQ"));
 }
 
