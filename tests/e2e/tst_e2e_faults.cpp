@@ -173,10 +173,10 @@ void TestE2eFaults::download_data()
         << QByteArray("REQ 01 04 7D EA");
     QTest::newRow("every answer cut short")
         << QStringList{"--truncate-every", "1"} << "Communication error" << QByteArray("CUT");
-    // 100 ms between the halves of an answer: the first half is the whole answer, with a CRC
+    // 300 ms between the halves of an answer: the first half is the whole answer, with a CRC
     // that does not fit, and the repeat gets the stale second half.
     QTest::newRow("answers in bursts too far apart")
-        << QStringList{"--split", "2000"} << "Communication error" << QByteArray("ANS 7E");
+        << QStringList{"--split", "6000"} << "Communication error" << QByteArray("ANS 7E");
     // 3 s late: after the request's 800 ms window and its repeat's.
     QTest::newRow("lock answers after both windows")
         << QStringList{"--relay-latency", "60000"} << "No answer from lock"
@@ -242,7 +242,7 @@ void TestE2eFaults::usersLog_data()
     QTest::newRow("garbage answers")
         << QStringList{"--garbage-every", "1"} << "Communication error";
     QTest::newRow("answers in bursts too far apart")
-        << QStringList{"--split", "2000"} << "Communication error";
+        << QStringList{"--split", "6000"} << "Communication error";
     QTest::newRow("keypad answers after both windows")
         << QStringList{"--latency", "60000"} << "No answer from keypad";
 }
