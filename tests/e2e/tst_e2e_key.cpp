@@ -142,7 +142,7 @@ void TestE2eKey::readFilledKeyShowsWhatTheFileShows()
     QVERIFY2(startSim(sim, QStringLiteral("programmer"), {"--events", "200", "--seed", "9"}),
              qPrintable(sim.error()));
     KeyRead read = readKey();
-    QVERIFY(read.done);
+    QVERIFY2(read.done, qPrintable(m_messages.join(QLatin1Char(','))));
     QVERIFY(E2eShownAudit::decode(*read.store));
     QVERIFY(!read.store->displayedEvents.isEmpty());
 
@@ -164,7 +164,7 @@ void TestE2eKey::readFilledKeyShowsWhatTheFileShows()
     QVERIFY2(startSim(replay, QStringLiteral("programmer"), {"--audit", path}),
              qPrintable(replay.error()));
     KeyRead again = readKey();
-    QVERIFY(again.done);
+    QVERIFY2(again.done, qPrintable(m_messages.join(QLatin1Char(','))));
     QVERIFY(again.store->dallasImage == opened->dallasImage);
     QVERIFY(E2eShownAudit::decode(*again.store));
     QCOMPARE(E2eShownAudit::shown(*again.store), E2eShownAudit::shown(*opened));
@@ -177,7 +177,7 @@ void TestE2eKey::noKeyForAWhile()
     QVERIFY2(startSim(sim, QStringLiteral("programmer"), {"--no-key", "4000"}),
              qPrintable(sim.error()));
     KeyRead read = readKey();
-    QVERIFY(read.done);
+    QVERIFY2(read.done, qPrintable(m_messages.join(QLatin1Char(','))));
     QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
     QVERIFY(sim.log().count(presenceRequest) >= 2);
     QCOMPARE(sim.log().count(readRequest), 256);
@@ -219,7 +219,7 @@ void TestE2eKey::keyOfAnotherTypeThenGoodKey()
     QVERIFY(!dialog.findChild<QLabel*>(QStringLiteral("labelError"))->isHidden());
     // The wait goes on by itself: the good key is read without a restart.
     QVERIFY(finished.wait(60000));
-    QVERIFY(read.done);
+    QVERIFY2(read.done, qPrintable(m_messages.join(QLatin1Char(','))));
     QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
     QCOMPARE(sim.log().count(presenceRequest), 16);
     QCOMPARE(sim.log().count(readRequest), 16);
@@ -325,7 +325,7 @@ void TestE2eKey::programmerIsAlwaysTheFirstBridge()
     programmer.exportPorts({keypad.linkPath()});
     QCOMPARE(keypad.deviceIndex(), 1);
     KeyRead read = readKey();
-    QVERIFY(read.done);
+    QVERIFY2(read.done, qPrintable(m_messages.join(QLatin1Char(','))));
     QVERIFY(!keypad.log().contains("REQ"));
 
     // The tool's --port picks the programmer's bridge when it is not the first one.

@@ -25,8 +25,9 @@ void onStopSignal(int)
 // Bytes further apart than this do not belong to one request.
 constexpr double interByteResetMs = 100.0;
 // No device answers within this time of a request's end, whatever the speed factor: the program
-// flushes its receive side right after writing.
-constexpr double minimumTurnaroundMs = 2.0;
+// flushes its receive side right after writing, and on a busy machine the program may be held
+// up that long between the two. Real devices take longer than this anyway.
+constexpr double minimumTurnaroundMs = 20.0;
 } // namespace
 
 void installStopSignals()
