@@ -17,9 +17,9 @@ qint64 at(const QString& text)
 }
 
 // "time/code", e.g. "2021-06-01 12:00:00/10".
-AuditEvent makeEvent(const QString& spec)
+AuditEvent makeEvent(const QString& fields)
 {
-    const QStringList parts = spec.split(QLatin1Char('/'));
+    const QStringList parts = fields.split(QLatin1Char('/'));
     AuditEvent e;
     e.time = at(parts.at(0));
     e.dstTime = e.time;
