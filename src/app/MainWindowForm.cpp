@@ -1,5 +1,8 @@
 #include "MainWindowForm.h"
 
+#include "DstCorrection.h"
+#include "LockInfoDecoding.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -20,82 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-struct PanelPair
-{
-    const char* objectName;
-    const char* caption;
-};
-
-const PanelPair informationPairs[] = {
-    {"labelLockName", QT_TRANSLATE_NOOP("MainWindow", "Lock name:")},
-    {"labelLockSN", QT_TRANSLATE_NOOP("MainWindow", "Serial number:")},
-    {"labelLockVersion", QT_TRANSLATE_NOOP("MainWindow", "Lock version:")},
-    {"labelKeypadVersion", QT_TRANSLATE_NOOP("MainWindow", "Keypad version:")},
-};
-
-// The first ten form the left column, the rest the right one.
-constexpr int configurationLeftCount = 10;
-const PanelPair configurationPairs[] = {
-    {"labelActiveConfiguration", QT_TRANSLATE_NOOP("MainWindow", "Active configuration:")},
-    {"labelTD", QT_TRANSLATE_NOOP("MainWindow", "Time delay:")},
-    {"labelOW", QT_TRANSLATE_NOOP("MainWindow", "Open window:")},
-    {"labelUsersDual", QT_TRANSLATE_NOOP("MainWindow", "Standard users in dual mode:")},
-    {"labelOvrDual", QT_TRANSLATE_NOOP("MainWindow", "Override users in dual mode:")},
-    {"labelOvrUsers", QT_TRANSLATE_NOOP("MainWindow", "Override users:")},
-    {"labelFirstOvr", QT_TRANSLATE_NOOP("MainWindow", "First override user:")},
-    {"labelCodeExpiration", QT_TRANSLATE_NOOP("MainWindow", "Code expiration:")},
-    {"labelCodeDisabling", QT_TRANSLATE_NOOP("MainWindow", "Code disabling:")},
-    {"labelClosingTime", QT_TRANSLATE_NOOP("MainWindow", "Closing time:")},
-    {"labelBoltOpenAlarm", QT_TRANSLATE_NOOP("MainWindow", "Bolt open alarm:")},
-    {"labelInputConfiguration", QT_TRANSLATE_NOOP("MainWindow", "Input configuration:")},
-    {"labelOutputConfiguration", QT_TRANSLATE_NOOP("MainWindow", "Output configuration:")},
-    {"labelBuzzerMuted", QT_TRANSLATE_NOOP("MainWindow", "Buzzer muted:")},
-    {"labelDateFormat", QT_TRANSLATE_NOOP("MainWindow", "Date format:")},
-    {"labelSilentAlarm", QT_TRANSLATE_NOOP("MainWindow", "Silent alarm:")},
-    {"labelErc", QT_TRANSLATE_NOOP("MainWindow", "ERC:")},
-    {"labelManagerManagement", QT_TRANSLATE_NOOP("MainWindow", "Manager management:")},
-};
-
-const char* const weekTexts[] = {
-    QT_TRANSLATE_NOOP("MainWindow", "First"), QT_TRANSLATE_NOOP("MainWindow", "Second"),
-    QT_TRANSLATE_NOOP("MainWindow", "Third"), QT_TRANSLATE_NOOP("MainWindow", "Fourth"),
-    QT_TRANSLATE_NOOP("MainWindow", "Last"),
-};
-
-const char* const weekdayTexts[] = {
-    QT_TRANSLATE_NOOP("MainWindow", "Sunday of"),   QT_TRANSLATE_NOOP("MainWindow", "Monday of"),
-    QT_TRANSLATE_NOOP("MainWindow", "Tuesday of"),  QT_TRANSLATE_NOOP("MainWindow", "Wednesday of"),
-    QT_TRANSLATE_NOOP("MainWindow", "Thursday of"), QT_TRANSLATE_NOOP("MainWindow", "Friday of"),
-    QT_TRANSLATE_NOOP("MainWindow", "Saturday of"),
-};
-
-const char* const monthTexts[] = {
-    QT_TRANSLATE_NOOP("MainWindow", "January"),   QT_TRANSLATE_NOOP("MainWindow", "February"),
-    QT_TRANSLATE_NOOP("MainWindow", "March"),     QT_TRANSLATE_NOOP("MainWindow", "April"),
-    QT_TRANSLATE_NOOP("MainWindow", "May"),       QT_TRANSLATE_NOOP("MainWindow", "June"),
-    QT_TRANSLATE_NOOP("MainWindow", "July"),      QT_TRANSLATE_NOOP("MainWindow", "August"),
-    QT_TRANSLATE_NOOP("MainWindow", "September"), QT_TRANSLATE_NOOP("MainWindow", "October"),
-    QT_TRANSLATE_NOOP("MainWindow", "November"),  QT_TRANSLATE_NOOP("MainWindow", "December"),
-};
-
-const char* const addSubTexts[] = {
-    QT_TRANSLATE_NOOP("MainWindow", "Add"),
-    QT_TRANSLATE_NOOP("MainWindow", "Subtract"),
-};
-
-QString translated(const char* text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
-template <std::size_t N> QStringList translatedList(const char* const (&texts)[N])
-{
-    QStringList list;
-    for (const char* text : texts)
-        list << translated(text);
-    return list;
-}
 
 QToolButton* commandButton(QWidget* parent, const char* objectName, const char* icon)
 {
@@ -128,7 +55,7 @@ QLabel* namedLabel(QWidget* parent, const QString& objectName)
 }
 
 // Caption/value pairs into a grid, starting at the given column.
-void addPairs(QGridLayout* grid, QWidget* parent, const PanelPair* pairs, int count, int column,
+void addPairs(QGridLayout* grid, QWidget* parent, const PanelLabel* pairs, int count, int column,
               QVector<QLabel*>& captions, QVector<QLabel*>& values)
 {
     for (int i = 0; i < count; ++i) {
@@ -257,8 +184,7 @@ void MainWindow::setupUi(QMainWindow* mainWindow)
     comboBoxAddSub = dstList(groupBox_3, "comboBoxAddSub");
     comboBoxHours = dstList(groupBox_3, "comboBoxHours");
     // Amounts in hours, with a decimal comma in every language.
-    comboBoxHours->addItems({QStringLiteral("0"), QStringLiteral("0,5"), QStringLiteral("1"),
-                             QStringLiteral("1,5"), QStringLiteral("2")});
+    comboBoxHours->addItems(dstHoursTexts());
     pushButton = new QPushButton(groupBox_3);
     pushButton->setObjectName(QStringLiteral("pushButton"));
     dstGrid->addWidget(labelFrom, 0, 0);
@@ -303,7 +229,8 @@ void MainWindow::setupUi(QMainWindow* mainWindow)
     groupBox->setObjectName(QStringLiteral("groupBox"));
     auto* informationGrid = new QGridLayout(groupBox);
     informationGrid->setObjectName(QStringLiteral("gridLayoutInformations"));
-    addPairs(informationGrid, groupBox, informationPairs, 4, 0, informationCaptions,
+    const PanelLabel* panel = informationPanelLabels().data();
+    addPairs(informationGrid, groupBox, panel, informationLabelCount, 0, informationCaptions,
              informationValues);
     informationGrid->setColumnStretch(1, 1);
     configurationTabLayout->addWidget(groupBox);
@@ -312,12 +239,11 @@ void MainWindow::setupUi(QMainWindow* mainWindow)
     groupBox_2->setObjectName(QStringLiteral("groupBox_2"));
     auto* configurationGrid = new QGridLayout(groupBox_2);
     configurationGrid->setObjectName(QStringLiteral("gridLayoutConfiguration"));
-    constexpr int configurationCount =
-        static_cast<int>(sizeof(configurationPairs) / sizeof(configurationPairs[0]));
-    addPairs(configurationGrid, groupBox_2, configurationPairs, configurationLeftCount, 0,
+    const PanelLabel* configuration = panel + informationLabelCount;
+    addPairs(configurationGrid, groupBox_2, configuration, configurationLeftCount, 0,
              configurationCaptions, configurationValues);
-    addPairs(configurationGrid, groupBox_2, configurationPairs + configurationLeftCount,
-             configurationCount - configurationLeftCount, 2, configurationCaptions,
+    addPairs(configurationGrid, groupBox_2, configuration + configurationLeftCount,
+             configurationLabelCount - configurationLeftCount, 2, configurationCaptions,
              configurationValues);
     configurationGrid->setColumnStretch(1, 1);
     configurationGrid->setColumnStretch(3, 1);
@@ -379,9 +305,9 @@ void MainWindow::retranslateUi(QMainWindow* mainWindow)
     pushButton->setText(QCoreApplication::translate("MainWindow", "Set"));
     // Refilling a list selects its first entry again; the Hours list is not translated and
     // keeps its selection.
-    const QStringList weeks = translatedList(weekTexts);
-    const QStringList weekdays = translatedList(weekdayTexts);
-    const QStringList months = translatedList(monthTexts);
+    const QStringList weeks = dstOccurrenceTexts();
+    const QStringList weekdays = dstWeekdayTexts();
+    const QStringList months = dstMonthTexts();
     for (QComboBox* combo : {comboBoxFrom, comboBoxTo}) {
         combo->clear();
         combo->addItems(weeks);
@@ -395,16 +321,18 @@ void MainWindow::retranslateUi(QMainWindow* mainWindow)
         combo->addItems(months);
     }
     comboBoxAddSub->clear();
-    comboBoxAddSub->addItems(translatedList(addSubTexts));
+    comboBoxAddSub->addItems(dstDirectionTexts());
 
     groupBox_4->setTitle(QCoreApplication::translate("MainWindow", "Filters"));
 
     groupBox->setTitle(QCoreApplication::translate("MainWindow", "Informations"));
+    const auto& labels = informationPanelLabels();
     for (int i = 0; i < informationCaptions.size(); ++i)
-        informationCaptions[i]->setText(translated(informationPairs[i].caption));
+        informationCaptions[i]->setText(panelCaption(labels[std::size_t(i)]));
     groupBox_2->setTitle(QCoreApplication::translate("MainWindow", "Configuration"));
     for (int i = 0; i < configurationCaptions.size(); ++i)
-        configurationCaptions[i]->setText(translated(configurationPairs[i].caption));
+        configurationCaptions[i]->setText(
+            panelCaption(labels[std::size_t(informationLabelCount + i)]));
 }
 
 } // namespace Ui

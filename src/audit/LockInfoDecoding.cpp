@@ -171,12 +171,45 @@ void decodeLockInfo(AuditStore& store)
                              .arg(store.keypadInfoBlock[4], 2, 10, QLatin1Char('0'));
 }
 
+const std::array<PanelLabel, panelLabelCount>& informationPanelLabels()
+{
+    static const std::array<PanelLabel, panelLabelCount> labels{{
+        {"labelLockName", QT_TRANSLATE_NOOP("MainWindow", "Lock name:")},
+        {"labelLockSN", QT_TRANSLATE_NOOP("MainWindow", "Serial number:")},
+        {"labelLockVersion", QT_TRANSLATE_NOOP("MainWindow", "Lock version:")},
+        {"labelKeypadVersion", QT_TRANSLATE_NOOP("MainWindow", "Keypad version:")},
+        {"labelActiveConfiguration", QT_TRANSLATE_NOOP("MainWindow", "Active configuration:")},
+        {"labelTD", QT_TRANSLATE_NOOP("MainWindow", "Time delay:")},
+        {"labelOW", QT_TRANSLATE_NOOP("MainWindow", "Open window:")},
+        {"labelUsersDual", QT_TRANSLATE_NOOP("MainWindow", "Standard users in dual mode:")},
+        {"labelOvrDual", QT_TRANSLATE_NOOP("MainWindow", "Override users in dual mode:")},
+        {"labelOvrUsers", QT_TRANSLATE_NOOP("MainWindow", "Override users:")},
+        {"labelFirstOvr", QT_TRANSLATE_NOOP("MainWindow", "First override user:")},
+        {"labelCodeExpiration", QT_TRANSLATE_NOOP("MainWindow", "Code expiration:")},
+        {"labelCodeDisabling", QT_TRANSLATE_NOOP("MainWindow", "Code disabling:")},
+        {"labelClosingTime", QT_TRANSLATE_NOOP("MainWindow", "Closing time:")},
+        {"labelBoltOpenAlarm", QT_TRANSLATE_NOOP("MainWindow", "Bolt open alarm:")},
+        {"labelInputConfiguration", QT_TRANSLATE_NOOP("MainWindow", "Input configuration:")},
+        {"labelOutputConfiguration", QT_TRANSLATE_NOOP("MainWindow", "Output configuration:")},
+        {"labelBuzzerMuted", QT_TRANSLATE_NOOP("MainWindow", "Buzzer muted:")},
+        {"labelDateFormat", QT_TRANSLATE_NOOP("MainWindow", "Date format:")},
+        {"labelSilentAlarm", QT_TRANSLATE_NOOP("MainWindow", "Silent alarm:")},
+        {"labelErc", QT_TRANSLATE_NOOP("MainWindow", "ERC:")},
+        {"labelManagerManagement", QT_TRANSLATE_NOOP("MainWindow", "Manager management:")},
+        {"labelDlDate", QT_TRANSLATE_NOOP("MainWindow", "Keypad date/time at audit download:")},
+        {"labelDlDate2", QT_TRANSLATE_NOOP("MainWindow", "PC date/time at audit download:")},
+    }};
+    return labels;
+}
+
+QString panelCaption(const PanelLabel& label)
+{
+    return trMain(label.caption);
+}
+
 QVector<PanelField> informationPanelFields(const AuditStore& store, int dateFormat, int hourFormat)
 {
     const LockInfo& info = store.lockInfo;
-    auto field = [](const char* objectName, const char* caption, const QString& value) {
-        return PanelField{QString::fromLatin1(objectName), trMain(caption), value};
-    };
 
     QString closingTime;
     if (!info.automaticClosing)
@@ -199,55 +232,42 @@ QVector<PanelField> informationPanelFields(const AuditStore& store, int dateForm
                                ? formatDateTimeAlways(info.downloadPcTime, dateFormat, hourFormat)
                                : trMain(QT_TRANSLATE_NOOP("MainWindow", "Not available"));
 
-    return {
-        field("labelLockName", QT_TRANSLATE_NOOP("MainWindow", "Lock name:"), info.lockName),
-        field("labelLockSN", QT_TRANSLATE_NOOP("MainWindow", "Serial number:"), info.serialNumber),
-        field("labelLockVersion", QT_TRANSLATE_NOOP("MainWindow", "Lock version:"),
-              info.lockVersion),
-        field("labelKeypadVersion", QT_TRANSLATE_NOOP("MainWindow", "Keypad version:"),
-              info.keypadVersion),
-        field("labelActiveConfiguration", QT_TRANSLATE_NOOP("MainWindow", "Active configuration:"),
-              info.preSetup ? trMain(QT_TRANSLATE_NOOP("MainWindow", "Pre-Setup"))
-                            : twoDigits(info.activeConfiguration)),
-        field("labelTD", QT_TRANSLATE_NOOP("MainWindow", "Time delay:"), twoDigits(info.timeDelay)),
-        field("labelOW", QT_TRANSLATE_NOOP("MainWindow", "Open window:"),
-              twoDigits(info.openWindow)),
-        field("labelUsersDual", QT_TRANSLATE_NOOP("MainWindow", "Standard users in dual mode:"),
-              yesNo(info.standardUsersDual)),
-        field("labelOvrDual", QT_TRANSLATE_NOOP("MainWindow", "Override users in dual mode:"),
-              yesNo(info.overrideUsersDual)),
-        field("labelOvrUsers", QT_TRANSLATE_NOOP("MainWindow", "Override users:"),
-              yesNo(info.overrideUsers)),
-        field("labelFirstOvr", QT_TRANSLATE_NOOP("MainWindow", "First override user:"),
-              twoDigits(info.firstOverrideUser)),
-        field("labelCodeExpiration", QT_TRANSLATE_NOOP("MainWindow", "Code expiration:"),
-              monthsText(info.codeExpirationMonths)),
-        field("labelCodeDisabling", QT_TRANSLATE_NOOP("MainWindow", "Code disabling:"),
-              monthsText(info.codeDisablingMonths)),
-        field("labelClosingTime", QT_TRANSLATE_NOOP("MainWindow", "Closing time:"), closingTime),
-        field("labelBoltOpenAlarm", QT_TRANSLATE_NOOP("MainWindow", "Bolt open alarm:"),
-              boltOpenAlarm),
-        field("labelInputConfiguration", QT_TRANSLATE_NOOP("MainWindow", "Input configuration:"),
-              info.inputRemoteOverride ? trMain(QT_TRANSLATE_NOOP("MainWindow", "Remote override"))
-                                       : trMain(QT_TRANSLATE_NOOP("MainWindow", "Remote block"))),
-        field("labelOutputConfiguration", QT_TRANSLATE_NOOP("MainWindow", "Output configuration:"),
-              info.outputBoltSwitch ? trMain(QT_TRANSLATE_NOOP("MainWindow", "Bolt switch output"))
-                                    : trMain(QT_TRANSLATE_NOOP("MainWindow", "Silent alarm"))),
-        field("labelBuzzerMuted", QT_TRANSLATE_NOOP("MainWindow", "Buzzer muted:"),
-              yesNo(info.buzzerMuted)),
-        field("labelDateFormat", QT_TRANSLATE_NOOP("MainWindow", "Date format:"),
-              info.dateFormatDayFirst ? QStringLiteral("dd/mm/yyyy")
-                                      : QStringLiteral("mm/dd/yyyy")),
-        field("labelSilentAlarm", QT_TRANSLATE_NOOP("MainWindow", "Silent alarm:"),
-              yesNo(info.silentAlarm)),
-        field("labelErc", QT_TRANSLATE_NOOP("MainWindow", "ERC:"), yesNo(info.erc)),
-        field("labelManagerManagement", QT_TRANSLATE_NOOP("MainWindow", "Manager management:"),
-              yesNo(info.managerManagement)),
-        field("labelDlDate", QT_TRANSLATE_NOOP("MainWindow", "Keypad date/time at audit download:"),
-              keypadDate),
-        field("labelDlDate2", QT_TRANSLATE_NOOP("MainWindow", "PC date/time at audit download:"),
-              pcDate),
+    const QString values[panelLabelCount] = {
+        info.lockName,
+        info.serialNumber,
+        info.lockVersion,
+        info.keypadVersion,
+        info.preSetup ? trMain(QT_TRANSLATE_NOOP("MainWindow", "Pre-Setup"))
+                      : twoDigits(info.activeConfiguration),
+        twoDigits(info.timeDelay),
+        twoDigits(info.openWindow),
+        yesNo(info.standardUsersDual),
+        yesNo(info.overrideUsersDual),
+        yesNo(info.overrideUsers),
+        twoDigits(info.firstOverrideUser),
+        monthsText(info.codeExpirationMonths),
+        monthsText(info.codeDisablingMonths),
+        closingTime,
+        boltOpenAlarm,
+        info.inputRemoteOverride ? trMain(QT_TRANSLATE_NOOP("MainWindow", "Remote override"))
+                                 : trMain(QT_TRANSLATE_NOOP("MainWindow", "Remote block")),
+        info.outputBoltSwitch ? trMain(QT_TRANSLATE_NOOP("MainWindow", "Bolt switch output"))
+                              : trMain(QT_TRANSLATE_NOOP("MainWindow", "Silent alarm")),
+        yesNo(info.buzzerMuted),
+        info.dateFormatDayFirst ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("mm/dd/yyyy"),
+        yesNo(info.silentAlarm),
+        yesNo(info.erc),
+        yesNo(info.managerManagement),
+        keypadDate,
+        pcDate,
     };
+    QVector<PanelField> fields;
+    fields.reserve(panelLabelCount);
+    for (int i = 0; i < panelLabelCount; ++i) {
+        const PanelLabel& label = informationPanelLabels()[std::size_t(i)];
+        fields.append({QString::fromLatin1(label.objectName), panelCaption(label), values[i]});
+    }
+    return fields;
 }
 
 QVector<QStringList> usersTableRows(const LockInfo& info)

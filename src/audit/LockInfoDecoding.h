@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "AuditStore.h"
 
 #include <QString>
@@ -23,8 +25,25 @@ struct PanelField
     QString value;
 };
 
-// The identity labels, the configuration labels in panel order (left column, then right), then
-// labelDlDate and labelDlDate2.
+// A value label of the information panel and its caption's source text (translated in the
+// context "MainWindow"); the form, the field texts and the exports share this one table.
+struct PanelLabel
+{
+    const char* objectName;
+    const char* caption;
+};
+
+constexpr int informationLabelCount = 4;    // the group "Informations"
+constexpr int configurationLabelCount = 18; // the group "Configuration", left column then right
+constexpr int configurationLeftCount = 10;
+constexpr int panelLabelCount = informationLabelCount + configurationLabelCount + 2;
+
+// The identity labels, the configuration labels in panel order, then labelDlDate and
+// labelDlDate2.
+const std::array<PanelLabel, panelLabelCount>& informationPanelLabels();
+QString panelCaption(const PanelLabel& label);
+
+// The same labels with their captions and value texts for this audit.
 QVector<PanelField> informationPanelFields(const AuditStore& store, int dateFormat, int hourFormat);
 
 // Rows of the users table: name, status, opening mode.

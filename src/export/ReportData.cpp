@@ -1,37 +1,11 @@
 #include "ReportData.h"
 
+#include "LockInfoDecoding.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
-
-struct ConfigurationEntry
-{
-    const char* labelName;
-    const char* caption;
-};
-
-// Panel order: left column top to bottom, then the right column.
-const ConfigurationEntry configurationEntries[ReportData::configurationCount] = {
-    {"labelActiveConfiguration", QT_TRANSLATE_NOOP("MainWindow", "Active configuration:")},
-    {"labelTD", QT_TRANSLATE_NOOP("MainWindow", "Time delay:")},
-    {"labelOW", QT_TRANSLATE_NOOP("MainWindow", "Open window:")},
-    {"labelUsersDual", QT_TRANSLATE_NOOP("MainWindow", "Standard users in dual mode:")},
-    {"labelOvrDual", QT_TRANSLATE_NOOP("MainWindow", "Override users in dual mode:")},
-    {"labelOvrUsers", QT_TRANSLATE_NOOP("MainWindow", "Override users:")},
-    {"labelFirstOvr", QT_TRANSLATE_NOOP("MainWindow", "First override user:")},
-    {"labelCodeExpiration", QT_TRANSLATE_NOOP("MainWindow", "Code expiration:")},
-    {"labelCodeDisabling", QT_TRANSLATE_NOOP("MainWindow", "Code disabling:")},
-    {"labelClosingTime", QT_TRANSLATE_NOOP("MainWindow", "Closing time:")},
-    {"labelBoltOpenAlarm", QT_TRANSLATE_NOOP("MainWindow", "Bolt open alarm:")},
-    {"labelInputConfiguration", QT_TRANSLATE_NOOP("MainWindow", "Input configuration:")},
-    {"labelOutputConfiguration", QT_TRANSLATE_NOOP("MainWindow", "Output configuration:")},
-    {"labelBuzzerMuted", QT_TRANSLATE_NOOP("MainWindow", "Buzzer muted:")},
-    {"labelDateFormat", QT_TRANSLATE_NOOP("MainWindow", "Date format:")},
-    {"labelSilentAlarm", QT_TRANSLATE_NOOP("MainWindow", "Silent alarm:")},
-    {"labelErc", QT_TRANSLATE_NOOP("MainWindow", "ERC:")},
-    {"labelManagerManagement", QT_TRANSLATE_NOOP("MainWindow", "Manager management:")},
-};
 
 const char* const eventTitles[ReportData::eventColumnCount] = {
     QT_TRANSLATE_NOOP("MainWindow", "#"),        QT_TRANSLATE_NOOP("MainWindow", "Device"),
@@ -49,6 +23,15 @@ const char* const userTitles[ReportData::userColumnCount] = {
 QString trMain(const char* text)
 {
     return QCoreApplication::translate("MainWindow", text);
+}
+
+static_assert(ReportData::configurationCount == configurationLabelCount,
+              "the report holds every configuration label");
+
+// Entry index of the configuration panel, in panel order.
+const PanelLabel& configurationLabel(int index)
+{
+    return informationPanelLabels()[std::size_t(informationLabelCount + index)];
 }
 
 QString cell(const QVector<QStringList>& rows, int row, int column)
@@ -80,13 +63,13 @@ QString ReportData::configurationLabelName(int index)
 {
     if (index < 0 || index >= configurationCount)
         return QString();
-    return QString::fromLatin1(configurationEntries[index].labelName);
+    return QString::fromLatin1(configurationLabel(index).objectName);
 }
 
 int ReportData::configurationIndex(const QString& labelName)
 {
     for (int i = 0; i < configurationCount; ++i) {
-        if (labelName == QLatin1String(configurationEntries[i].labelName))
+        if (labelName == QLatin1String(configurationLabel(i).objectName))
             return i;
     }
     return -1;
@@ -96,7 +79,7 @@ QString ReportData::defaultCaption(int index)
 {
     if (index < 0 || index >= configurationCount)
         return QString();
-    return trMain(configurationEntries[index].caption);
+    return panelCaption(configurationLabel(index));
 }
 
 bool ReportData::setConfiguration(const QString& labelName, const QString& caption,
