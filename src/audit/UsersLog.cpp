@@ -116,26 +116,14 @@ QString installerName(const quint8* record)
     if (record[0] == setupMarker)
         return QStringLiteral("Corvatex Setup");
     const int installer = record[1];
-    switch (installer) {
-    case 60:
-        return tr(textManager);
-    case 61:
-        return tr(textManager2);
-    case 62:
-        return tr(textManager3);
-    case 80:
-        return tr(textMaster);
-    case 81:
-        return tr(textMaster2);
-    case 98:
+    if (installer == 98)
         return tr(textErc1);
-    case 99:
+    if (installer == 99)
         return tr(textErc2);
-    default:
-        break;
-    }
-    if ((installer >= 1 && installer <= 59) || (installer >= 63 && installer <= 79))
-        return numberedUser(installer);
+    // Users 1 to 59 and 63 to 79, the managers 60 to 62 and the masters 80 and 81 name
+    // themselves as in the user column.
+    if (installer >= 1 && installer <= 81)
+        return userName(installer);
     return QString();
 }
 
