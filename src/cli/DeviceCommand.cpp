@@ -1,9 +1,14 @@
 #include "DeviceCommand.h"
 
+#include "AuditFile.h"
+#include "AuditStore.h"
 #include "BridgeBackend.h"
 #include "CliLanguage.h"
+#include "EventDecoding.h"
 #include "LinkTrace.h"
+#include "LockInfoDecoding.h"
 #include "SerialBridgeBackend.h"
+#include "Settings.h"
 #include "TextOutput.h"
 #include "UsbLink.h"
 
@@ -213,4 +218,25 @@ void DeviceCommand::ProgressPrinter::percent(int value, bool determinate)
     m_percent = value;
     errorStream() << m_text << ' ' << value << "%\n";
     errorStream().flush();
+}
+
+int DeviceCommand::saveShownAudit(AuditStore& store, const QString& output)
+{
+    const DisplaySettings settings = DisplaySettings::read();
+    mergeEvents(store);
+    applyAuditType(store, settings.auditType);
+
+    QString label;
+    const QVector<PanelField> fields =
+        informationPanelFields(store, settings.dateFormat, settings.hourFormat);
+    for (const PanelField& field : fields) {
+        if (field.objectName == QLatin1String("labelDlDate"))
+            label = field.value;
+    }
+    AuditFile file;
+    if (!file.save(output, store, label)) {
+        errorStream() << file.errorString() << '\n';
+        return DeviceFailure;
+    }
+    return Success;
 }

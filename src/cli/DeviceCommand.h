@@ -5,6 +5,7 @@
 #include "StopFlag.h"
 
 class QCommandLineParser;
+struct AuditStore;
 
 // A command that talks to a device through a bridge: the keypad with the lock behind it, or the
 // Dallas key programmer. --port picks the bridge by its place in the interface list or by the
@@ -31,6 +32,10 @@ protected:
 
     // Runs the operation on the bridge with the given index in the interface list.
     virtual int run(const QCommandLineParser& parser, int deviceIndex) = 0;
+
+    // Merges and reduces the decoded events as the window shows them, then writes the audit
+    // file Save would write (labelled with the keypad date). DeviceFailure when it cannot.
+    static int saveShownAudit(AuditStore& store, const QString& output);
 
     // Ctrl-C sets this flag while the operation runs (the worker stops at its next check).
     static void watchInterrupt(const StopFlag& stop);

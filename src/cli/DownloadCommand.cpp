@@ -1,10 +1,8 @@
 #include "DownloadCommand.h"
 
-#include "AuditFile.h"
 #include "DownloadAuditWorker.h"
 #include "EventDecoding.h"
 #include "LockInfoDecoding.h"
-#include "Settings.h"
 #include "TextOutput.h"
 
 #include <QCommandLineParser>
@@ -80,23 +78,7 @@ int DownloadCommand::run(const QCommandLineParser& parser, int deviceIndex)
     // What the main window does once the download dialog is accepted.
     store->auditFromLock = true;
     store->lockInfo.downloadPcTime = QDateTime::currentDateTime();
-    const DisplaySettings settings = DisplaySettings::read();
     decodeLockRecords(*store);
     decodeLockInfo(*store);
-    mergeEvents(*store);
-    applyAuditType(*store, settings.auditType);
-
-    QString label;
-    const QVector<PanelField> fields =
-        informationPanelFields(*store, settings.dateFormat, settings.hourFormat);
-    for (const PanelField& field : fields) {
-        if (field.objectName == QLatin1String("labelDlDate"))
-            label = field.value;
-    }
-    AuditFile file;
-    if (!file.save(output, *store, label)) {
-        errorStream() << file.errorString() << '\n';
-        return DeviceFailure;
-    }
-    return Success;
+    return saveShownAudit(*store, output);
 }

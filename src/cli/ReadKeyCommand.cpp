@@ -1,11 +1,7 @@
 #include "ReadKeyCommand.h"
 
-#include "AuditFile.h"
 #include "DallasImage.h"
-#include "EventDecoding.h"
-#include "LockInfoDecoding.h"
 #include "ReadDallasWorker.h"
-#include "Settings.h"
 #include "TextOutput.h"
 
 #include <QCommandLineParser>
@@ -68,21 +64,5 @@ int ReadKeyCommand::run(const QCommandLineParser& parser, int deviceIndex)
         errorStream() << message.text << '\n';
     if (!parsed.ok)
         return KeyDataError;
-    const DisplaySettings settings = DisplaySettings::read();
-    mergeEvents(*store);
-    applyAuditType(*store, settings.auditType);
-
-    QString label;
-    const QVector<PanelField> fields =
-        informationPanelFields(*store, settings.dateFormat, settings.hourFormat);
-    for (const PanelField& field : fields) {
-        if (field.objectName == QLatin1String("labelDlDate"))
-            label = field.value;
-    }
-    AuditFile file;
-    if (!file.save(output, *store, label)) {
-        errorStream() << file.errorString() << '\n';
-        return DeviceFailure;
-    }
-    return Success;
+    return saveShownAudit(*store, output);
 }
