@@ -4,7 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build/release -j"$(nproc)"
+# Only what a start uses: the program, the command-line tool, the simulator and the translations.
+cmake --build build/release -j"$(nproc)" \
+    --target corvatex-audit corvatex-audit-cli corvatex-devsim corvatex_translations
 if [ "${1:-}" = "--demo" ]; then
     shift
     exec scripts/demo.sh build/release/bin "$@"

@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 build="${BENCH_BUILD_DIR:-build/bench}"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCORVATEX_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" \
     --target bench_cli_download bench_mainwindow bench_workbook bench_pdfreport >/dev/null
 

@@ -17,6 +17,7 @@
 #include "SelectLockDialog.h"
 #include "Settings.h"
 #include "SettingsDialog.h"
+#include "TranslationFiles.h"
 #include "UpdateChecker.h"
 #include "UsbLink.h"
 #include "UsersLogDialog.h"
@@ -328,7 +329,7 @@ void MainWindow::setTranslationsDir(const QString& dir)
 QString MainWindow::translationsDir()
 {
     const QString& dir = translationsDirOverride();
-    return dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
+    return dir.isEmpty() ? translationSearchDirs().constFirst() : dir;
 }
 
 void MainWindow::loadLanguage(const QString& code)
@@ -345,7 +346,7 @@ bool MainWindow::switchTranslator(QTranslator& translator, const QString& fileNa
 {
     QCoreApplication::removeTranslator(&translator);
     // A missing file leaves the translator out, so the English source texts show.
-    const bool loaded = translator.load(fileName, translationsDir());
+    const bool loaded = loadTranslationFile(translator, fileName, translationsDirOverride());
     if (loaded)
         QCoreApplication::installTranslator(&translator);
     return loaded;

@@ -2,8 +2,23 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char* argv[])
 {
+    // Answered before the toolkit starts, so it works without a display too.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("corvatex-audit %s\n", CORVATEX_VERSION);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("Usage: corvatex-audit [--version] [toolkit options]\n"
+                        "The desktop program of Corvatex Audit; see also corvatex-audit-cli.\n");
+            return 0;
+        }
+    }
     QApplication application(argc, argv);
     int result = 0;
     {

@@ -2,6 +2,7 @@
 
 #include "Settings.h"
 #include "TextOutput.h"
+#include "TranslationFiles.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -23,7 +24,7 @@ void switchTranslator(QTranslator*& translator, const QString& fileName)
     } else {
         translator = new QTranslator(QCoreApplication::instance());
     }
-    if (translator->load(fileName, QCoreApplication::applicationDirPath()))
+    if (loadTranslationFile(*translator, fileName))
         QCoreApplication::installTranslator(translator);
 }
 
