@@ -46,10 +46,20 @@ UpdateDialog::UpdateDialog(const UpdateServer& server, const PublishedFile& file
     QMetaObject::connectSlotsByName(this);
 
     m_manager = new QNetworkAccessManager(this);
+    if (!m_expected.isValid()) {
+        // Nothing verified to fetch: nothing is requested.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                showUpdateMessage(UpdateMessageKind::Critical, this,
+                                  tr("Unable to install update"));
+                done(QDialog::Rejected);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     // Only a plain name from a signed line ever becomes a server path.
-    const QString path =
-        m_expected.isValid() ? m_expected.name : QString::fromLatin1(installerFilePath);
-    m_reply = m_manager->get(QNetworkRequest(server.fileUrl(path)));
+    m_reply = m_manager->get(QNetworkRequest(server.fileUrl(m_expected.name)));
     connect(m_manager, &QNetworkAccessManager::finished, this, &UpdateDialog::downloadFinished);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &UpdateDialog::onProgress);
     connect(m_reply, &QNetworkReply::readyRead, this, &UpdateDialog::onReadyRead);

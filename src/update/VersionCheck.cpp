@@ -9,7 +9,6 @@
 #include <QSettings>
 
 const char* const versionFilePath = "updateCorvatexAudit";
-const char* const installerFilePath = "CorvatexAuditSetup.exe";
 
 QString programVersion()
 {

@@ -13,9 +13,8 @@ class QNetworkReply;
 // The program's own version, shown in the About dialog and compared with the published one.
 QString programVersion();
 
-// Fixed paths on the update server.
+// Fixed path of the version file on the update server; the files it names are fetched by name.
 extern const char* const versionFilePath;
-extern const char* const installerFilePath;
 
 // Where updates come from. Deployment configuration, read from the settings file:
 // "UpdateHost", "UpdatePort" (default 21), "UpdateUser", "UpdatePassword" (kept in the system

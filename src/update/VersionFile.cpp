@@ -69,7 +69,7 @@ bool isAcceptableFileName(const QString& platform, const QString& name)
     if (!plain.match(name).hasMatch() || name.contains(QLatin1String("..")))
         return false;
     if (platform == QLatin1String("windows"))
-        return name == QLatin1String("CorvatexAuditSetup.exe");
+        return name == QLatin1String(windowsInstallerName);
     if (platform.startsWith(QLatin1String("linux-"))) {
         const QString arch = platform.mid(6);
         return !arch.isEmpty() && name.startsWith(QLatin1String("corvatex-audit_")) &&

@@ -42,6 +42,9 @@ struct PublishedVersion
     PublishedFile file;     // the file for the asked platform; invalid when there is none
 };
 
+// The Windows installer's fixed name on the update server.
+constexpr const char* windowsInstallerName = "CorvatexAuditSetup.exe";
+
 // The platform this build fetches updates for: "linux-<Debian architecture>", "windows", or
 // empty where updates are not published.
 QString updatePlatform();

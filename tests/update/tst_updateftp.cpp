@@ -166,6 +166,7 @@ private slots:
     void downloadFailure();
     void cancel_data();
     void cancel();
+    void nothingVerifiedToFetch();
     void unwritableTemporaryFolder();
     void progress_data();
     void progress();
@@ -716,6 +717,21 @@ void TestUpdateFtp::cancel()
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
     QVERIFY(!dialog.isVisible());
     QVERIFY(m_shown.isEmpty());
+    checkNothingStarted();
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void TestUpdateFtp::nothingVerifiedToFetch()
+{
+    writePackage(m_package);
+    UpdateDialog dialog(server(Good, m_fast.port()), PublishedFile());
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.show();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
+    QVERIFY(dialog.findChildren<QNetworkReply*>().isEmpty());
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown.at(0).text, installMessage);
     checkNothingStarted();
     QCOMPARE(leftovers(), QStringList());
 }

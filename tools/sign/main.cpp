@@ -91,7 +91,7 @@ bool describePackage(const QString& path, const QString& version, PublishedFile*
 {
     const QFileInfo info(path);
     file->name = info.fileName();
-    if (file->name == QLatin1String("CorvatexAuditSetup.exe")) {
+    if (file->name == QLatin1String(windowsInstallerName)) {
         file->platform = QStringLiteral("windows");
     } else {
         // corvatex-audit_<version>_<arch>.deb
