@@ -109,6 +109,25 @@ public:
     bool write(const QString&) override { return false; }
 };
 
+// A working keyring, in memory.
+class MemoryKeyring : public UpdateSecretStore
+{
+public:
+    Result read(QString* secret) override
+    {
+        if (stored.isEmpty())
+            return Result::NotFound;
+        *secret = stored;
+        return Result::Found;
+    }
+    bool write(const QString& secret) override
+    {
+        stored = secret;
+        return true;
+    }
+    QString stored;
+};
+
 QString packageName()
 {
     const QString platform = updatePlatform();
@@ -153,6 +172,7 @@ private slots:
     void automaticCheckFailures_data();
     void automaticCheckFailures();
     void noHostSkipsTheCheck();
+    void passwordFromKeyring();
     void aboutDialog();
     void aboutCheck_data();
     void aboutCheck();
@@ -227,7 +247,6 @@ void TestUpdateFtp::initTestCase()
     g_previousHandler = qInstallMessageHandler(recordMessage);
 
     installHooks();
-    setUpdateSecretStore(std::make_shared<NoKeyring>());
 }
 
 void TestUpdateFtp::installHooks()
@@ -254,6 +273,8 @@ void TestUpdateFtp::init()
     m_installed.clear();
     m_installedBytes.clear();
     m_installResult = UpdateInstallResult::Started;
+    // A machine without a keyring unless a test says otherwise: never the real one.
+    setUpdateSecretStore(std::make_shared<NoKeyring>());
     qputenv("TMPDIR", m_tmpDir.path().toLocal8Bit());
     QFile::remove(settingsFilePath());
     QFile::remove(m_root.filePath(QString::fromLatin1(versionFilePath)));
@@ -435,6 +456,34 @@ void TestUpdateFtp::noHostSkipsTheCheck()
     QVERIFY(manager.findChildren<QNetworkReply*>().isEmpty());
     QCoreApplication::processEvents();
     QVERIFY(m_shown.isEmpty());
+}
+
+void TestUpdateFtp::passwordFromKeyring()
+{
+    auto keyring = std::make_shared<MemoryKeyring>();
+    setUpdateSecretStore(keyring);
+    configure(Good, m_fast.port()); // the administrator wrote the password into the file
+    writePackage(m_package);
+    writeVersionFile(signedVersionFile("2.0.7.0"));
+
+    for (int run = 0; run < 2; ++run) {
+        m_shown.clear();
+        QWidget window;
+        QNetworkAccessManager manager;
+        UpdateChecker checker(&manager, &window);
+        connect(&manager, &QNetworkAccessManager::finished, &checker, &UpdateChecker::handleReply);
+        QSignalSpy done(&checker, &UpdateChecker::checkDone);
+        QVERIFY(checker.start());
+        QVERIFY(done.wait(30000));
+        // Logged in both times: first with the file's password, then with the keyring's.
+        QCOMPARE(done.at(0).at(0).toBool(), true);
+        QCOMPARE(keyring->stored, password);
+        QFile settings(settingsFilePath());
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        const QByteArray text = settings.readAll();
+        QVERIFY(text.contains("UpdateHost"));
+        QVERIFY(!text.contains(password.toLatin1()));
+    }
 }
 
 void TestUpdateFtp::aboutDialog()
