@@ -273,8 +273,9 @@ void TestVersionCheck::publicKeys()
         parsePublicKeys({QString::fromLatin1(hex + ", " + rotated.publicKey.toHex().toUpper()),
                          QStringLiteral("not-a-key"), QString::fromLatin1(hex.left(63))});
     QCOMPARE(keys, QList<QByteArray>({trusted.publicKey, rotated.publicKey}));
-    QCOMPARE(publisherPublicKeys().size(), 1);
-    QCOMPARE(publisherPublicKeys().first().size(), publicKeySize);
+    QVERIFY(!publisherPublicKeys().isEmpty());
+    for (const QByteArray& key : publisherPublicKeys())
+        QCOMPARE(key.size(), publicKeySize);
 }
 
 void TestVersionCheck::serverFromSettings_data()
