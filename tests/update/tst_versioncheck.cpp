@@ -19,6 +19,8 @@ private slots:
     void versionComparison_data();
     void versionComparison();
     void publicKeys();
+    void fileNames_data();
+    void fileNames();
     void serverFromSettings_data();
     void serverFromSettings();
     void urlCarriesCredentials();
@@ -276,6 +278,44 @@ void TestVersionCheck::publicKeys()
     QVERIFY(!publisherPublicKeys().isEmpty());
     for (const QByteArray& key : publisherPublicKeys())
         QCOMPARE(key.size(), publicKeySize);
+}
+
+void TestVersionCheck::fileNames_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("package") << "linux-amd64"
+                             << "corvatex-audit_2.0.7.0_amd64.deb" << true;
+    QTest::newRow("package, Debian revision") << "linux-arm64"
+                                              << "corvatex-audit_2.0.7.0-1_arm64.deb" << true;
+    QTest::newRow("package of another architecture") << "linux-amd64"
+                                                     << "corvatex-audit_2.0.7.0_arm64.deb" << false;
+    QTest::newRow("package without a version") << "linux-amd64"
+                                               << "corvatex-audit__amd64.deb" << false;
+    QTest::newRow("another package") << "linux-amd64"
+                                     << "openssh-server_9.2_amd64.deb" << false;
+    QTest::newRow("folder") << "linux-amd64"
+                            << "sub/corvatex-audit_2.0.7.0_amd64.deb" << false;
+    QTest::newRow("parent") << "linux-amd64"
+                            << "corvatex-audit_..%2f_amd64.deb" << false;
+    QTest::newRow("option-like") << "linux-amd64"
+                                 << "-corvatex-audit_2.0.7.0_amd64.deb" << false;
+    QTest::newRow("setup program") << "windows"
+                                   << "CorvatexAuditSetup.exe" << true;
+    QTest::newRow("other program") << "windows"
+                                   << "setup.exe" << false;
+    QTest::newRow("unknown platform") << "plan9"
+                                      << "CorvatexAuditSetup.exe" << false;
+}
+
+void TestVersionCheck::fileNames()
+{
+    QFETCH(QString, platform);
+    QFETCH(QString, name);
+    QFETCH(bool, accepted);
+    QCOMPARE(isAcceptableFileName(platform, name), accepted);
 }
 
 void TestVersionCheck::serverFromSettings_data()
