@@ -5,6 +5,7 @@
 #include "AuditStore.h"
 #include "DallasImage.h"
 #include "Frames.h"
+#include "VersionFile.h"
 
 #include <memory>
 
@@ -238,10 +239,13 @@ QVector<FuzzSeed> fuzzSeeds(const QString& target)
                 QByteArray(reinterpret_cast<const char*>(blank->dallasImage.data()), 8192),
             true);
     } else if (target == QLatin1String("versionfile")) {
-        add("newer", "2.0.7.0\r\nsha256 " + QByteArray(64, 'a') + "\n", true);
-        add("older-no-digest", "1.9\n", false);
-        add("two-digests",
-            "3.0\nsha256 " + QByteArray(64, '0') + "\nsha256 " + QByteArray(64, '1') + "\n", false);
+        const QByteArray platform = updatePlatform().toLatin1();
+        const QByteArray arch = platform.mid(platform.indexOf('-') + 1);
+        const QByteArray line = "file " + platform + " corvatex-audit_2.0.7.0_" + arch +
+                                ".deb 4096 " + QByteArray(64, 'a') + "\n";
+        add("newer", "2.0.7.0\n" + line, true);
+        add("older-no-file", "1.9\n", false);
+        add("two-files", "3.0\n" + line + line, false);
     } else if (target == QLatin1String("userslog")) {
         QByteArray in("\x00\x00", 2);
         const QByteArray identity = lockIdentityAnswer();

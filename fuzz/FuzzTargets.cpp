@@ -281,13 +281,22 @@ int fuzzVersionFile(const std::uint8_t* data, std::size_t size)
 {
     fuzzInitialize();
     const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
-    const PublishedVersion published = parseVersionFile(bytes);
-    fuzzCheck(published.sha256.isEmpty() || published.sha256.size() == 32, "digest is 32 bytes");
+    // Nothing can be forged against a key the input cannot know.
+    const PublishedVersion checked =
+        parseVersionFile(bytes, publisherPublicKeys(), updatePlatform());
+    fuzzCheck(!checked.verified && checked.version.isNull() && !checked.file.isValid(),
+              "an unsigned file is never believed");
+    // The signed part's reader sees everything an attacker with a key could send.
+    const PublishedVersion published = parseSignedPart(bytes, updatePlatform());
+    fuzzCheck(!published.file.isValid() ||
+                  (published.file.size > 0 && published.file.size <= maxInstallerSize &&
+                   published.file.sha256.size() == 32),
+              "a file line is bounded");
     if (published.version.isNull())
         return 0;
     isNewerVersion(published.version);
     fuzzCheck(!published.version.toString().isEmpty(), "a version has a text");
-    return published.sha256.isEmpty() ? 0 : 1;
+    return published.file.isValid() ? 1 : 0;
 }
 
 // Input: a display byte, a buffer-size byte, the identity answer (length byte + bytes), then one

@@ -27,6 +27,10 @@
         <source>No update available</source>
         <translation>No hay ninguna actualización disponible</translation>
     </message>
+    <message>
+        <source>The update could not be verified</source>
+        <translation>No se ha podido verificar la actualización</translation>
+    </message>
 </context>
 <context>
     <name>Cli</name>
@@ -1027,6 +1031,18 @@ Dallas</translation>
     <message>
         <source>Unable to download update</source>
         <translation>No se puede descargar la actualización</translation>
+    </message>
+    <message>
+        <source>The update was downloaded and verified:
+%1
+
+Install it with:
+%2</source>
+        <translation>La actualización se ha descargado y verificado:
+%1
+
+Para instalarla:
+%2</translation>
     </message>
 </context>
 <context>

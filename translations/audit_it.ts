@@ -27,6 +27,10 @@
         <source>No update available</source>
         <translation>Nessun aggiornamento disponibile</translation>
     </message>
+    <message>
+        <source>The update could not be verified</source>
+        <translation>Non è stato possibile verificare l&apos;aggiornamento</translation>
+    </message>
 </context>
 <context>
     <name>Cli</name>
@@ -1027,6 +1031,18 @@ audit Dallas</translation>
     <message>
         <source>Unable to download update</source>
         <translation>Impossibile scaricare l&apos;aggiornamento</translation>
+    </message>
+    <message>
+        <source>The update was downloaded and verified:
+%1
+
+Install it with:
+%2</source>
+        <translation>L&apos;aggiornamento è stato scaricato e verificato:
+%1
+
+Per installarlo:
+%2</translation>
     </message>
 </context>
 <context>

@@ -100,16 +100,23 @@ void AboutDialog::downloadFinished(QNetworkReply* reply)
     }
     m_reply = nullptr;
     PublishedVersion published;
-    const bool answered = readVersionReply(reply, &published);
+    const bool answered = readVersionReply(reply, m_server, &published);
     reply->deleteLater();
 
-    if (!answered || !isNewerVersion(published.version)) {
+    if (answered && !published.verified) {
+        // Nothing of an unverified file is believed, not even that there is no update.
+        showUpdateMessage(UpdateMessageKind::Information, this,
+                          tr("The update could not be verified"));
+        emit checkDone();
+        return;
+    }
+    if (!answered || !isOfferedUpdate(published)) {
         noUpdate();
         return;
     }
     if (showUpdateMessage(UpdateMessageKind::Question, this,
                           tr("An update is available. Do you want to download and install it?")))
-        openUpdateDialog(this, m_server, published.sha256);
+        openUpdateDialog(this, m_server, published.file);
     emit checkDone();
 }
 

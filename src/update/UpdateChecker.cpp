@@ -27,24 +27,24 @@ bool UpdateChecker::handleReply(QNetworkReply* reply)
         return false;
     m_reply = nullptr;
     PublishedVersion published;
-    const bool answered = readVersionReply(reply, &published);
+    const bool answered = readVersionReply(reply, m_server, &published);
     reply->deleteLater();
 
     bool offered = false;
-    if (answered && isNewerVersion(published.version)) {
+    if (answered && isOfferedUpdate(published)) {
         offered = true;
         const QString question = QCoreApplication::translate(
             "MainWindow", "An update is available. Do you want to download and install it?");
         if (showUpdateMessage(UpdateMessageKind::Question, m_window, question))
-            openUpdateDialog(m_window, m_server, published.sha256);
+            openUpdateDialog(m_window, m_server, published.file);
     }
     emit checkDone(offered);
     return true;
 }
 
-void openUpdateDialog(QWidget* caller, const UpdateServer& server, const QByteArray& sha256)
+void openUpdateDialog(QWidget* caller, const UpdateServer& server, const PublishedFile& file)
 {
-    auto* dialog = new UpdateDialog(server, sha256, caller);
+    auto* dialog = new UpdateDialog(server, file, caller);
     dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
     if (caller)
         dialog->setWindowIcon(caller->windowIcon());

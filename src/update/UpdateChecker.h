@@ -23,9 +23,10 @@ public:
     // sending nothing, when no server is configured.
     bool start();
 
-    // Handles the version-file answer: releases the reply and, when the published version is
-    // newer, asks whether to install it and runs the Update dialog. Returns false (and leaves
-    // the reply alone) when the reply is not the one start() sent.
+    // Handles the version-file answer: releases the reply and, when a verified version file
+    // offers a newer version for this platform, asks whether to install it and runs the Update
+    // dialog. Returns false (and leaves the reply alone) when the reply is not the one start()
+    // sent.
     bool handleReply(QNetworkReply* reply);
 
 signals:
@@ -41,7 +42,7 @@ private:
 
 // Creates the Update dialog with the caller as parent, without the context-help button and with
 // the caller's icon, and runs it modally. The dialog stays a child of the caller.
-void openUpdateDialog(QWidget* caller, const UpdateServer& server, const QByteArray& sha256);
+void openUpdateDialog(QWidget* caller, const UpdateServer& server, const PublishedFile& file);
 
 // The About button: runs AboutDialog modally with the dialog protocol and deletes it.
 void runAboutDialog(QWidget* parent);

@@ -3,12 +3,12 @@
 #include "UpdateHooks.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -17,9 +17,8 @@
 
 #include <limits>
 
-UpdateDialog::UpdateDialog(const UpdateServer& server, const QByteArray& expectedSha256,
-                           QWidget* parent)
-    : QDialog(parent), m_expectedSha256(expectedSha256)
+UpdateDialog::UpdateDialog(const UpdateServer& server, const PublishedFile& file, QWidget* parent)
+    : QDialog(parent), m_expected(file)
 {
     setObjectName(QStringLiteral("UpdateDialog"));
     setWindowTitle(tr("Update"));
@@ -47,10 +46,22 @@ UpdateDialog::UpdateDialog(const UpdateServer& server, const QByteArray& expecte
     QMetaObject::connectSlotsByName(this);
 
     m_manager = new QNetworkAccessManager(this);
-    m_reply =
-        m_manager->get(QNetworkRequest(server.fileUrl(QString::fromLatin1(installerFilePath))));
+    if (!m_expected.isValid()) {
+        // Nothing verified to fetch: nothing is requested.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                showUpdateMessage(UpdateMessageKind::Critical, this,
+                                  tr("Unable to install update"));
+                done(QDialog::Rejected);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    // Only a plain name from a signed line ever becomes a server path.
+    m_reply = m_manager->get(QNetworkRequest(server.fileUrl(m_expected.name)));
     connect(m_manager, &QNetworkAccessManager::finished, this, &UpdateDialog::downloadFinished);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, &UpdateDialog::getDownloadData);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &UpdateDialog::onProgress);
     connect(m_reply, &QNetworkReply::readyRead, this, &UpdateDialog::onReadyRead);
 }
 
@@ -79,6 +90,18 @@ void UpdateDialog::getDownloadData(qint64 bytesReceived, qint64 bytesTotal)
     m_progressBar->setValue(static_cast<int>(qBound<qint64>(0, percent, 100)));
 }
 
+void UpdateDialog::onProgress(qint64 bytesReceived, qint64 bytesTotal)
+{
+    // A server announcing more than was signed is not sending the signed file.
+    if (m_reply && !m_tooLarge &&
+        (bytesTotal > m_expected.size || bytesReceived > m_expected.size)) {
+        m_tooLarge = true;
+        m_reply->abort();
+        return;
+    }
+    getDownloadData(bytesReceived, bytesTotal);
+}
+
 void UpdateDialog::reject()
 {
     if (m_reply)
@@ -94,9 +117,16 @@ void UpdateDialog::on_pushButtonCancel_clicked()
 
 void UpdateDialog::onReadyRead()
 {
-    if (!m_reply || m_writeFailed)
+    if (!m_reply || m_writeFailed || m_tooLarge)
         return;
-    if (!writeChunk(m_reply->readAll())) {
+    // Never more than the signed size is read or written.
+    const QByteArray bytes = m_reply->read(qMax<qint64>(0, m_expected.size - m_written) + 1);
+    if (m_written + bytes.size() > m_expected.size) {
+        m_tooLarge = true;
+        m_reply->abort();
+        return;
+    }
+    if (!writeChunk(bytes)) {
         m_writeFailed = true;
         m_reply->abort();
     }
@@ -112,8 +142,15 @@ bool UpdateDialog::ensureFile()
                                             QStringLiteral("/CorvatexAudit-update-XXXXXX"));
     if (!m_dir->isValid())
         return false;
-    // A fresh directory only we can enter; the name is kept for the installer's sake.
-    m_file.setFileName(m_dir->filePath(QStringLiteral("update.exe")));
+    if (!m_expected.isValid())
+        return false;
+#if defined(Q_OS_WIN)
+    const QString name = QStringLiteral("update.exe");
+#else
+    const QString name = m_expected.name; // apt-get wants the package's own name
+#endif
+    // A fresh directory only we can enter.
+    m_file.setFileName(m_dir->filePath(name));
     return m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
 }
 
@@ -123,28 +160,34 @@ bool UpdateDialog::writeChunk(const QByteArray& bytes)
         return false;
     if (m_file.write(bytes) != bytes.size())
         return false;
+    m_written += bytes.size();
     m_hash.addData(bytes);
     return true;
 }
 
-bool UpdateDialog::installAndStart()
+UpdateInstallResult UpdateDialog::installAndStart()
 {
     if (!ensureFile())
-        return false;
+        return UpdateInstallResult::Failed;
     const bool flushed = m_file.flush();
     m_file.close();
     if (!flushed || m_file.error() != QFileDevice::NoError)
-        return false;
-    // Downloaded code runs only when it is exactly what the version file announced.
-    if (m_expectedSha256.size() != 32 || m_hash.result() != m_expectedSha256)
-        return false;
-    if (!m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                               QFileDevice::ExeOwner))
-        return false;
-    if (!QProcess::startDetached(m_file.fileName(), QStringList(), m_dir->path()))
-        return false;
-    m_dir->setAutoRemove(false); // the installer still needs its file
-    return true;
+        return UpdateInstallResult::Failed;
+    // Downloaded code runs only when it is exactly what the signed line announced.
+    if (!m_expected.isValid() || m_written != m_expected.size ||
+        QFileInfo(m_file.fileName()).size() != m_expected.size ||
+        m_hash.result() != m_expected.sha256)
+        return UpdateInstallResult::Failed;
+    QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+#if defined(Q_OS_WIN)
+    permissions |= QFileDevice::ExeOwner;
+#endif
+    if (!m_file.setPermissions(permissions))
+        return UpdateInstallResult::Failed;
+    const UpdateInstallResult result = installVerifiedUpdate(this, m_file.fileName());
+    if (result != UpdateInstallResult::Failed)
+        m_dir->setAutoRemove(false); // the installer, or the user, still needs the file
+    return result;
 }
 
 void UpdateDialog::discardFile()
@@ -165,7 +208,7 @@ void UpdateDialog::downloadFinished(QNetworkReply* reply)
     const QByteArray rest = error == QNetworkReply::NoError ? reply->readAll() : QByteArray();
     reply->deleteLater();
 
-    if (m_writeFailed) {
+    if (m_writeFailed || m_tooLarge) {
         discardFile();
         showUpdateMessage(UpdateMessageKind::Critical, this, tr("Unable to install update"));
         done(QDialog::Rejected);
@@ -183,12 +226,16 @@ void UpdateDialog::downloadFinished(QNetworkReply* reply)
         done(QDialog::Rejected);
         return;
     }
-    if (!writeChunk(rest) || !installAndStart()) {
+    const bool fits = m_written + rest.size() <= m_expected.size;
+    const UpdateInstallResult result =
+        fits && writeChunk(rest) ? installAndStart() : UpdateInstallResult::Failed;
+    if (result == UpdateInstallResult::Failed) {
         discardFile();
         showUpdateMessage(UpdateMessageKind::Critical, this, tr("Unable to install update"));
         done(QDialog::Rejected);
         return;
     }
     done(QDialog::Accepted);
-    quitForUpdate();
+    if (result == UpdateInstallResult::Started)
+        quitForUpdate();
 }

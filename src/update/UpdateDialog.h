@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UpdateHooks.h"
 #include "VersionCheck.h"
 
 #include <QCryptographicHash>
@@ -15,17 +16,18 @@ class QProgressBar;
 class QPushButton;
 class QTemporaryDir;
 
-// Downloads the installer with a progress bar, checks its SHA-256 against the published digest,
-// then starts it and quits the program. The installer is written into a private temporary
-// directory of our own, never under a fixed name in the shared temporary folder.
+// Downloads the published file for this platform with a progress bar, checks its size and
+// SHA-256 against the signed line, then hands it on (Windows: starts the installer; Linux: the
+// package installer) and quits the program once that started. The file is written into a
+// private temporary directory of our own, never under a fixed name in the shared temporary
+// folder.
 class UpdateDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    // expectedSha256: the 32-byte digest from the version file; empty means nothing is started.
-    UpdateDialog(const UpdateServer& server, const QByteArray& expectedSha256,
-                 QWidget* parent = nullptr);
+    // file: the verified line for this platform; an invalid one means nothing is started.
+    UpdateDialog(const UpdateServer& server, const PublishedFile& file, QWidget* parent = nullptr);
     ~UpdateDialog() override;
 
 public slots:
@@ -38,11 +40,12 @@ private slots:
     void on_pushButtonCancel_clicked();
     void downloadFinished(QNetworkReply* reply);
     void onReadyRead();
+    void onProgress(qint64 bytesReceived, qint64 bytesTotal);
 
 private:
     bool ensureFile();
     bool writeChunk(const QByteArray& bytes);
-    bool installAndStart();
+    UpdateInstallResult installAndStart();
     void discardFile();
 
     QLabel* m_labelDownload = nullptr;
@@ -50,9 +53,11 @@ private:
     QPushButton* m_pushButtonCancel = nullptr;
     QNetworkAccessManager* m_manager = nullptr;
     QNetworkReply* m_reply = nullptr;
-    QByteArray m_expectedSha256;
+    PublishedFile m_expected;
+    qint64 m_written = 0;
     std::unique_ptr<QTemporaryDir> m_dir;
     QFile m_file;
     QCryptographicHash m_hash{QCryptographicHash::Sha256};
     bool m_writeFailed = false;
+    bool m_tooLarge = false;
 };

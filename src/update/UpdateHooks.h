@@ -28,3 +28,18 @@ bool showUpdateMessage(UpdateMessageKind kind, QWidget* parent, const QString& t
 using UpdateQuitHook = std::function<void()>;
 void setUpdateQuitHook(UpdateQuitHook hook);
 void quitForUpdate();
+
+// What became of a verified download.
+enum class UpdateInstallResult
+{
+    Started, // the installer or the package installer runs: the program quits
+    Manual,  // the user was told how to install the kept file: the program goes on
+    Failed   // nothing was started: "Unable to install update"
+};
+
+// The step after verification: starts the installer (Windows) or hands the package to the
+// system's package installer (Linux). Tests replace it; an empty hook restores it.
+using UpdateInstallHook =
+    std::function<UpdateInstallResult(QWidget* parent, const QString& verifiedPath)>;
+void setUpdateInstallHook(UpdateInstallHook hook);
+UpdateInstallResult installVerifiedUpdate(QWidget* parent, const QString& verifiedPath);

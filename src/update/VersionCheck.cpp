@@ -1,6 +1,7 @@
 #include "VersionCheck.h"
 
 #include "Settings.h"
+#include "UpdatePassword.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -8,11 +9,11 @@
 #include <QSettings>
 
 const char* const versionFilePath = "updateCorvatexAudit";
-const char* const installerFilePath = "CorvatexAuditSetup.exe";
 
 QString programVersion()
 {
-    return QStringLiteral("2.0.6.0");
+    // The project version: the package, both programs and the update check agree on it.
+    return QStringLiteral(CORVATEX_VERSION);
 }
 
 UpdateServer UpdateServer::fromSettings()
@@ -24,7 +25,12 @@ UpdateServer UpdateServer::fromSettings()
     const int port = settings.value(QStringLiteral("UpdatePort"), 21).toInt(&ok);
     server.port = ok ? port : -1;
     server.user = settings.value(QStringLiteral("UpdateUser")).toString();
-    server.password = settings.value(QStringLiteral("UpdatePassword")).toString();
+    server.trustedKeys = publisherPublicKeys();
+    server.trustedKeys +=
+        parsePublicKeys(settings.value(QStringLiteral("UpdatePublicKeys")).toStringList());
+    // Without a server there is nothing to log in to: the keyring is left alone.
+    if (!server.host.isEmpty())
+        server.password = readUpdatePassword(settings);
     return server;
 }
 
@@ -50,38 +56,14 @@ QUrl UpdateServer::fileUrl(const QString& path) const
     return url;
 }
 
-PublishedVersion parseVersionFile(const QByteArray& bytes)
-{
-    PublishedVersion published;
-    if (bytes.size() > maxVersionFileSize)
-        return published;
-    const int nul = bytes.indexOf('\0');
-    const QString text = QString::fromLatin1(nul < 0 ? bytes : bytes.left(nul));
-    published.version = QVersionNumber::fromString(text);
-
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    int found = 0;
-    QByteArray digest;
-    for (int i = 1; i < lines.size(); ++i) {
-        const QStringList words = lines.at(i).simplified().split(QLatin1Char(' '));
-        if (words.size() != 2 || words.at(0) != QLatin1String("sha256"))
-            continue;
-        ++found;
-        const QString& hex = words.at(1);
-        bool allHex = hex.size() == 64;
-        for (const QChar c : hex)
-            allHex = allHex && QStringLiteral("0123456789abcdefABCDEF").contains(c);
-        digest = allHex ? QByteArray::fromHex(hex.toLatin1()) : QByteArray();
-    }
-    // Two digest lines are ambiguous: trust neither.
-    if (found == 1 && digest.size() == 32)
-        published.sha256 = digest;
-    return published;
-}
-
 bool isNewerVersion(const QVersionNumber& published)
 {
     return QVersionNumber::compare(published, QVersionNumber::fromString(programVersion())) > 0;
+}
+
+bool isOfferedUpdate(const PublishedVersion& published)
+{
+    return published.verified && published.file.isValid() && isNewerVersion(published.version);
 }
 
 QNetworkReply* requestVersionFile(QNetworkAccessManager* manager, const UpdateServer& server)
@@ -98,13 +80,13 @@ QNetworkReply* requestVersionFile(QNetworkAccessManager* manager, const UpdateSe
     return reply;
 }
 
-bool readVersionReply(QNetworkReply* reply, PublishedVersion* published)
+bool readVersionReply(QNetworkReply* reply, const UpdateServer& server, PublishedVersion* published)
 {
     if (!reply || reply->error() != QNetworkReply::NoError)
         return false;
     const QByteArray bytes = reply->read(maxVersionFileSize + 1);
     if (bytes.size() > maxVersionFileSize)
         return false;
-    *published = parseVersionFile(bytes);
+    *published = parseVersionFile(bytes, server.trustedKeys, updatePlatform());
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VersionFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -11,18 +13,19 @@ class QNetworkReply;
 // The program's own version, shown in the About dialog and compared with the published one.
 QString programVersion();
 
-// Fixed paths on the update server.
+// Fixed path of the version file on the update server; the files it names are fetched by name.
 extern const char* const versionFilePath;
-extern const char* const installerFilePath;
 
 // Where updates come from. Deployment configuration, read from the settings file:
-// "UpdateHost", "UpdatePort" (default 21), "UpdateUser", "UpdatePassword".
+// "UpdateHost", "UpdatePort" (default 21), "UpdateUser", "UpdatePassword" (kept in the system
+// keyring where there is one) and "UpdatePublicKeys" (keys trusted besides the publisher's).
 struct UpdateServer
 {
     QString host;
     int port = 21;
     QString user;
     QString password;
+    QList<QByteArray> trustedKeys; // the publisher's and the configured ones
 
     static UpdateServer fromSettings();
 
@@ -32,27 +35,19 @@ struct UpdateServer
     QUrl fileUrl(const QString& path) const;
 };
 
-// What the version file says: a leading dotted version and, on a later line,
-// "sha256 <64 hex digits>" with the installer's digest.
-struct PublishedVersion
-{
-    QVersionNumber version; // empty when the file does not start with a number
-    QByteArray sha256;      // 32 raw bytes; empty when missing, malformed or given twice
-};
-
-// The largest version file accepted; anything longer is not a version file.
-constexpr qint64 maxVersionFileSize = 64 * 1024;
-
-PublishedVersion parseVersionFile(const QByteArray& bytes);
-
 // True when published is greater than the program's version (the longer of two versions
 // that share a prefix is the greater).
 bool isNewerVersion(const QVersionNumber& published);
+
+// Offered only when signed, newer, and carrying a valid file for this platform: an older signed
+// file replayed by the server is never newer.
+bool isOfferedUpdate(const PublishedVersion& published);
 
 // Issues the GET for the version file; nullptr (nothing sent) when the server is not
 // configured. Oversized answers are aborted.
 QNetworkReply* requestVersionFile(QNetworkAccessManager* manager, const UpdateServer& server);
 
-// Reads a finished version-file reply. Returns false on any network error or oversized answer.
-// Does not release the reply.
-bool readVersionReply(QNetworkReply* reply, PublishedVersion* published);
+// Reads and verifies a finished version-file reply against the server's trusted keys. Returns
+// false on any network error or oversized answer. Does not release the reply.
+bool readVersionReply(QNetworkReply* reply, const UpdateServer& server,
+                      PublishedVersion* published);

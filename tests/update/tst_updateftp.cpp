@@ -3,6 +3,7 @@
 #include "UpdateChecker.h"
 #include "UpdateDialog.h"
 #include "UpdateHooks.h"
+#include "UpdatePassword.h"
 #include "VersionCheck.h"
 
 #include <QCryptographicHash>
@@ -28,6 +29,7 @@ const QString wrongPassword = QStringLiteral("Aa1Bb2Cc3Dd4Ee5F");
 const QString installMessage = QStringLiteral("Unable to install update");
 const QString downloadMessage = QStringLiteral("Unable to download update");
 const QString noUpdateMessage = QStringLiteral("No update available");
+const QString unverifiedMessage = QStringLiteral("The update could not be verified");
 const QString question =
     QStringLiteral("An update is available. Do you want to download and install it?");
 
@@ -86,6 +88,63 @@ private:
     int m_port = 0;
 };
 
+struct KeyPair
+{
+    QByteArray publicKey;
+    QByteArray secretKey;
+};
+
+KeyPair throwawayKeys()
+{
+    KeyPair pair;
+    makeKeyPair(&pair.publicKey, &pair.secretKey);
+    return pair;
+}
+
+// A machine without a keyring: the password stays in the settings file.
+class NoKeyring : public UpdateSecretStore
+{
+public:
+    Result read(QString*) override { return Result::Unavailable; }
+    bool write(const QString&) override { return false; }
+};
+
+// A working keyring, in memory.
+class MemoryKeyring : public UpdateSecretStore
+{
+public:
+    Result read(QString* secret) override
+    {
+        if (stored.isEmpty())
+            return Result::NotFound;
+        *secret = stored;
+        return Result::Found;
+    }
+    bool write(const QString& secret) override
+    {
+        stored = secret;
+        return true;
+    }
+    QString stored;
+};
+
+QString packageName()
+{
+    const QString platform = updatePlatform();
+    return QStringLiteral("corvatex-audit_2.0.7.0_") +
+           platform.mid(platform.indexOf(QLatin1Char('-')) + 1) + QStringLiteral(".deb");
+}
+
+PublishedFile describe(const QString& name, const QByteArray& contents)
+{
+    PublishedFile file;
+    file.platform = updatePlatform();
+    file.name = name;
+    file.size = contents.size();
+    file.sha256 = QCryptographicHash::hash(contents, QCryptographicHash::Sha256);
+    return file;
+}
+
 int closedPort()
 {
     QTcpServer probe;
@@ -113,16 +172,21 @@ private slots:
     void automaticCheckFailures_data();
     void automaticCheckFailures();
     void noHostSkipsTheCheck();
+    void passwordFromKeyring();
     void aboutDialog();
     void aboutCheck_data();
     void aboutCheck();
-    void goodDownload();
+    void signedUpdateInstalled_data();
+    void signedUpdateInstalled();
+    void manualInstall();
+    void withoutPkexec();
     void refusedInstaller_data();
     void refusedInstaller();
     void downloadFailure_data();
     void downloadFailure();
     void cancel_data();
     void cancel();
+    void nothingVerifiedToFetch();
     void unwritableTemporaryFolder();
     void progress_data();
     void progress();
@@ -135,20 +199,38 @@ private:
         ServerDown,
         NoHost
     };
+    enum Signer
+    {
+        Trusted,
+        Rotated,
+        Stranger
+    };
     void configure(Setup setup, int port);
     UpdateServer server(Setup setup, int port) const;
     void writeVersionFile(const QByteArray& contents);
-    QByteArray writeInstaller(); // returns its SHA-256 in hex
+    // The version file as the publisher signs it for the published package.
+    QByteArray signedVersionFile(const QByteArray& version, Signer signer = Trusted) const;
+    QByteArray writePackage(const QByteArray& contents); // returns what was written
     QStringList leftovers() const;
+    void checkNothingStarted();
+    void installHooks();
 
     FtpServer m_fast;
     FtpServer m_slow;
     QTemporaryDir m_root;   // what the servers publish
-    QTemporaryDir m_work;   // marker of the started installer
+    QTemporaryDir m_work;   // scratch files of the tests
     QTemporaryDir m_tmpDir; // the program's temporary folder during the tests
     QList<Shown> m_shown;
     bool m_answerYes = false;
     int m_quits = 0;
+    KeyPair m_trusted = throwawayKeys();
+    KeyPair m_rotated = throwawayKeys();
+    KeyPair m_stranger = throwawayKeys();
+    // Stands in for the genuine package.
+    const QByteArray m_package = "!<arch>\ndebian-binary   " + QByteArray(3000, 'p');
+    QStringList m_installed; // verified paths handed to the package step
+    QByteArray m_installedBytes;
+    UpdateInstallResult m_installResult = UpdateInstallResult::Started;
 };
 
 void TestUpdateFtp::initTestCase()
@@ -164,11 +246,23 @@ void TestUpdateFtp::initTestCase()
     QVERIFY(m_slow.start(m_root.path(), 32 * 1024));
     g_previousHandler = qInstallMessageHandler(recordMessage);
 
+    installHooks();
+}
+
+void TestUpdateFtp::installHooks()
+{
     setUpdateMessageHook([this](UpdateMessageKind kind, QWidget*, const QString& text) {
         m_shown.append({kind, text});
         return kind != UpdateMessageKind::Question || m_answerYes;
     });
     setUpdateQuitHook([this] { ++m_quits; });
+    setUpdateInstallHook([this](QWidget*, const QString& path) {
+        m_installed << path;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            m_installedBytes = file.readAll();
+        return m_installResult;
+    });
 }
 
 void TestUpdateFtp::init()
@@ -176,11 +270,15 @@ void TestUpdateFtp::init()
     m_shown.clear();
     m_answerYes = false;
     m_quits = 0;
+    m_installed.clear();
+    m_installedBytes.clear();
+    m_installResult = UpdateInstallResult::Started;
+    // A machine without a keyring unless a test says otherwise: never the real one.
+    setUpdateSecretStore(std::make_shared<NoKeyring>());
     qputenv("TMPDIR", m_tmpDir.path().toLocal8Bit());
     QFile::remove(settingsFilePath());
-    QFile::remove(m_work.filePath(QStringLiteral("started")));
     QFile::remove(m_root.filePath(QString::fromLatin1(versionFilePath)));
-    QFile::remove(m_root.filePath(QString::fromLatin1(installerFilePath)));
+    QFile::remove(m_root.filePath(packageName()));
 }
 
 void TestUpdateFtp::cleanup()
@@ -196,6 +294,8 @@ void TestUpdateFtp::cleanupTestCase()
     qInstallMessageHandler(g_previousHandler);
     setUpdateMessageHook({});
     setUpdateQuitHook({});
+    setUpdateInstallHook({});
+    setUpdateSecretStore(nullptr);
     m_fast.stop();
     m_slow.stop();
     // No credential ever reaches a log line.
@@ -227,6 +327,9 @@ void TestUpdateFtp::configure(Setup setup, int port)
     settings.setValue(QStringLiteral("UpdatePort"), s.port);
     settings.setValue(QStringLiteral("UpdateUser"), s.user);
     settings.setValue(QStringLiteral("UpdatePassword"), s.password);
+    settings.setValue(QStringLiteral("UpdatePublicKeys"),
+                      QStringList{QString::fromLatin1(m_trusted.publicKey.toHex()),
+                                  QString::fromLatin1(m_rotated.publicKey.toHex())});
 }
 
 void TestUpdateFtp::writeVersionFile(const QByteArray& contents)
@@ -236,16 +339,30 @@ void TestUpdateFtp::writeVersionFile(const QByteArray& contents)
     QCOMPARE(file.write(contents), qint64(contents.size()));
 }
 
-QByteArray TestUpdateFtp::writeInstaller()
+QByteArray TestUpdateFtp::signedVersionFile(const QByteArray& version, Signer signer) const
 {
-    // A small script stands in for the installer; it reports where it was started from.
-    QByteArray script = "#!/bin/sh\necho \"$0\" > '" +
-                        m_work.filePath(QStringLiteral("started")).toLocal8Bit() + "'\n";
-    QFile file(m_root.filePath(QString::fromLatin1(installerFilePath)));
+    const KeyPair& keys = signer == Trusted   ? m_trusted
+                          : signer == Rotated ? m_rotated
+                                              : m_stranger;
+    const QByteArray text =
+        versionFileSignedPart(QVersionNumber::fromString(QString::fromLatin1(version)),
+                              {describe(packageName(), m_package)});
+    return signVersionFile(text, keys.secretKey);
+}
+
+QByteArray TestUpdateFtp::writePackage(const QByteArray& contents)
+{
+    QFile file(m_root.filePath(packageName()));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return QByteArray();
-    file.write(script);
-    return QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex();
+    file.write(contents);
+    return contents;
+}
+
+void TestUpdateFtp::checkNothingStarted()
+{
+    QCOMPARE(m_installed, QStringList());
+    QCOMPARE(m_quits, 0);
 }
 
 QStringList TestUpdateFtp::leftovers() const
@@ -255,23 +372,23 @@ QStringList TestUpdateFtp::leftovers() const
 
 void TestUpdateFtp::automaticCheck_data()
 {
-    QTest::addColumn<QByteArray>("versionFile");
+    QTest::addColumn<QByteArray>("version");
     QTest::addColumn<bool>("offered");
 
-    QTest::newRow("newer") << QByteArray("2.0.7.0\n") << true;
+    QTest::newRow("newer") << QByteArray("2.0.7.0") << true;
     QTest::newRow("newer, longer") << QByteArray("2.0.6.0.1") << true;
-    QTest::newRow("equal") << QByteArray("2.0.6.0\n") << false;
-    QTest::newRow("older") << QByteArray("2.0.5.9\n") << false;
-    QTest::newRow("shorter") << QByteArray("2.0.6\n") << false;
-    QTest::newRow("garbage") << QByteArray("garbage 9.9.9\n") << false;
+    QTest::newRow("equal") << QByteArray("2.0.6.0") << false;
+    QTest::newRow("older, replayed") << QByteArray("2.0.5.9") << false;
+    QTest::newRow("shorter") << QByteArray("2.0.6") << false;
 }
 
 void TestUpdateFtp::automaticCheck()
 {
-    QFETCH(QByteArray, versionFile);
+    QFETCH(QByteArray, version);
     QFETCH(bool, offered);
     configure(Good, m_fast.port());
-    writeVersionFile(versionFile);
+    writePackage(m_package);
+    writeVersionFile(signedVersionFile(version));
 
     QWidget window;
     QNetworkAccessManager manager;
@@ -288,25 +405,31 @@ void TestUpdateFtp::automaticCheck()
     }
     // Answered No: no download began.
     QVERIFY(!window.findChild<UpdateDialog*>());
+    checkNothingStarted();
 }
 
 void TestUpdateFtp::automaticCheckFailures_data()
 {
     QTest::addColumn<int>("setup");
-    QTest::addColumn<bool>("publish");
+    QTest::addColumn<int>("publish"); // 0 nothing, 1 signed by a stranger, 2 unsigned
 
-    QTest::newRow("wrong password") << int(WrongPassword) << true;
-    QTest::newRow("server down") << int(ServerDown) << true;
-    QTest::newRow("no version file") << int(Good) << false;
+    QTest::newRow("wrong password") << int(WrongPassword) << 1;
+    QTest::newRow("server down") << int(ServerDown) << 1;
+    QTest::newRow("no version file") << int(Good) << 0;
+    QTest::newRow("unknown key") << int(Good) << 1;
+    QTest::newRow("unsigned") << int(Good) << 2;
 }
 
 void TestUpdateFtp::automaticCheckFailures()
 {
     QFETCH(int, setup);
-    QFETCH(bool, publish);
+    QFETCH(int, publish);
     configure(Setup(setup), m_fast.port());
-    if (publish)
-        writeVersionFile("9.0.0.0\n");
+    writePackage(m_package);
+    if (publish == 1)
+        writeVersionFile(signedVersionFile("9.0.0.0", Stranger));
+    else if (publish == 2)
+        writeVersionFile(signedVersionFile("9.0.0.0").split('\n').mid(0, 2).join('\n') + '\n');
 
     QWidget window;
     QNetworkAccessManager manager;
@@ -317,12 +440,14 @@ void TestUpdateFtp::automaticCheckFailures()
     QVERIFY(done.wait(30000));
     QCOMPARE(done.at(0).at(0).toBool(), false);
     QVERIFY(m_shown.isEmpty());
+    QVERIFY(!window.findChild<UpdateDialog*>());
+    checkNothingStarted();
 }
 
 void TestUpdateFtp::noHostSkipsTheCheck()
 {
     configure(NoHost, 0);
-    writeVersionFile("9.0.0.0\n");
+    writeVersionFile(signedVersionFile("9.0.0.0"));
     QWidget window;
     QNetworkAccessManager manager;
     UpdateChecker checker(&manager, &window);
@@ -331,6 +456,34 @@ void TestUpdateFtp::noHostSkipsTheCheck()
     QVERIFY(manager.findChildren<QNetworkReply*>().isEmpty());
     QCoreApplication::processEvents();
     QVERIFY(m_shown.isEmpty());
+}
+
+void TestUpdateFtp::passwordFromKeyring()
+{
+    auto keyring = std::make_shared<MemoryKeyring>();
+    setUpdateSecretStore(keyring);
+    configure(Good, m_fast.port()); // the administrator wrote the password into the file
+    writePackage(m_package);
+    writeVersionFile(signedVersionFile("2.0.7.0"));
+
+    for (int run = 0; run < 2; ++run) {
+        m_shown.clear();
+        QWidget window;
+        QNetworkAccessManager manager;
+        UpdateChecker checker(&manager, &window);
+        connect(&manager, &QNetworkAccessManager::finished, &checker, &UpdateChecker::handleReply);
+        QSignalSpy done(&checker, &UpdateChecker::checkDone);
+        QVERIFY(checker.start());
+        QVERIFY(done.wait(30000));
+        // Logged in both times: first with the file's password, then with the keyring's.
+        QCOMPARE(done.at(0).at(0).toBool(), true);
+        QCOMPARE(keyring->stored, password);
+        QFile settings(settingsFilePath());
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        const QByteArray text = settings.readAll();
+        QVERIFY(text.contains("UpdateHost"));
+        QVERIFY(!text.contains(password.toLatin1()));
+    }
 }
 
 void TestUpdateFtp::aboutDialog()
@@ -368,18 +521,40 @@ void TestUpdateFtp::aboutCheck_data()
     QTest::addColumn<QString>("text");
 
     const int info = int(UpdateMessageKind::Information);
-    QTest::newRow("newer") << int(Good) << QByteArray("2.1\n") << int(UpdateMessageKind::Question)
-                           << question;
-    QTest::newRow("equal") << int(Good) << QByteArray("2.0.6.0") << info << noUpdateMessage;
-    QTest::newRow("older") << int(Good) << QByteArray("2.0.5.9") << info << noUpdateMessage;
-    QTest::newRow("shorter") << int(Good) << QByteArray("2.0.6") << info << noUpdateMessage;
-    QTest::newRow("garbage") << int(Good) << QByteArray("\x01\xff junk") << info << noUpdateMessage;
-    QTest::newRow("wrong password")
-        << int(WrongPassword) << QByteArray("9.0") << info << noUpdateMessage;
-    QTest::newRow("server down") << int(ServerDown) << QByteArray("9.0") << info << noUpdateMessage;
+    const QByteArray good = signedVersionFile("2.1");
+    QTest::newRow("newer") << int(Good) << good << int(UpdateMessageKind::Question) << question;
+    QTest::newRow("rotated key") << int(Good) << signedVersionFile("2.1", Rotated)
+                                 << int(UpdateMessageKind::Question) << question;
+    QTest::newRow("equal") << int(Good) << signedVersionFile("2.0.6.0") << info << noUpdateMessage;
+    QTest::newRow("older, replayed")
+        << int(Good) << signedVersionFile("2.0.5.9") << info << noUpdateMessage;
+    QTest::newRow("shorter") << int(Good) << signedVersionFile("2.0.6") << info << noUpdateMessage;
+    QTest::newRow("no file for this platform")
+        << int(Good)
+        << signVersionFile("2.1\nfile windows CorvatexAuditSetup.exe 10 " + QByteArray(64, 'a') +
+                               "\n",
+                           m_trusted.secretKey)
+        << info << noUpdateMessage;
+    QTest::newRow("unknown key") << int(Good) << signedVersionFile("2.1", Stranger) << info
+                                 << unverifiedMessage;
+    QTest::newRow("changed after signing")
+        << int(Good) << QByteArray(good).replace("2.1\n", "2.2\n") << info << unverifiedMessage;
+    QTest::newRow("truncated signature")
+        << int(Good) << good.left(good.size() - 11) << info << unverifiedMessage;
+    QTest::newRow("forged digest after the signature")
+        << int(Good)
+        << good + "sha256 " + QCryptographicHash::hash("evil", QCryptographicHash::Sha256).toHex() +
+               "\n"
+        << info << unverifiedMessage;
+    QTest::newRow("old unsigned format") << int(Good) << "2.1\nsha256 " + QByteArray(64, 'a') + "\n"
+                                         << info << unverifiedMessage;
+    QTest::newRow("garbage") << int(Good) << QByteArray("\x01\xff junk") << info
+                             << unverifiedMessage;
+    QTest::newRow("wrong password") << int(WrongPassword) << good << info << noUpdateMessage;
+    QTest::newRow("server down") << int(ServerDown) << good << info << noUpdateMessage;
     QTest::newRow("oversized answer")
-        << int(Good) << "9.0\n" + QByteArray(100 * 1024, ' ') << info << noUpdateMessage;
-    QTest::newRow("no host") << int(NoHost) << QByteArray("9.0") << info << noUpdateMessage;
+        << int(Good) << good + QByteArray(100 * 1024, ' ') << info << noUpdateMessage;
+    QTest::newRow("no host") << int(NoHost) << good << info << noUpdateMessage;
 }
 
 void TestUpdateFtp::aboutCheck()
@@ -389,6 +564,7 @@ void TestUpdateFtp::aboutCheck()
     QFETCH(int, kind);
     QFETCH(QString, text);
     configure(Setup(setup), m_fast.port());
+    writePackage(m_package);
     writeVersionFile(versionFile);
 
     AboutDialog dialog;
@@ -398,14 +574,25 @@ void TestUpdateFtp::aboutCheck()
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(int(m_shown.at(0).kind), kind);
     QCOMPARE(m_shown.at(0).text, text);
+    // Answered No, or nothing offered: nothing downloaded, nothing started.
     QVERIFY(!dialog.findChild<UpdateDialog*>());
+    checkNothingStarted();
 }
 
-void TestUpdateFtp::goodDownload()
+void TestUpdateFtp::signedUpdateInstalled_data()
 {
+    QTest::addColumn<int>("signer");
+
+    QTest::newRow("publisher key") << int(Trusted);
+    QTest::newRow("rotated key") << int(Rotated);
+}
+
+void TestUpdateFtp::signedUpdateInstalled()
+{
+    QFETCH(int, signer);
     configure(Good, m_fast.port());
-    const QByteArray digest = writeInstaller();
-    writeVersionFile("2.0.7.0\nsha256 " + digest + "\n");
+    writePackage(m_package);
+    writeVersionFile(signedVersionFile("2.0.7.0", Signer(signer)));
     m_answerYes = true;
 
     QWidget window;
@@ -424,45 +611,85 @@ void TestUpdateFtp::goodDownload()
     QCOMPARE(m_quits, 1);
     QCOMPARE(m_shown.size(), 1); // the question only
 
-    const QString marker = m_work.filePath(QStringLiteral("started"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(marker).size() > 0, 30000);
-    QFile file(marker);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QFileInfo installer(QString::fromLocal8Bit(file.readAll().trimmed()));
-    QCOMPARE(installer.fileName(), QStringLiteral("update.exe"));
+    // The package step got the verified package, under its own name.
+    QCOMPARE(m_installed.size(), 1);
+    QCOMPARE(m_installedBytes, m_package);
+    const QFileInfo package(m_installed.first());
+    QCOMPARE(package.fileName(), packageName());
     // A private folder of its own inside the temporary folder, not the shared folder itself.
-    const QFileInfo folder(installer.absolutePath());
+    const QFileInfo folder(package.absolutePath());
     QCOMPARE(QFileInfo(folder.absolutePath()).canonicalFilePath(),
              QFileInfo(m_tmpDir.path()).canonicalFilePath());
     QCOMPARE(folder.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther |
                                      QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup),
              QFile::Permissions());
-    QVERIFY(installer.permissions() & QFile::ExeOwner);
+    // Kept for the package installer that was started.
+    QVERIFY(package.exists());
+}
+
+void TestUpdateFtp::manualInstall()
+{
+    // The package step could not start the installer itself and told the user how.
+    m_installResult = UpdateInstallResult::Manual;
+    configure(Good, m_fast.port());
+    writePackage(m_package);
+    UpdateDialog dialog(server(Good, m_fast.port()), describe(packageName(), m_package));
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.show();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
+    QCOMPARE(m_installed.size(), 1);
+    QVERIFY(QFileInfo::exists(m_installed.first())); // kept for the user
+    QCOMPARE(m_quits, 0);                            // the program goes on
+}
+
+void TestUpdateFtp::withoutPkexec()
+{
+    // No pkexec on the search path: the real package step shows the file and the command.
+    QTemporaryDir emptyPath(m_work.filePath(QStringLiteral("path-XXXXXX")));
+    QVERIFY(emptyPath.isValid());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", emptyPath.path().toLocal8Bit());
+    setUpdateInstallHook({});
+    writePackage(m_package);
+    UpdateDialog dialog(server(Good, m_fast.port()), describe(packageName(), m_package));
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.show();
+    const bool ended = finished.wait(30000);
+    qputenv("PATH", path);
+    installHooks();
+    QVERIFY(ended);
+    QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
+    QCOMPARE(m_quits, 0);
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown.at(0).kind, UpdateMessageKind::Information);
+    const QStringList kept = QDir(m_tmpDir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(kept.size(), 1);
+    const QString package = QDir(m_tmpDir.filePath(kept.first())).filePath(packageName());
+    QVERIFY(QFileInfo::exists(package));
+    QVERIFY2(m_shown.at(0).text.contains(package), qPrintable(m_shown.at(0).text));
+    QVERIFY2(m_shown.at(0).text.contains(QStringLiteral("sudo apt-get install -y ") + package),
+             qPrintable(m_shown.at(0).text));
 }
 
 void TestUpdateFtp::refusedInstaller_data()
 {
-    QTest::addColumn<QByteArray>("digestLine");
-    QTest::addColumn<bool>("tamper");
+    QTest::addColumn<QByteArray>("served"); // what the server sends instead of the package
 
-    QTest::newRow("missing digest") << QByteArray() << false;
-    QTest::newRow("wrong digest") << QByteArray("sha256 ") + QByteArray(64, 'a') << false;
-    QTest::newRow("tampered installer") << QByteArray("sha256 ") << true;
+    const int size = m_package.size();
+    QTest::newRow("swapped, same size") << QByteArray(size, 'x');
+    QTest::newRow("swapped, longer") << QByteArray(size + 1, 'x');
+    QTest::newRow("swapped, shorter") << QByteArray(size - 1, 'x');
+    QTest::newRow("huge") << QByteArray(8 * 1024 * 1024, 'x');
 }
 
 void TestUpdateFtp::refusedInstaller()
 {
-    QFETCH(QByteArray, digestLine);
-    QFETCH(bool, tamper);
+    QFETCH(QByteArray, served);
     configure(Good, m_fast.port());
-    const QByteArray digest = writeInstaller();
-    if (tamper) {
-        digestLine += digest;
-        QFile file(m_root.filePath(QString::fromLatin1(installerFilePath)));
-        QVERIFY(file.open(QIODevice::Append));
-        file.write("echo planted\n");
-    }
-    writeVersionFile("2.0.7.0\n" + digestLine + "\n");
+    // Signed for the genuine package, which the server then swaps.
+    writeVersionFile(signedVersionFile("2.0.7.0"));
+    writePackage(served);
     m_answerYes = true;
 
     QWidget window;
@@ -476,8 +703,7 @@ void TestUpdateFtp::refusedInstaller()
     QCOMPARE(m_shown.size(), 2);
     QCOMPARE(m_shown.at(1).kind, UpdateMessageKind::Critical);
     QCOMPARE(m_shown.at(1).text, installMessage);
-    QCOMPARE(m_quits, 0);
-    QVERIFY(!QFile::exists(m_work.filePath(QStringLiteral("started"))));
+    checkNothingStarted();
     QCOMPARE(leftovers(), QStringList());
 }
 
@@ -486,7 +712,7 @@ void TestUpdateFtp::downloadFailure_data()
     QTest::addColumn<int>("setup");
     QTest::addColumn<bool>("publish");
 
-    QTest::newRow("installer missing") << int(Good) << false;
+    QTest::newRow("package missing") << int(Good) << false;
     QTest::newRow("wrong password") << int(WrongPassword) << true;
     QTest::newRow("server down") << int(ServerDown) << true;
 }
@@ -495,11 +721,10 @@ void TestUpdateFtp::downloadFailure()
 {
     QFETCH(int, setup);
     QFETCH(bool, publish);
-    QByteArray digest;
     if (publish)
-        digest = writeInstaller();
+        writePackage(m_package);
 
-    UpdateDialog dialog(server(Setup(setup), m_fast.port()), QByteArray::fromHex(digest));
+    UpdateDialog dialog(server(Setup(setup), m_fast.port()), describe(packageName(), m_package));
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.show();
     QVERIFY(finished.wait(30000));
@@ -507,7 +732,7 @@ void TestUpdateFtp::downloadFailure()
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown.at(0).kind, UpdateMessageKind::Critical);
     QCOMPARE(m_shown.at(0).text, downloadMessage);
-    QCOMPARE(m_quits, 0);
+    checkNothingStarted();
     QCOMPARE(leftovers(), QStringList());
 }
 
@@ -523,16 +748,8 @@ void TestUpdateFtp::cancel()
 {
     QFETCH(bool, byButton);
     // Large enough that the throttled server needs well over a minute for it.
-    QByteArray installer =
-        "#!/bin/sh\ntouch '" + m_work.filePath(QStringLiteral("started")).toLocal8Bit() + "'\n";
-    installer += QByteArray(4 * 1024 * 1024, '#');
-    {
-        QFile file(m_root.filePath(QString::fromLatin1(installerFilePath)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(installer);
-    }
-    UpdateDialog dialog(server(Good, m_slow.port()),
-                        QCryptographicHash::hash(installer, QCryptographicHash::Sha256));
+    const QByteArray package = writePackage(QByteArray(4 * 1024 * 1024, '#'));
+    UpdateDialog dialog(server(Good, m_slow.port()), describe(packageName(), package));
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.show();
     auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
@@ -549,14 +766,28 @@ void TestUpdateFtp::cancel()
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
     QVERIFY(!dialog.isVisible());
     QVERIFY(m_shown.isEmpty());
-    QCOMPARE(m_quits, 0);
-    QVERIFY(!QFile::exists(m_work.filePath(QStringLiteral("started"))));
+    checkNothingStarted();
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void TestUpdateFtp::nothingVerifiedToFetch()
+{
+    writePackage(m_package);
+    UpdateDialog dialog(server(Good, m_fast.port()), PublishedFile());
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.show();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
+    QVERIFY(dialog.findChildren<QNetworkReply*>().isEmpty());
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown.at(0).text, installMessage);
+    checkNothingStarted();
     QCOMPARE(leftovers(), QStringList());
 }
 
 void TestUpdateFtp::unwritableTemporaryFolder()
 {
-    const QByteArray digest = writeInstaller();
+    writePackage(m_package);
     // A plain file where the temporary folder should be: nothing can be created below it,
     // whatever the user's rights.
     const QString notAFolder = m_work.filePath(QStringLiteral("not-a-folder"));
@@ -566,7 +797,7 @@ void TestUpdateFtp::unwritableTemporaryFolder()
     }
     qputenv("TMPDIR", notAFolder.toLocal8Bit());
 
-    UpdateDialog dialog(server(Good, m_fast.port()), QByteArray::fromHex(digest));
+    UpdateDialog dialog(server(Good, m_fast.port()), describe(packageName(), m_package));
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.show();
     QVERIFY(finished.wait(30000));
@@ -574,8 +805,7 @@ void TestUpdateFtp::unwritableTemporaryFolder()
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown.at(0).kind, UpdateMessageKind::Critical);
     QCOMPARE(m_shown.at(0).text, installMessage);
-    QCOMPARE(m_quits, 0);
-    QVERIFY(!QFile::exists(m_work.filePath(QStringLiteral("started"))));
+    checkNothingStarted();
     QFile::remove(notAFolder);
 }
 
@@ -604,7 +834,7 @@ void TestUpdateFtp::progress()
     QFETCH(qint64, total);
     QFETCH(int, value);
     // No event is processed here, so the download itself never gets going.
-    UpdateDialog dialog(server(ServerDown, 0), QByteArray());
+    UpdateDialog dialog(server(ServerDown, 0), PublishedFile());
     auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
     QVERIFY(bar);
     QCOMPARE(bar->value(), 0);
