@@ -84,6 +84,12 @@ QByteArray blockBytes(const quint8* data, std::size_t size)
     return QByteArray(reinterpret_cast<const char*>(data), int(size));
 }
 
+// A null QString binds as SQL NULL; the text columns hold empty texts instead.
+QString notNull(const QString& text)
+{
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
 QString connectionName()
 {
     static QAtomicInt counter;
@@ -526,9 +532,9 @@ bool Archive::lockIdFor(const AuditRecords& records, qint64& lockId, QString& id
                                   " last_download) VALUES (?, ?, ?, ?, '')"
                                   " ON CONFLICT (identity) DO NOTHING"));
     insert.addBindValue(identity);
-    insert.addBindValue(records.serialNumber);
-    insert.addBindValue(records.lockName);
-    insert.addBindValue(records.lockVersion);
+    insert.addBindValue(notNull(records.serialNumber));
+    insert.addBindValue(notNull(records.lockName));
+    insert.addBindValue(notNull(records.lockVersion));
     if (!exec(insert))
         return false;
     QSqlQuery select(db);
@@ -608,8 +614,8 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
     audit.addBindValue(digest);
     audit.addBindValue(int(source));
     audit.addBindValue(store.auditFromLock ? 1 : 0);
-    audit.addBindValue(pcTimeText);
-    audit.addBindValue(label);
+    audit.addBindValue(notNull(pcTimeText));
+    audit.addBindValue(notNull(label));
     audit.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     const QVariant noBlock(QVariant::ByteArray);
     if (store.auditFromLock) {
@@ -656,11 +662,11 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
         QSqlQuery update(db);
         update.prepare(QStringLiteral("UPDATE archive_lock SET name = ?, firmware = ?,"
                                       " last_download = ? WHERE id = ? AND last_download <= ?"));
-        update.addBindValue(records.lockName);
-        update.addBindValue(records.lockVersion);
-        update.addBindValue(pcTimeText);
+        update.addBindValue(notNull(records.lockName));
+        update.addBindValue(notNull(records.lockVersion));
+        update.addBindValue(notNull(pcTimeText));
         update.addBindValue(lockId);
-        update.addBindValue(pcTimeText);
+        update.addBindValue(notNull(pcTimeText));
         if (!exec(update))
             return abort(&update);
     }
