@@ -565,6 +565,7 @@ Archive::ImportResult Archive::importAudit(const AuditStore& store, const QStrin
     }
     const AuditRecords records = auditRecords(store);
     if (!records.ok) {
+        result.auditNotValid = true;
         fail(records.error);
         return result;
     }

@@ -53,6 +53,7 @@ public:
     {
         bool ok = false;
         bool alreadyArchived = false; // this very audit was archived before
+        bool auditNotValid = false;   // the audit itself cannot be decoded (key data error)
         QString lockIdentity;
         int addedEvents = 0;
         QVector<MergeOutcome::Kind> outcomes; // one per stream that had events
