@@ -25,11 +25,6 @@ const QString pcTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
 constexpr int insertChunk = 100; // rows per INSERT: few round trips, far below parameter limits
 constexpr int writeAttempts = 5;
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Archive", text);
-}
-
 bool isPostgresUrl(const QString& location)
 {
     return location.startsWith(QLatin1String("postgresql://")) ||
@@ -144,7 +139,8 @@ bool Archive::fail(const QString& message)
 
 QString Archive::sqlError(const QString& detail)
 {
-    QString text = tr("Archive %1: %2").arg(m_displayLocation, detail.trimmed());
+    QString text = QCoreApplication::translate("Archive", "Archive %1: %2")
+                       .arg(m_displayLocation, detail.trimmed());
     if (!m_password.isEmpty())
         text.replace(m_password, QStringLiteral("***"));
     return text;
@@ -172,12 +168,15 @@ bool Archive::openSqlite(const QString& path)
 {
     m_displayLocation = QDir::toNativeSeparators(path);
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
-        return fail(tr("Archive %1: the SQLite driver of Qt is missing.").arg(m_displayLocation));
+        return fail(QCoreApplication::translate("Archive",
+                                                "Archive %1: the SQLite driver of Qt is missing.")
+                        .arg(m_displayLocation));
     const QFileInfo info(path);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000");
     if (info.exists()) {
         if (!info.isFile())
-            return fail(tr("Archive %1: not a file.").arg(m_displayLocation));
+            return fail(QCoreApplication::translate("Archive", "Archive %1: not a file.")
+                            .arg(m_displayLocation));
         // Mode bits, not access(): a superuser may write anything, but a file marked read-only
         // was meant to stay as it is.
         const auto writeBits =
@@ -194,8 +193,9 @@ bool Archive::openSqlite(const QString& path)
     QSqlQuery query(db);
     // Qt opens any file lazily; the first read tells whether it is a database at all.
     if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-        return fail(
-            tr("Archive %1 is not a database; it is left as it is.").arg(m_displayLocation));
+        return fail(QCoreApplication::translate(
+                        "Archive", "Archive %1 is not a database; it is left as it is.")
+                        .arg(m_displayLocation));
     return true;
 }
 
@@ -207,10 +207,12 @@ bool Archive::openPostgres(const QString& location)
     shown.setPassword(QString());
     m_displayLocation = shown.toDisplayString(QUrl::RemovePassword);
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
-        return fail(
-            tr("Archive %1: the PostgreSQL driver of Qt is missing.").arg(m_displayLocation));
+        return fail(QCoreApplication::translate(
+                        "Archive", "Archive %1: the PostgreSQL driver of Qt is missing.")
+                        .arg(m_displayLocation));
     if (!url.isValid())
-        return fail(tr("Archive %1: not a valid address.").arg(m_displayLocation));
+        return fail(QCoreApplication::translate("Archive", "Archive %1: not a valid address.")
+                        .arg(m_displayLocation));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
     QString database = url.path();
     if (database.startsWith(QLatin1Char('/')))
@@ -248,7 +250,8 @@ int Archive::readSchemaVersion()
     if (!tables.contains(versionTable)) {
         if (tables.isEmpty())
             return 0;
-        fail(tr("Archive %1 is not an archive of Corvatex Audit; it is left as it is.")
+        fail(QCoreApplication::translate(
+                 "Archive", "Archive %1 is not an archive of Corvatex Audit; it is left as it is.")
                  .arg(m_displayLocation));
         return -1;
     }
@@ -260,13 +263,16 @@ int Archive::readSchemaVersion()
     bool ok = query.next();
     int version = ok ? query.value(0).toInt(&ok) : 0;
     if (!ok || version < 0 || query.next()) {
-        fail(tr("Archive %1 is not an archive of Corvatex Audit; it is left as it is.")
+        fail(QCoreApplication::translate(
+                 "Archive", "Archive %1 is not an archive of Corvatex Audit; it is left as it is.")
                  .arg(m_displayLocation));
         return -1;
     }
     if (version > schemaVersion) {
-        fail(tr("Archive %1 was written by a newer version of Corvatex Audit; it is left as it "
-                "is.")
+        fail(QCoreApplication::translate(
+                 "Archive",
+                 "Archive %1 was written by a newer version of Corvatex Audit; it is left as it "
+                 "is.")
                  .arg(m_displayLocation));
         return -1;
     }
@@ -283,8 +289,9 @@ bool Archive::prepareSchema()
         if (version == schemaVersion)
             return true;
         if (m_readOnly)
-            return fail(
-                tr("Archive %1 is read-only and cannot be prepared.").arg(m_displayLocation));
+            return fail(QCoreApplication::translate(
+                            "Archive", "Archive %1 is read-only and cannot be prepared.")
+                            .arg(m_displayLocation));
         if (!beginWrite())
             return false;
         QSqlQuery query(db);
@@ -556,11 +563,12 @@ Archive::ImportResult Archive::importAudit(const AuditStore& store, const QStrin
     ImportResult result;
     if (!m_open) {
         if (m_errorString.isEmpty())
-            m_errorString = tr("The archive is not open.");
+            m_errorString = QCoreApplication::translate("Archive", "The archive is not open.");
         return result;
     }
     if (m_readOnly) {
-        fail(tr("Archive %1 is read-only.").arg(m_displayLocation));
+        fail(QCoreApplication::translate("Archive", "Archive %1 is read-only.")
+                 .arg(m_displayLocation));
         return result;
     }
     const AuditRecords records = auditRecords(store);
@@ -718,7 +726,8 @@ bool Archive::historyEntries(const QString& identity, QVector<HistoryEntry>& out
     if (!exec(query))
         return false;
     if (!query.next())
-        return fail(tr("Lock %1 is not in the archive.").arg(identity));
+        return fail(
+            QCoreApplication::translate("Archive", "Lock %1 is not in the archive.").arg(identity));
     const qint64 lockId = query.value(0).toLongLong();
     for (const ArchiveStream stream : streams) {
         History history;

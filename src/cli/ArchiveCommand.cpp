@@ -23,11 +23,6 @@ const QString toOption = QStringLiteral("to");
 const QString dateFormatOption = QStringLiteral("date-format");
 const QString hourFormatOption = QStringLiteral("hour-format");
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Cli", text);
-}
-
 bool intOption(const QCommandLineParser& parser, const QString& option, int& value)
 {
     if (!parser.isSet(option))
@@ -137,8 +132,13 @@ int ArchiveCommand::listLocks(Archive& archive, const QCommandLineParser& parser
         return ArchiveFailure;
     }
     QTextStream& out = outputStream();
-    out << csvRecord({tr("Serial number"), tr("Lock name"), tr("Firmware"), tr("Events"),
-                      tr("First event"), tr("Last event"), tr("Last download")});
+    out << csvRecord({QCoreApplication::translate("Cli", "Serial number"),
+                      QCoreApplication::translate("Cli", "Lock name"),
+                      QCoreApplication::translate("Cli", "Firmware"),
+                      QCoreApplication::translate("Cli", "Events"),
+                      QCoreApplication::translate("Cli", "First event"),
+                      QCoreApplication::translate("Cli", "Last event"),
+                      QCoreApplication::translate("Cli", "Last download")});
     for (const Archive::LockSummary& lock : std::as_const(locks)) {
         const QString lastDownload =
             lock.lastDownload.isValid()
@@ -197,8 +197,10 @@ int ArchiveCommand::listEvents(Archive& archive, const QCommandLineParser& parse
                 formatEventTime(it->previousTime, settings.dateFormat, settings.hourFormat) +
                 QStringLiteral(" - ") +
                 formatEventTime(it->time, settings.dateFormat, settings.hourFormat);
-            out << csvRecord({QString(), QString(), span, QString(), QString(),
-                              tr("Events missing between these dates"), QString()});
+            out << csvRecord(
+                {QString(), QString(), span, QString(), QString(),
+                 QCoreApplication::translate("Cli", "Events missing between these dates"),
+                 QString()});
             continue;
         }
         if (!inRange(it->time))
@@ -213,14 +215,18 @@ int ArchiveCommand::listEvents(Archive& archive, const QCommandLineParser& parse
 int ArchiveCommand::importFiles(Archive& archive, const QStringList& files) const
 {
     QTextStream& out = outputStream();
-    out << csvRecord({tr("File"), tr("Lock"), tr("New events"), tr("Result")});
+    out << csvRecord({QCoreApplication::translate("Cli", "File"),
+                      QCoreApplication::translate("Cli", "Lock"),
+                      QCoreApplication::translate("Cli", "New events"),
+                      QCoreApplication::translate("Cli", "Result")});
     out.flush();
     int exitCode = Success;
     auto store = std::make_unique<AuditStore>();
     for (const QString& path : files) {
         const QFileInfo info(path);
         if (!info.isFile() || !info.isReadable()) {
-            errorStream() << tr("Cannot read file: %1").arg(path) << '\n';
+            errorStream() << QCoreApplication::translate("Cli", "Cannot read file: %1").arg(path)
+                          << '\n';
             exitCode = UsageError;
             continue;
         }
@@ -243,7 +249,9 @@ int ArchiveCommand::importFiles(Archive& archive, const QStringList& files) cons
             continue;
         }
         out << csvRecord({path, result.lockIdentity, QString::number(result.addedEvents),
-                          result.alreadyArchived ? tr("already in the archive") : tr("imported")});
+                          result.alreadyArchived
+                              ? QCoreApplication::translate("Cli", "already in the archive")
+                              : QCoreApplication::translate("Cli", "imported")});
         out.flush();
     }
     return exitCode;
