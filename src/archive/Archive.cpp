@@ -488,8 +488,8 @@ bool Archive::lockIdFor(const AuditRecords& records, qint64& lockId, QString& id
     lockId = -1;
     identity = records.serialNumber;
     if (identity.isEmpty()) {
-        // A keypad-only key audit names no lock: it belongs to the keypad-only history whose
-        // records it continues, else to a new one named after its oldest record.
+        // A keypad-only key audit names no lock: it belongs to the history without a serial
+        // whose records it continues, else to a new one named after its oldest record.
         const ArchiveRecordList* first = nullptr;
         for (const auto& stream : records.streams) {
             if (!stream.second.isEmpty()) {
@@ -531,7 +531,9 @@ bool Archive::lockIdFor(const AuditRecords& records, qint64& lockId, QString& id
                 }
             }
         }
-        identity = QStringLiteral("keypad:") + QString::fromLatin1(first->last().bytes.toHex());
+        // A download whose identity block names no serial is not a keypad's: say so.
+        identity = (records.fromLock ? QStringLiteral("lock:") : QStringLiteral("keypad:")) +
+                   QString::fromLatin1(first->last().bytes.toHex());
     }
 
     QSqlQuery insert(db);

@@ -89,6 +89,7 @@ AuditRecords auditRecords(const AuditStore& store)
     copy->lockInfo = LockInfo{};
     copy->keypadEvents.clear();
     copy->lockEvents.clear();
+    result.fromLock = store.auditFromLock;
     if (store.auditFromLock) {
         decodeLockInfo(*copy);
         ArchiveRecordList records;

@@ -21,8 +21,9 @@ enum class ArchiveStream
 struct AuditRecords
 {
     bool ok = false;
-    QString error;        // why the audit cannot be archived (already translated)
-    QString serialNumber; // empty for a keypad-only key audit
+    QString error;         // why the audit cannot be archived (already translated)
+    bool fromLock = false; // a lock download (else a key image)
+    QString serialNumber;  // empty for a keypad-only key audit
     QString lockName;
     QString lockVersion;
     QVector<QPair<ArchiveStream, ArchiveRecordList>> streams;

@@ -130,7 +130,7 @@ inline std::unique_ptr<AuditStore> lockStore(const QString& serial,
     store->auditFromLock = true;
     int offset = 0;
     for (const ArchiveRecord& record : records) {
-        if (offset + 12 > int(store->eventRecordBuffer.size()) - 12)
+        if (offset + 12 > int(store->eventRecordBuffer.size()))
             break;
         std::copy(record.bytes.cbegin(), record.bytes.cend(),
                   store->eventRecordBuffer.begin() + offset);

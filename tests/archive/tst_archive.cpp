@@ -185,6 +185,13 @@ void TestArchive::keyAudits()
     QVERIFY(keypadOther.lockIdentity != keypadFirst.lockIdentity);
     QVERIFY(archive.locks(locks));
     QCOMPARE(locks.size(), 3);
+
+    // A download whose identity block has no serial is kept apart from the keypads.
+    const auto anonymous = lockStore(QString(), audit(QStringLiteral("2 1")));
+    const auto anonymousResult = archive.importAudit(*anonymous, QString(), Archive::Download);
+    QVERIFY(anonymousResult.ok);
+    QVERIFY2(anonymousResult.lockIdentity.startsWith(QLatin1String("lock:")),
+             qPrintable(anonymousResult.lockIdentity));
 }
 
 void TestArchive::badFile_data()
