@@ -21,7 +21,6 @@
 namespace {
 
 const QString versionTable = QStringLiteral("corvatex_archive_schema");
-const QString pcTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
 constexpr int insertChunk = 100; // rows per INSERT: few round trips, far below parameter limits
 constexpr int writeAttempts = 5;
 
@@ -129,11 +128,18 @@ Archive::~Archive()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
+void Archive::hidePassword(QString& text) const
+{
+    // libpq does not echo passwords; this is the safety net. A password of a few characters
+    // would blank out ordinary words, and such a one is no secret anyway.
+    if (m_password.size() >= 4)
+        text.replace(m_password, QStringLiteral("***"));
+}
+
 bool Archive::fail(const QString& message)
 {
     m_errorString = message;
-    if (!m_password.isEmpty())
-        m_errorString.replace(m_password, QStringLiteral("***"));
+    hidePassword(m_errorString);
     return false;
 }
 
@@ -141,8 +147,7 @@ QString Archive::sqlError(const QString& detail)
 {
     QString text = QCoreApplication::translate("Archive", "Archive %1: %2")
                        .arg(m_displayLocation, detail.trimmed());
-    if (!m_password.isEmpty())
-        text.replace(m_password, QStringLiteral("***"));
+    hidePassword(text);
     return text;
 }
 
@@ -192,10 +197,15 @@ bool Archive::openSqlite(const QString& path)
         return fail(sqlError(db.lastError().text()));
     QSqlQuery query(db);
     // Qt opens any file lazily; the first read tells whether it is a database at all.
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-        return fail(QCoreApplication::translate(
-                        "Archive", "Archive %1 is not a database; it is left as it is.")
-                        .arg(m_displayLocation));
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        // SQLITE_NOTADB and SQLITE_CORRUPT; anything else (a lock held too long) is told as is.
+        const QString code = query.lastError().nativeErrorCode();
+        if (code == QLatin1String("26") || code == QLatin1String("11"))
+            return fail(QCoreApplication::translate(
+                            "Archive", "Archive %1 is not a database; it is left as it is.")
+                            .arg(m_displayLocation));
+        return fail(sqlError(query.lastError().text()));
+    }
     return true;
 }
 
@@ -613,7 +623,8 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
     const QString digest = QString::fromLatin1(
         QCryptographicHash::hash(fileBytes, QCryptographicHash::Sha256).toHex());
     const QDateTime pcTime = store.lockInfo.downloadPcTime;
-    const QString pcTimeText = pcTime.isValid() ? pcTime.toString(pcTimeFormat) : QString();
+    // A download's PC time is local, a key's date stamp UTC ("Z"); ISO text keeps the two apart.
+    const QString pcTimeText = pcTime.isValid() ? pcTime.toString(Qt::ISODate) : QString();
 
     QSqlQuery audit(db);
     audit.prepare(QStringLiteral(
@@ -706,7 +717,7 @@ bool Archive::locks(QVector<LockSummary>& out)
         lock.identity = query.value(0).toString();
         lock.name = query.value(1).toString();
         lock.firmware = query.value(2).toString();
-        lock.lastDownload = QDateTime::fromString(query.value(3).toString(), pcTimeFormat);
+        lock.lastDownload = QDateTime::fromString(query.value(3).toString(), Qt::ISODate);
         lock.events = query.value(4).toInt();
         lock.firstEvent = query.value(5).toLongLong();
         lock.lastEvent = query.value(6).toLongLong();

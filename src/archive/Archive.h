@@ -97,6 +97,7 @@ private:
     bool openPostgres(const QString& url);
     bool prepareSchema();
     bool fail(const QString& message);
+    void hidePassword(QString& text) const;
     QString sqlError(const QString& detail);
     bool exec(QSqlQuery& query);
     int readSchemaVersion();
