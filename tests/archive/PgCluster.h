@@ -54,12 +54,32 @@ public:
                 return false;
             }
         }
+        // Password authentication, as on a company's server; clients find the password in
+        // PGPASSWORD unless a test takes it away.
+        const QString passwordFile = m_dir.filePath(QStringLiteral("pwfile"));
+        {
+            QFile file(passwordFile);
+            if (!file.open(QIODevice::WriteOnly) || file.write(password().toUtf8() + '\n') < 0) {
+                error = QStringLiteral("cannot write the password file");
+                return false;
+            }
+        }
+        if (geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            if (chown(QFile::encodeName(passwordFile).constData(), nobody->pw_uid,
+                      nobody->pw_gid) != 0) {
+                error = QStringLiteral("cannot hand the password file to nobody");
+                return false;
+            }
+        }
         if (!runAsOwner(QStringLiteral("initdb"),
                         {QStringLiteral("-D"), dataDir(), QStringLiteral("-U"), user(),
-                         QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"),
+                         QStringLiteral("-A"), QStringLiteral("scram-sha-256"),
+                         QStringLiteral("--pwfile=") + passwordFile, QStringLiteral("-E"),
                          QStringLiteral("UTF8"), QStringLiteral("--no-sync")},
                         error))
             return false;
+        qputenv("PGPASSWORD", password().toUtf8());
         return startServer(error);
     }
 
@@ -112,6 +132,7 @@ public:
     }
 
     QString socketDir() const { return m_dir.path(); }
+    static QString password() { return QStringLiteral("throwaway-cluster-pw"); }
     QString log() const
     {
         QFile file(m_dir.filePath(QStringLiteral("log")));

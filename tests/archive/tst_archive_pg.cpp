@@ -49,6 +49,8 @@ private slots:
     void merge_data();
     void merge();
     void unreachableServer();
+    void credentials_data();
+    void credentials();
     void concurrentImporters_data();
     void concurrentImporters();
     void serverStoppedMidImport();
@@ -111,15 +113,73 @@ void TestArchivePg::unreachableServer()
     if (!m_haveServer)
         QSKIP("PostgreSQL server binaries are missing");
     // A database that does not exist, and a password that must not show.
-    const QString url = m_cluster->url(QStringLiteral("nosuchdb"), QStringLiteral("secretpw"));
+    const QString url = m_cluster->url(QStringLiteral("nosuchdb"), PgCluster::password());
     Archive archive(url);
     QVERIFY(!archive.isOpen());
     QVERIFY2(archive.errorString().contains(QLatin1String("nosuchdb")),
              qPrintable(archive.errorString()));
-    QVERIFY(!archive.errorString().contains(QLatin1String("secretpw")));
-    QVERIFY(!archive.displayLocation().contains(QLatin1String("secretpw")));
+    QVERIFY(archive.errorString().contains(QLatin1String("does not exist")));
+    QVERIFY(!archive.errorString().contains(PgCluster::password()));
+    QVERIFY(!archive.displayLocation().contains(PgCluster::password()));
     const auto store = lockStore(QStringLiteral("U1"), audit(QStringLiteral("2 1")));
     QVERIFY(!archive.importAudit(*store, QString(), Archive::File).ok);
+}
+
+void TestArchivePg::credentials_data()
+{
+    QTest::addColumn<QString>("urlPassword");
+    QTest::addColumn<QString>("environment"); // PGPASSWORD
+    QTest::addColumn<QString>("passFile");    // a .pgpass line, through PGPASSFILE
+    QTest::addColumn<bool>("opens");
+    const QString right = PgCluster::password();
+    QTest::newRow("in the address") << right << QString() << QString() << true;
+    QTest::newRow("PGPASSWORD") << QString() << right << QString() << true;
+    QTest::newRow(".pgpass") << QString() << QString() << QStringLiteral("*:*:*:corvatex:") + right
+                             << true;
+    QTest::newRow("none") << QString() << QString() << QString() << false;
+    QTest::newRow("wrong one in the address")
+        << QStringLiteral("wrong-password-1") << right << QString() << false;
+}
+
+void TestArchivePg::credentials()
+{
+    if (!m_haveServer)
+        QSKIP("PostgreSQL server binaries are missing");
+    QFETCH(QString, urlPassword);
+    QFETCH(QString, environment);
+    QFETCH(QString, passFile);
+    QFETCH(bool, opens);
+
+    const QByteArray saved = qgetenv("PGPASSWORD");
+    qunsetenv("PGPASSWORD");
+    if (!environment.isEmpty())
+        qputenv("PGPASSWORD", environment.toUtf8());
+    const QString passPath = m_dir.filePath(QStringLiteral("pgpass"));
+    QFile::remove(passPath);
+    if (!passFile.isEmpty()) {
+        QFile file(passPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(passFile.toUtf8() + '\n');
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    }
+    // An empty PGPASSFILE would mean the home folder's; name one that may not exist instead.
+    qputenv("PGPASSFILE", passPath.toLocal8Bit());
+    bool isOpen = false;
+    QString error;
+    {
+        Archive archive(m_cluster->url(QStringLiteral("corvatex"), urlPassword));
+        isOpen = archive.isOpen();
+        error = archive.errorString() + archive.displayLocation();
+    }
+    qputenv("PGPASSWORD", saved);
+    qunsetenv("PGPASSFILE");
+    QCOMPARE(isOpen, opens);
+    if (!opens)
+        QVERIFY2(error.contains(QLatin1String("password")), qPrintable(error));
+    QVERIFY(!error.contains(PgCluster::password()));
+    if (!urlPassword.isEmpty())
+        QVERIFY(!error.contains(urlPassword));
 }
 
 void TestArchivePg::concurrentImporters_data()
@@ -184,7 +244,7 @@ void TestArchivePg::serverStoppedMidImport()
         QSKIP("PostgreSQL server binaries are missing");
     QString error;
     QVERIFY2(m_cluster->createDatabase(QStringLiteral("stopped"), error), qPrintable(error));
-    const QString url = m_cluster->url(QStringLiteral("stopped"), QStringLiteral("secretpw"));
+    const QString url = m_cluster->url(QStringLiteral("stopped"), PgCluster::password());
     QVERIFY(Archive(url).isOpen());
     const int fileCount = 60;
     const int events = 5000;
@@ -210,7 +270,7 @@ void TestArchivePg::serverStoppedMidImport()
     QCOMPARE(cli->exitCode(), 7);
     QVERIFY2(stderrText.contains(QLatin1String("Archive postgresql://corvatex@localhost/stopped")),
              qPrintable(stderrText));
-    QVERIFY(!stderrText.contains(QLatin1String("secretpw")));
+    QVERIFY(!stderrText.contains(PgCluster::password()));
 
     QVERIFY2(m_cluster->startServer(error), qPrintable(error));
     Archive archive(url);
