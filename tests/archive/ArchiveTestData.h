@@ -58,7 +58,10 @@ inline QString recordToken(const ArchiveRecord& record)
 {
     const auto* data = reinterpret_cast<const quint8*>(record.bytes.constData());
     const qint64 minutes = (record.time - auditTimeFromDateTime(baseTime())) / 60;
-    return QString::number(minutes) + (data[9] == 2 ? QStringLiteral("b") : QString());
+    // Key image records (6 bytes) carry their user at byte 5, downloaded ones at byte 9.
+    const int userAt = record.bytes.size() >= 12 ? 9 : 5;
+    const bool other = record.bytes.size() > userAt && data[userAt] == 2;
+    return QString::number(minutes) + (other ? QStringLiteral("b") : QString());
 }
 
 inline QString render(const History& history)
