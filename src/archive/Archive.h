@@ -21,7 +21,8 @@ class QSqlQuery;
 //     archive.importAudit(store, label, Archive::Download);
 //
 // A file that is not an archive of ours, or one written by a newer version, is left untouched
-// and the archive stays closed. Every object has a connection of its own.
+// and the archive stays closed. Every object has a connection of its own, usable only in the
+// thread that made the object: a worker thread makes its own Archive.
 class Archive
 {
 public:
