@@ -318,7 +318,8 @@ bool Archive::prepareSchema()
             rollback();
             return false;
         }
-        if (ok && version == 0) {
+        // Version 0: an empty database, or one whose version table was made and nothing else.
+        if (ok && version == 0 && !db.tables(QSql::Tables).contains(versionTable)) {
             ok =
                 query.exec(QStringLiteral("CREATE TABLE %1 (version INTEGER NOT NULL)")
                                .arg(versionTable)) &&

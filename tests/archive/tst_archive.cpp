@@ -63,6 +63,7 @@ private slots:
     void badFile_data();
     void badFile();
     void readOnlyFile();
+    void migratesOlderSchema();
     void newestRecords();
     void defaultLocationAndSetting();
     void connectionsApart();
@@ -268,6 +269,31 @@ void TestArchive::readOnlyFile()
     }
     QCOMPARE(fileDigest(path), before);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// A database left at an older version is brought forward by the migrations, data kept.
+void TestArchive::migratesOlderSchema()
+{
+    const QString path = m_dir.filePath(QStringLiteral("version0.sqlite"));
+    rawSql(path, {QStringLiteral("CREATE TABLE corvatex_archive_schema (version INTEGER NOT NULL)"),
+                  QStringLiteral("INSERT INTO corvatex_archive_schema VALUES (0)")});
+    {
+        Archive archive(path);
+        QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
+        const auto store = lockStore(QStringLiteral("S700"), audit(QStringLiteral("2 1")));
+        QVERIFY(archive.importAudit(*store, QString(), Archive::File).ok);
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+    db.setDatabaseName(path);
+    QVERIFY(db.open());
+    {
+        QSqlQuery query(QStringLiteral("SELECT version FROM corvatex_archive_schema"), db);
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), Archive::schemaVersion);
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
 }
 
 void TestArchive::newestRecords()
