@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -222,6 +223,20 @@ int ArchiveCommand::importFiles(Archive& archive, const QStringList& files) cons
     out.flush();
     int exitCode = Success;
     auto store = std::make_unique<AuditStore>();
+    auto load = [&](const QString& path, AuditFile& file) {
+        store->reset(true);
+        store->clearAllBlocks();
+        return file.load(path, *store);
+    };
+
+    // Oldest download first, whatever the order on the command line: an audit that shares no
+    // event with the history then follows a gap instead of passing for a cleared lock.
+    struct Pending
+    {
+        QString path;
+        QDateTime pcTime;
+    };
+    QVector<Pending> pending;
     for (const QString& path : files) {
         const QFileInfo info(path);
         if (!info.isFile() || !info.isReadable()) {
@@ -230,25 +245,39 @@ int ArchiveCommand::importFiles(Archive& archive, const QStringList& files) cons
             exitCode = UsageError;
             continue;
         }
-        store->reset(true);
-        store->clearAllBlocks();
         AuditFile file;
-        if (!file.load(path, *store)) {
+        if (!load(path, file)) {
             errorStream() << path << ": " << file.errorString() << '\n';
+            exitCode = FileNotValid;
+            continue;
+        }
+        pending.append(Pending{path, store->lockInfo.downloadPcTime});
+    }
+    std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
+        // Files without a PC time (version 0) come first, in their order.
+        if (!a.pcTime.isValid() || !b.pcTime.isValid())
+            return !a.pcTime.isValid() && b.pcTime.isValid();
+        return a.pcTime < b.pcTime;
+    });
+
+    for (const Pending& entry : std::as_const(pending)) {
+        AuditFile file;
+        if (!load(entry.path, file)) {
+            errorStream() << entry.path << ": " << file.errorString() << '\n';
             exitCode = FileNotValid;
             continue;
         }
         const Archive::ImportResult result =
             archive.importAudit(*store, file.label(), Archive::File);
         if (!result.ok) {
-            errorStream() << path << ": " << archive.errorString() << '\n';
+            errorStream() << entry.path << ": " << archive.errorString() << '\n';
             // A key image that fails its checks spoils this file only; a database error all.
             if (!result.auditNotValid)
                 return ArchiveFailure;
             exitCode = KeyDataError;
             continue;
         }
-        out << csvRecord({path, result.lockIdentity, QString::number(result.addedEvents),
+        out << csvRecord({entry.path, result.lockIdentity, QString::number(result.addedEvents),
                           result.alreadyArchived
                               ? QCoreApplication::translate("Cli", "already in the archive")
                               : QCoreApplication::translate("Cli", "imported")});

@@ -41,11 +41,13 @@ private slots:
     void importAndList();
     void historyWithGap_data();
     void historyWithGap();
+    void importsOldestFirst();
     void failures_data();
     void failures();
 
 private:
-    QString saveAudit(const QString& name, const QString& serial, const QString& records);
+    QString saveAudit(const QString& name, const QString& serial, const QString& records,
+                      const QDateTime& pcTime = QDateTime());
 
     QTemporaryDir m_dir;
     QString m_example = QStringLiteral(CORVATEX_TEST_DATA "/file_lock_v2_example.caud");
@@ -57,9 +59,11 @@ void TestArchiveCli::initTestCase()
 }
 
 QString TestArchiveCli::saveAudit(const QString& name, const QString& serial,
-                                  const QString& records)
+                                  const QString& records, const QDateTime& pcTime)
 {
     const auto store = lockStore(serial, audit(records));
+    if (pcTime.isValid())
+        store->lockInfo.downloadPcTime = pcTime;
     const QString path = m_dir.filePath(name);
     AuditFile file;
     if (!file.save(path, *store, QStringLiteral("label")))
@@ -158,6 +162,37 @@ void TestArchiveCli::historyWithGap()
         got << cells.at(0) + QLatin1Char(',') + (cells.at(0).isEmpty() ? cells.at(5) : QString());
     }
     QCOMPARE(got, rows);
+}
+
+// Downloads that share no events, named newest first: imported by their PC times, they make
+// one history with two gaps, not a cleared lock.
+void TestArchiveCli::importsOldestFirst()
+{
+    const QString archive = m_dir.filePath(QStringLiteral("order.sqlite"));
+    const QDateTime day(QDate(2024, 3, 1), QTime(12, 0), Qt::LocalTime);
+    const QString newest = saveAudit(QStringLiteral("o3.caud"), QStringLiteral("O1"),
+                                     QStringLiteral("10 9"), day.addDays(3));
+    const QString oldest = saveAudit(QStringLiteral("o1.caud"), QStringLiteral("O1"),
+                                     QStringLiteral("2 1"), day.addDays(1));
+    const QString middle = saveAudit(QStringLiteral("o2.caud"), QStringLiteral("O1"),
+                                     QStringLiteral("6 5"), day.addDays(2));
+    const Run imported = runCli({QStringLiteral("archive"), QStringLiteral("import"), newest,
+                                 oldest, middle, QStringLiteral("--archive"), archive});
+    QCOMPARE(imported.exitCode, 0);
+    QCOMPARE(imported.out, QStringLiteral("File,Lock,New events,Result\n"
+                                          "%1,O1,2,imported\n%2,O1,2,imported\n%3,O1,2,imported\n")
+                               .arg(oldest, middle, newest));
+    const Run events = runCli({QStringLiteral("archive"), QStringLiteral("events"),
+                               QStringLiteral("O1"), QStringLiteral("--archive"), archive});
+    QCOMPARE(events.exitCode, 0);
+    // Event n has code 10 + n: newest first, a gap row between the downloads.
+    QStringList ids;
+    const QStringList lines = events.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines.mid(1))
+        ids << line.section(QLatin1Char(','), 6, 6);
+    QCOMPARE(ids, (QStringList{QStringLiteral("20"), QStringLiteral("19"), QString(),
+                               QStringLiteral("16"), QStringLiteral("15"), QString(),
+                               QStringLiteral("12"), QStringLiteral("11")}));
 }
 
 void TestArchiveCli::failures_data()
