@@ -164,6 +164,8 @@ private:
         return true;
     }
 
-    QTemporaryDir m_dir;
+    // Under /tmp, not TMPDIR: "nobody" must reach the folder, and a private TMPDIR may be
+    // closed to it. The short path also keeps the socket's name within its limit.
+    QTemporaryDir m_dir{QStringLiteral("/tmp/corvatex-pg-XXXXXX")};
     bool m_running = false;
 };
