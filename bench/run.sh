@@ -13,7 +13,7 @@ scripts/setup.sh
 build="${BENCH_BUILD_DIR:-build/bench}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCORVATEX_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" \
-    --target bench_cli_download bench_mainwindow bench_workbook bench_pdfreport >/dev/null
+    --target bench_cli_download bench_mainwindow bench_workbook bench_pdfreport bench_archive >/dev/null
 
 bin="$build/bin"
 log="$(mktemp)"
@@ -26,6 +26,7 @@ run() {
 QT_QPA_PLATFORM=offscreen run bench_mainwindow
 QT_QPA_PLATFORM=offscreen run bench_pdfreport
 run bench_workbook
+run bench_archive
 run bench_cli_download "$@"
 
 cpu="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"

@@ -33,6 +33,57 @@
     </message>
 </context>
 <context>
+    <name>Archive</name>
+    <message>
+        <source>Archive %1: %2</source>
+        <translation>Archivo %1: %2</translation>
+    </message>
+    <message>
+        <source>Archive %1: the SQLite driver of Qt is missing.</source>
+        <translation>Archivo %1: falta el controlador SQLite de Qt.</translation>
+    </message>
+    <message>
+        <source>Archive %1: not a file.</source>
+        <translation>Archivo %1: no es un fichero.</translation>
+    </message>
+    <message>
+        <source>Archive %1 is not a database; it is left as it is.</source>
+        <translation>El archivo %1 no es una base de datos; se deja como está.</translation>
+    </message>
+    <message>
+        <source>Archive %1: the PostgreSQL driver of Qt is missing.</source>
+        <translation>Archivo %1: falta el controlador PostgreSQL de Qt.</translation>
+    </message>
+    <message>
+        <source>Archive %1: not a valid address.</source>
+        <translation>Archivo %1: dirección no válida.</translation>
+    </message>
+    <message>
+        <source>Archive %1 is not an archive of Corvatex Audit; it is left as it is.</source>
+        <translation>El archivo %1 no es un archivo de Corvatex Audit; se deja como está.</translation>
+    </message>
+    <message>
+        <source>Archive %1 was written by a newer version of Corvatex Audit; it is left as it is.</source>
+        <translation>El archivo %1 fue escrito por una versión más reciente de Corvatex Audit; se deja como está.</translation>
+    </message>
+    <message>
+        <source>Archive %1 is read-only and cannot be prepared.</source>
+        <translation>El archivo %1 es de solo lectura y no se puede preparar.</translation>
+    </message>
+    <message>
+        <source>The archive is not open.</source>
+        <translation>El archivo no está abierto.</translation>
+    </message>
+    <message>
+        <source>Archive %1 is read-only.</source>
+        <translation>El archivo %1 es de solo lectura.</translation>
+    </message>
+    <message>
+        <source>Lock %1 is not in the archive.</source>
+        <translation>La cerradura %1 no está en el archivo.</translation>
+    </message>
+</context>
+<context>
     <name>Cli</name>
     <message>
         <source>Cannot read file: %1</source>
@@ -53,6 +104,62 @@
     <message>
         <source>Cancelled</source>
         <translation>Cancelado</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>Número de serie</translation>
+    </message>
+    <message>
+        <source>Lock name</source>
+        <translation>Nombre de la cerradura</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>Eventos</translation>
+    </message>
+    <message>
+        <source>First event</source>
+        <translation>Primer evento</translation>
+    </message>
+    <message>
+        <source>Last event</source>
+        <translation>Último evento</translation>
+    </message>
+    <message>
+        <source>Last download</source>
+        <translation>Última descarga</translation>
+    </message>
+    <message>
+        <source>Events missing between these dates</source>
+        <translation>Faltan eventos entre estas fechas</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Fichero</translation>
+    </message>
+    <message>
+        <source>Lock</source>
+        <translation>Cerradura</translation>
+    </message>
+    <message>
+        <source>New events</source>
+        <translation>Eventos nuevos</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Resultado</translation>
+    </message>
+    <message>
+        <source>already in the archive</source>
+        <translation>ya en el archivo</translation>
+    </message>
+    <message>
+        <source>imported</source>
+        <translation>importado</translation>
     </message>
 </context>
 <context>

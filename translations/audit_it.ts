@@ -33,6 +33,57 @@
     </message>
 </context>
 <context>
+    <name>Archive</name>
+    <message>
+        <source>Archive %1: %2</source>
+        <translation>Archivio %1: %2</translation>
+    </message>
+    <message>
+        <source>Archive %1: the SQLite driver of Qt is missing.</source>
+        <translation>Archivio %1: manca il driver SQLite di Qt.</translation>
+    </message>
+    <message>
+        <source>Archive %1: not a file.</source>
+        <translation>Archivio %1: non è un file.</translation>
+    </message>
+    <message>
+        <source>Archive %1 is not a database; it is left as it is.</source>
+        <translation>L&apos;archivio %1 non è un database; viene lasciato com&apos;è.</translation>
+    </message>
+    <message>
+        <source>Archive %1: the PostgreSQL driver of Qt is missing.</source>
+        <translation>Archivio %1: manca il driver PostgreSQL di Qt.</translation>
+    </message>
+    <message>
+        <source>Archive %1: not a valid address.</source>
+        <translation>Archivio %1: indirizzo non valido.</translation>
+    </message>
+    <message>
+        <source>Archive %1 is not an archive of Corvatex Audit; it is left as it is.</source>
+        <translation>L&apos;archivio %1 non è un archivio di Corvatex Audit; viene lasciato com&apos;è.</translation>
+    </message>
+    <message>
+        <source>Archive %1 was written by a newer version of Corvatex Audit; it is left as it is.</source>
+        <translation>L&apos;archivio %1 è stato scritto da una versione più recente di Corvatex Audit; viene lasciato com&apos;è.</translation>
+    </message>
+    <message>
+        <source>Archive %1 is read-only and cannot be prepared.</source>
+        <translation>L&apos;archivio %1 è di sola lettura e non può essere preparato.</translation>
+    </message>
+    <message>
+        <source>The archive is not open.</source>
+        <translation>L&apos;archivio non è aperto.</translation>
+    </message>
+    <message>
+        <source>Archive %1 is read-only.</source>
+        <translation>L&apos;archivio %1 è di sola lettura.</translation>
+    </message>
+    <message>
+        <source>Lock %1 is not in the archive.</source>
+        <translation>La serratura %1 non è nell&apos;archivio.</translation>
+    </message>
+</context>
+<context>
     <name>Cli</name>
     <message>
         <source>Cannot read file: %1</source>
@@ -53,6 +104,62 @@
     <message>
         <source>Cancelled</source>
         <translation>Annullato</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>Numero di serie</translation>
+    </message>
+    <message>
+        <source>Lock name</source>
+        <translation>Nome serratura</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>Eventi</translation>
+    </message>
+    <message>
+        <source>First event</source>
+        <translation>Primo evento</translation>
+    </message>
+    <message>
+        <source>Last event</source>
+        <translation>Ultimo evento</translation>
+    </message>
+    <message>
+        <source>Last download</source>
+        <translation>Ultimo scaricamento</translation>
+    </message>
+    <message>
+        <source>Events missing between these dates</source>
+        <translation>Eventi mancanti tra queste date</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Lock</source>
+        <translation>Serratura</translation>
+    </message>
+    <message>
+        <source>New events</source>
+        <translation>Nuovi eventi</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Esito</translation>
+    </message>
+    <message>
+        <source>already in the archive</source>
+        <translation>già nell&apos;archivio</translation>
+    </message>
+    <message>
+        <source>imported</source>
+        <translation>importato</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "Command.h"
 
+#include "ArchiveCommand.h"
 #include "DownloadCommand.h"
 #include "EventsCommand.h"
 #include "ExportCommand.h"
@@ -37,7 +38,9 @@ QSharedPointer<QCommandLineParser> Command::parse(const QStringList& arguments, 
         outputStream() << helpText(*parser);
         return {};
     }
-    if (parser->positionalArguments().size() != positionalArguments.size()) {
+    const int given = parser->positionalArguments().size();
+    const int expected = positionalArguments.size();
+    if (openEndedArguments ? given < expected - 1 : given != expected) {
         errorStream() << helpText(*parser);
         exitCode = UsageError;
         return {};
@@ -58,6 +61,7 @@ QString Command::helpText(const QCommandLineParser& parser) const
 const QList<QSharedPointer<Command>>& Command::commands()
 {
     // A new command is one class and one line here.
+    // clang-format off
     static const QList<QSharedPointer<Command>> all{
         QSharedPointer<EventsCommand>::create(),
         QSharedPointer<InfoCommand>::create(),
@@ -68,7 +72,9 @@ const QList<QSharedPointer<Command>>& Command::commands()
         QSharedPointer<UsersLogCommand>::create(),
         QSharedPointer<ReadKeyCommand>::create(),
         QSharedPointer<WriteKeyCommand>::create(),
+        QSharedPointer<ArchiveCommand>::create(),
     };
+    // clang-format on
     return all;
 }
 

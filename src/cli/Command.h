@@ -24,6 +24,7 @@ public:
         KeyDataError = 4,
         DeviceFailure = 5, // a download or key operation that did not end with "Done"
         ExportFailed = 6,
+        ArchiveFailure = 7, // the archive cannot be opened, read or written
     };
 
     struct PositionalArgument
@@ -42,6 +43,9 @@ public:
     QString description;
     QList<QCommandLineOption> options;
     QList<PositionalArgument> positionalArguments;
+    // The last positional argument may be left out or given any number of times; the command
+    // checks the count itself.
+    bool openEndedArguments = false;
 
     // Parses the arguments; on --help prints the help and returns null with exitCode Success,
     // on a usage error prints it and returns null with exitCode UsageError.

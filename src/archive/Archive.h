@@ -1,0 +1,123 @@
+#pragma once
+
+#include "AuditRecords.h"
+#include "HistoryMerge.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVector>
+
+struct AuditStore;
+class QSqlQuery;
+
+// Every audit the program has seen, per lock, and each lock's merged history. An SQLite file
+// ("archive.sqlite" beside the settings file) unless the setting "ArchiveUrl" names a
+// PostgreSQL server; both hold the same schema.
+//
+//     Archive archive;                    // or Archive(path or postgresql:// URL)
+//     if (!archive.isOpen())
+//         note(archive.errorString());    // work on without the archive
+//     archive.importAudit(store, label, Archive::Download);
+//
+// A file that is not an archive of ours, or one written by a newer version, is left untouched
+// and the archive stays closed. Every object has a connection of its own, usable only in the
+// thread that made the object: a worker thread makes its own Archive.
+class Archive
+{
+public:
+    enum SourceKind
+    {
+        Download = 0,
+        KeyRead = 1,
+        File = 2,
+    };
+
+    static constexpr int schemaVersion = 1;
+
+    // Empty location: the "ArchiveUrl" setting when set, else the default file.
+    explicit Archive(const QString& location = QString());
+    ~Archive();
+    Archive(const Archive&) = delete;
+    Archive& operator=(const Archive&) = delete;
+
+    static QString defaultLocation();
+
+    bool isOpen() const { return m_open; }
+    bool isReadOnly() const { return m_readOnly; }
+    bool isPostgres() const { return m_postgres; }
+    QString errorString() const { return m_errorString; }
+    // The location without any password, for messages.
+    QString displayLocation() const { return m_displayLocation; }
+
+    struct ImportResult
+    {
+        bool ok = false;
+        bool alreadyArchived = false; // this very audit was archived before
+        bool auditNotValid = false;   // the audit itself cannot be decoded (key data error)
+        QString lockIdentity;
+        int addedEvents = 0;
+        QVector<MergeOutcome::Kind> outcomes; // one per stream that had events
+    };
+    // Records the audit as received and merges its events into its lock's history, in one
+    // transaction. pcTime defaults to the store's downloadPcTime.
+    ImportResult importAudit(const AuditStore& store, const QString& label, SourceKind source);
+
+    struct LockSummary
+    {
+        QString identity; // the serial number; "keypad:..." for a keypad-only key audit
+        QString name;
+        QString firmware;
+        int events = 0;
+        qint64 firstEvent = 0; // audit times, 0 = none
+        qint64 lastEvent = 0;
+        QDateTime lastDownload;
+    };
+    bool locks(QVector<LockSummary>& out);
+
+    struct HistoryEntry
+    {
+        bool gap = false; // "Events missing between these dates": from previousTime to time
+        ArchiveStream stream = ArchiveStream::LockRecords;
+        QByteArray bytes;
+        qint64 time = 0;
+        qint64 previousTime = 0;
+    };
+    // The whole history of a lock, oldest first per stream, streams one after the other, a gap
+    // entry between runs. False when the lock is unknown or on a database error.
+    bool historyEntries(const QString& identity, QVector<HistoryEntry>& out);
+
+    // For the repeat download: the lock's downloaded records newest first, up to count, from the
+    // newest stretch of its history (a gap ends it). Empty when the lock is unknown.
+    ArchiveRecordList newestRecords(const QString& serial, int count);
+    // The history of one stream as the merge sees it.
+    bool loadHistory(const QString& identity, ArchiveStream stream, History& out);
+
+private:
+    bool openSqlite(const QString& path);
+    bool openPostgres(const QString& url);
+    bool prepareSchema();
+    bool fail(const QString& message);
+    void hidePassword(QString& text) const;
+    QString sqlError(const QString& detail);
+    bool exec(QSqlQuery& query);
+    int readSchemaVersion();
+    bool beginWrite();
+    bool commit();
+    void rollback();
+    bool lockIdFor(const AuditRecords& records, qint64& lockId, QString& identity);
+    bool loadHistoryById(qint64 lockId, ArchiveStream stream, History& out);
+    bool storeHistory(qint64 lockId, ArchiveStream stream, const History& before,
+                      const History& after);
+    ImportResult importOnce(const AuditStore& store, const AuditRecords& records,
+                            const QString& label, SourceKind source, bool& retry);
+    QString sql(QString text) const;
+
+    QString m_connectionName;
+    QString m_displayLocation;
+    QString m_errorString;
+    QString m_password;
+    bool m_open = false;
+    bool m_readOnly = false;
+    bool m_postgres = false;
+};

@@ -1,0 +1,287 @@
+#include "ArchiveCommand.h"
+
+#include "Archive.h"
+#include "AuditFile.h"
+#include "AuditTime.h"
+#include "CliLanguage.h"
+#include "EventDecoding.h"
+#include "ReportData.h"
+#include "Settings.h"
+#include "TextOutput.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString archiveOption = QStringLiteral("archive");
+const QString fromOption = QStringLiteral("from");
+const QString toOption = QStringLiteral("to");
+const QString dateFormatOption = QStringLiteral("date-format");
+const QString hourFormatOption = QStringLiteral("hour-format");
+
+bool intOption(const QCommandLineParser& parser, const QString& option, int& value)
+{
+    if (!parser.isSet(option))
+        return true;
+    bool ok = false;
+    const int parsed = parser.value(option).toInt(&ok);
+    if (ok)
+        value = parsed;
+    else
+        errorStream()
+            << QStringLiteral("Invalid value for --%1: %2\n").arg(option, parser.value(option));
+    return ok;
+}
+
+bool dateOption(const QCommandLineParser& parser, const QString& option, QDate& date)
+{
+    if (!parser.isSet(option))
+        return true;
+    date = QDate::fromString(parser.value(option), Qt::ISODate);
+    if (!date.isValid())
+        errorStream()
+            << QStringLiteral("Invalid value for --%1: %2\n").arg(option, parser.value(option));
+    return date.isValid();
+}
+
+} // namespace
+
+ArchiveCommand::ArchiveCommand()
+{
+    name = QStringLiteral("archive");
+    description = QStringLiteral("List, show or fill the archive of every lock's history.");
+    openEndedArguments = true;
+    options << QCommandLineOption(archiveOption,
+                                  QStringLiteral("The archive: an SQLite file or a "
+                                                 "postgresql://user@host:port/database address "
+                                                 "(default: the \"ArchiveUrl\" setting, else "
+                                                 "archive.sqlite beside the settings file)."),
+                                  QStringLiteral("PATH|URL"))
+            << QCommandLineOption(fromOption,
+                                  QStringLiteral("events: only events from this day on "
+                                                 "(YYYY-MM-DD)."),
+                                  QStringLiteral("DATE"))
+            << QCommandLineOption(toOption,
+                                  QStringLiteral("events: only events up to this day "
+                                                 "(YYYY-MM-DD)."),
+                                  QStringLiteral("DATE"))
+            << QCommandLineOption(dateFormatOption,
+                                  QStringLiteral("0: day/month/year, 1: month/day/year "
+                                                 "(default: the \"DateFormat\" setting)."),
+                                  QStringLiteral("N"))
+            << QCommandLineOption(hourFormatOption,
+                                  QStringLiteral("0: 24-hour clock, 1: 12-hour clock with AM/PM "
+                                                 "(default: the \"HourFormat\" setting)."),
+                                  QStringLiteral("N"))
+            << CliLanguage::option();
+    positionalArguments
+        << PositionalArgument{QStringLiteral("action"),
+                              QStringLiteral("locks: the archived locks; events: the history of "
+                                             "one lock; import: add audit files."),
+                              QStringLiteral("locks|events|import")}
+        << PositionalArgument{QStringLiteral("arguments"),
+                              QStringLiteral("events: the lock's serial number; import: the "
+                                             "audit files (.caud)."),
+                              QStringLiteral("[SERIAL | FILE.caud...]")};
+}
+
+int ArchiveCommand::execute(const QStringList& arguments)
+{
+    int exitCode = Success;
+    const auto parser = parse(arguments, exitCode);
+    if (!parser)
+        return exitCode;
+    if (!CliLanguage::apply(*parser, options))
+        return UsageError;
+    const QStringList positional = parser->positionalArguments();
+    const QString action = positional.first();
+    const QStringList rest = positional.mid(1);
+    const bool known = (action == QLatin1String("locks") && rest.isEmpty()) ||
+                       (action == QLatin1String("events") && rest.size() == 1) ||
+                       (action == QLatin1String("import") && !rest.isEmpty());
+    if (!known) {
+        errorStream() << helpText(*parser);
+        return UsageError;
+    }
+
+    Archive archive(parser->value(archiveOption));
+    if (!archive.isOpen()) {
+        errorStream() << archive.errorString() << '\n';
+        return ArchiveFailure;
+    }
+    if (action == QLatin1String("locks"))
+        return listLocks(archive, *parser);
+    if (action == QLatin1String("events"))
+        return listEvents(archive, *parser);
+    return importFiles(archive, rest);
+}
+
+int ArchiveCommand::listLocks(Archive& archive, const QCommandLineParser& parser) const
+{
+    DisplaySettings settings = DisplaySettings::read();
+    if (!intOption(parser, dateFormatOption, settings.dateFormat) ||
+        !intOption(parser, hourFormatOption, settings.hourFormat))
+        return UsageError;
+    QVector<Archive::LockSummary> locks;
+    if (!archive.locks(locks)) {
+        errorStream() << archive.errorString() << '\n';
+        return ArchiveFailure;
+    }
+    QTextStream& out = outputStream();
+    out << csvRecord({QCoreApplication::translate("Cli", "Serial number"),
+                      QCoreApplication::translate("Cli", "Lock name"),
+                      QCoreApplication::translate("Cli", "Firmware"),
+                      QCoreApplication::translate("Cli", "Events"),
+                      QCoreApplication::translate("Cli", "First event"),
+                      QCoreApplication::translate("Cli", "Last event"),
+                      QCoreApplication::translate("Cli", "Last download")});
+    for (const Archive::LockSummary& lock : std::as_const(locks)) {
+        const QString lastDownload =
+            lock.lastDownload.isValid()
+                ? formatDateTimeAlways(lock.lastDownload, settings.dateFormat, settings.hourFormat)
+                : QString();
+        out << csvRecord(
+            {lock.identity, lock.name, lock.firmware, QString::number(lock.events),
+             formatEventTime(lock.firstEvent, settings.dateFormat, settings.hourFormat),
+             formatEventTime(lock.lastEvent, settings.dateFormat, settings.hourFormat),
+             lastDownload});
+    }
+    return Success;
+}
+
+int ArchiveCommand::listEvents(Archive& archive, const QCommandLineParser& parser) const
+{
+    DisplaySettings settings = DisplaySettings::read();
+    QDate from;
+    QDate to;
+    if (!intOption(parser, dateFormatOption, settings.dateFormat) ||
+        !intOption(parser, hourFormatOption, settings.hourFormat) ||
+        !dateOption(parser, fromOption, from) || !dateOption(parser, toOption, to))
+        return UsageError;
+    const QString serial = parser.positionalArguments().at(1);
+    QVector<Archive::HistoryEntry> entries;
+    if (!archive.historyEntries(serial, entries)) {
+        errorStream() << archive.errorString() << '\n';
+        return ArchiveFailure;
+    }
+
+    // A day of the range as the events table dates it (the lock's own clock).
+    auto inRange = [&](qint64 time) {
+        if (time == 0)
+            return !from.isValid() && !to.isValid();
+        const QDate day = dateTimeFromAuditTime(time).date();
+        return (!from.isValid() || day >= from) && (!to.isValid() || day <= to);
+    };
+    auto touchesRange = [&](qint64 older, qint64 newer) {
+        if (inRange(older) || inRange(newer))
+            return true;
+        const QDate first = dateTimeFromAuditTime(older).date();
+        const QDate last = dateTimeFromAuditTime(newer).date();
+        return older != 0 && newer != 0 && (!from.isValid() || last >= from) &&
+               (!to.isValid() || first <= to);
+    };
+
+    QTextStream& out = outputStream();
+    out << csvRecord(ExportTexts::eventColumnTitles());
+    int number = 0;
+    // Newest first, as the events table.
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
+        if (it->gap) {
+            if (!touchesRange(it->previousTime, it->time))
+                continue;
+            const QString span =
+                formatEventTime(it->previousTime, settings.dateFormat, settings.hourFormat) +
+                QStringLiteral(" - ") +
+                formatEventTime(it->time, settings.dateFormat, settings.hourFormat);
+            out << csvRecord(
+                {QString(), QString(), span, QString(), QString(),
+                 QCoreApplication::translate("Cli", "Events missing between these dates"),
+                 QString()});
+            continue;
+        }
+        if (!inRange(it->time))
+            continue;
+        AuditEvent event = eventFromRecord(it->stream, it->bytes);
+        event.text = QString::number(++number);
+        out << csvRecord(eventRowTexts(event, settings.dateFormat, settings.hourFormat));
+    }
+    return Success;
+}
+
+int ArchiveCommand::importFiles(Archive& archive, const QStringList& files) const
+{
+    QTextStream& out = outputStream();
+    out << csvRecord({QCoreApplication::translate("Cli", "File"),
+                      QCoreApplication::translate("Cli", "Lock"),
+                      QCoreApplication::translate("Cli", "New events"),
+                      QCoreApplication::translate("Cli", "Result")});
+    out.flush();
+    int exitCode = Success;
+    auto store = std::make_unique<AuditStore>();
+    auto load = [&](const QString& path, AuditFile& file) {
+        store->reset(true);
+        store->clearAllBlocks();
+        return file.load(path, *store);
+    };
+
+    // Oldest download first, whatever the order on the command line: an audit that shares no
+    // event with the history then follows a gap instead of passing for a cleared lock.
+    struct Pending
+    {
+        QString path;
+        QDateTime pcTime;
+    };
+    QVector<Pending> pending;
+    for (const QString& path : files) {
+        const QFileInfo info(path);
+        if (!info.isFile() || !info.isReadable()) {
+            errorStream() << QCoreApplication::translate("Cli", "Cannot read file: %1").arg(path)
+                          << '\n';
+            exitCode = UsageError;
+            continue;
+        }
+        AuditFile file;
+        if (!load(path, file)) {
+            errorStream() << path << ": " << file.errorString() << '\n';
+            exitCode = FileNotValid;
+            continue;
+        }
+        pending.append(Pending{path, store->lockInfo.downloadPcTime});
+    }
+    std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
+        // Files without a PC time (version 0) come first, in their order.
+        if (!a.pcTime.isValid() || !b.pcTime.isValid())
+            return !a.pcTime.isValid() && b.pcTime.isValid();
+        return a.pcTime < b.pcTime;
+    });
+
+    for (const Pending& entry : std::as_const(pending)) {
+        AuditFile file;
+        if (!load(entry.path, file)) {
+            errorStream() << entry.path << ": " << file.errorString() << '\n';
+            exitCode = FileNotValid;
+            continue;
+        }
+        const Archive::ImportResult result =
+            archive.importAudit(*store, file.label(), Archive::File);
+        if (!result.ok) {
+            errorStream() << entry.path << ": " << archive.errorString() << '\n';
+            // A key image that fails its checks spoils this file only; a database error all.
+            if (!result.auditNotValid)
+                return ArchiveFailure;
+            exitCode = KeyDataError;
+            continue;
+        }
+        out << csvRecord({entry.path, result.lockIdentity, QString::number(result.addedEvents),
+                          result.alreadyArchived
+                              ? QCoreApplication::translate("Cli", "already in the archive")
+                              : QCoreApplication::translate("Cli", "imported")});
+        out.flush();
+    }
+    return exitCode;
+}

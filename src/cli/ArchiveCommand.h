@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Command.h"
+
+class Archive;
+class QCommandLineParser;
+
+// "archive locks", "archive events SERIAL", "archive import FILE.caud...": the archive of every
+// audit seen, per lock.
+class ArchiveCommand : public Command
+{
+public:
+    ArchiveCommand();
+
+    int execute(const QStringList& arguments) override;
+
+private:
+    int listLocks(Archive& archive, const QCommandLineParser& parser) const;
+    int listEvents(Archive& archive, const QCommandLineParser& parser) const;
+    int importFiles(Archive& archive, const QStringList& files) const;
+};

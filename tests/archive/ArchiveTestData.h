@@ -1,0 +1,198 @@
+#pragma once
+
+// Audits for the archive tests, written as short strings. "3 2 1" is an audit of three events,
+// newest first; event n happened n minutes after 2024-03-01 08:00:00 with code 10 + n. A "b"
+// after the number ("2b") is the same moment with another user: different bytes, as a cleared
+// lock's new log would give. A history reads oldest first; "|" is a gap, "||" a new segment.
+
+#include "AuditRecords.h"
+#include "AuditStore.h"
+#include "AuditTime.h"
+#include "DallasImage.h"
+#include "HistoryMerge.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+
+namespace ArchiveTestData {
+
+inline QDateTime baseTime()
+{
+    return QDateTime(QDate(2024, 3, 1), QTime(8, 0), Qt::UTC);
+}
+
+inline QByteArray lockRecord(const QDateTime& when, int code, int user)
+{
+    QByteArray bytes(12, 0);
+    const QDate d = when.date();
+    const QTime t = when.time();
+    const int values[] = {0x81,     0x00,       d.year() - 2000, d.month(), d.day(),
+                          t.hour(), t.minute(), t.second(),      code,      user};
+    for (int i = 0; i < 10; ++i)
+        bytes[i] = char(values[i]);
+    return bytes;
+}
+
+inline ArchiveRecord tokenRecord(const QString& token)
+{
+    const bool other = token.endsWith(QLatin1Char('b'));
+    const int n = (other ? token.chopped(1) : token).toInt();
+    const QByteArray bytes = lockRecord(baseTime().addSecs(60 * n), 10 + n, other ? 2 : 1);
+    return ArchiveRecord{bytes, recordTime(ArchiveStream::LockRecords, bytes)};
+}
+
+// Newest first, as the lock delivers them.
+inline ArchiveRecordList audit(const QString& text)
+{
+    ArchiveRecordList records;
+    for (const QString& token : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        records.append(tokenRecord(token));
+    return records;
+}
+
+inline QString recordToken(const ArchiveRecord& record)
+{
+    const auto* data = reinterpret_cast<const quint8*>(record.bytes.constData());
+    const qint64 minutes = (record.time - auditTimeFromDateTime(baseTime())) / 60;
+    // Key image records (6 bytes) carry their user at byte 5, downloaded ones at byte 9.
+    const int userAt = record.bytes.size() >= 12 ? 9 : 5;
+    const bool other = record.bytes.size() > userAt && data[userAt] == 2;
+    return QString::number(minutes) + (other ? QStringLiteral("b") : QString());
+}
+
+inline QString render(const History& history)
+{
+    QStringList parts;
+    for (int r = 0; r < history.runs.size(); ++r) {
+        const HistoryRun& run = history.runs.at(r);
+        if (r > 0)
+            parts << (run.segment == history.runs.at(r - 1).segment ? QStringLiteral("|")
+                                                                    : QStringLiteral("||"));
+        for (const ArchiveRecord& record : run.records)
+            parts << recordToken(record);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+struct MergeCase
+{
+    const char* name;
+    QStringList audits;
+    QString history;
+    QVector<MergeOutcome::Kind> outcomes;
+};
+
+inline QVector<MergeCase> mergeCases()
+{
+    using K = MergeOutcome;
+    return {
+        {"first audit", {"3 2 1"}, "1 2 3", {K::Started}},
+        {"overlap", {"3 2 1", "5 4 3 2"}, "1 2 3 4 5", {K::Started, K::Joined}},
+        {"overlap of one record", {"3 2 1", "5 4 3"}, "1 2 3 4 5", {K::Started, K::Joined}},
+        {"no overlap: gap", {"3 2 1", "9 8 7"}, "1 2 3 | 7 8 9", {K::Started, K::Gap}},
+        {"duplicates at one second",
+         {"4 3 3 2 1", "5 4 3 3"},
+         "1 2 3 3 4 5",
+         {K::Started, K::Joined}},
+        {"duplicate that the first audit had once",
+         {"3 2 1", "4 3 3 2"},
+         "1 2 3 3 4",
+         {K::Started, K::Joined}},
+        {"same audit twice", {"3 2 1", "3 2 1"}, "1 2 3", {K::Started, K::Unchanged}},
+        {"older audit later, inside",
+         {"5 4 3 2 1", "3 2 1"},
+         "1 2 3 4 5",
+         {K::Started, K::Unchanged}},
+        {"older audit later, reaching back",
+         {"5 4 3", "3 2 1"},
+         "1 2 3 4 5",
+         {K::Started, K::Joined}},
+        {"gap closed",
+         {"2 1", "9 8", "8 7 6 5 4 3 2"},
+         "1 2 3 4 5 6 7 8 9",
+         {K::Started, K::Gap, K::Joined}},
+        {"cleared lock", {"5 4 3 2 1", "2b 1b"}, "1 2 3 4 5 || 1b 2b", {K::Started, K::NewSegment}},
+        {"cleared lock goes on",
+         {"5 4 3 2 1", "2b 1b", "4b 3b 2b"},
+         "1 2 3 4 5 || 1b 2b 3b 4b",
+         {K::Started, K::NewSegment, K::Joined}},
+        {"empty audit", {"3 2 1", ""}, "1 2 3", {K::Started, K::Unchanged}},
+    };
+}
+
+// A downloaded lock audit of these records (newest first) for the lock with this serial.
+inline std::unique_ptr<AuditStore> lockStore(const QString& serial,
+                                             const ArchiveRecordList& records,
+                                             const QString& name = QStringLiteral("SAFE01"))
+{
+    auto store = std::make_unique<AuditStore>();
+    store->auditFromLock = true;
+    int offset = 0;
+    for (const ArchiveRecord& record : records) {
+        if (offset + 12 > int(store->eventRecordBuffer.size()))
+            break;
+        std::copy(record.bytes.cbegin(), record.bytes.cend(),
+                  store->eventRecordBuffer.begin() + offset);
+        offset += 12;
+    }
+    const QByteArray identity = QByteArray(6, '\x01') + serial.toUtf8() + "\r\n" +
+                                name.toUtf8().leftJustified(6, ' ', true) + "xx" + "1.07";
+    std::copy_n(identity.cbegin(), std::min<int>(identity.size(), AuditStore::lockIdentitySize),
+                store->lockIdentityBlock.begin());
+    store->lockInfo.downloadPcTime = QDateTime(QDate(2024, 3, 2), QTime(9, 30), Qt::LocalTime);
+    return store;
+}
+
+// A key audit: lock information with this serial (none when empty), then the events.
+inline std::unique_ptr<AuditStore>
+keyStore(const QString& serial, const QVector<QPair<qint64, int>>& newestFirst, bool keypad)
+{
+    QByteArray payload(32, 0);
+    payload.replace(0, 4, "AUDT");
+    if (!serial.isEmpty()) {
+        QByteArray data;
+        data += char(1);
+        data += QByteArray("KEYLCK");
+        data += char(1);
+        data += char(7);
+        data += char(2);
+        data += char(3);
+        data += serial.toUtf8().leftJustified(8, ' ', true);
+        data += QByteArray(64, 0);
+        data += QByteArray(4, 0);
+        payload += char(0);
+        payload += 'B';
+        payload += char(data.size() >> 8);
+        payload += char(data.size() & 0xFF);
+        payload += data;
+    }
+    QByteArray events;
+    events += keypad ? char(0x7E) : char(1);
+    for (const auto& event : newestFirst) {
+        const quint32 time = quint32(event.first);
+        events += char(time >> 24);
+        events += char(time >> 16);
+        events += char(time >> 8);
+        events += char(time);
+        events += char(event.second);
+        events += char(1);
+    }
+    payload += char(0);
+    payload += 'A';
+    payload += char(events.size() >> 8);
+    payload += char(events.size() & 0xFF);
+    payload += events;
+    payload += QByteArray(2, 0);
+    auto store = std::make_unique<AuditStore>();
+    store->auditFromLock = false;
+    DallasImageBytes image{};
+    buildDallasImage(payload, image);
+    store->dallasImage = image;
+    return store;
+}
+
+} // namespace ArchiveTestData

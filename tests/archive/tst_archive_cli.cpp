@@ -1,0 +1,242 @@
+#include "ArchiveTestData.h"
+#include "AuditFile.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ArchiveTestData;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runCli(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"), arguments);
+    Run run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+// corvatex-audit-cli archive: import, locks and events over an SQLite archive.
+class TestArchiveCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void importAndList();
+    void historyWithGap_data();
+    void historyWithGap();
+    void importsOldestFirst();
+    void failures_data();
+    void failures();
+
+private:
+    QString saveAudit(const QString& name, const QString& serial, const QString& records,
+                      const QDateTime& pcTime = QDateTime());
+
+    QTemporaryDir m_dir;
+    QString m_example = QStringLiteral(CORVATEX_TEST_DATA "/file_lock_v2_example.caud");
+};
+
+void TestArchiveCli::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+QString TestArchiveCli::saveAudit(const QString& name, const QString& serial,
+                                  const QString& records, const QDateTime& pcTime)
+{
+    const auto store = lockStore(serial, audit(records));
+    if (pcTime.isValid())
+        store->lockInfo.downloadPcTime = pcTime;
+    const QString path = m_dir.filePath(name);
+    AuditFile file;
+    if (!file.save(path, *store, QStringLiteral("label")))
+        return QString();
+    return path;
+}
+
+void TestArchiveCli::importAndList()
+{
+    const QString archive = m_dir.filePath(QStringLiteral("list.sqlite"));
+    const Run imported = runCli({QStringLiteral("archive"), QStringLiteral("import"), m_example,
+                                 m_example, QStringLiteral("--archive"), archive});
+    QCOMPARE(imported.exitCode, 0);
+    QCOMPARE(imported.out, QStringLiteral("File,Lock,New events,Result\n"
+                                          "%1,SN1234,3,imported\n"
+                                          "%1,SN1234,0,already in the archive\n")
+                               .arg(m_example));
+
+    const Run locks =
+        runCli({QStringLiteral("archive"), QStringLiteral("locks"), QStringLiteral("--archive"),
+                archive, QStringLiteral("--date-format"), QStringLiteral("0"),
+                QStringLiteral("--hour-format"), QStringLiteral("0")});
+    QCOMPARE(locks.exitCode, 0);
+    QCOMPARE(locks.out,
+             QStringLiteral("Serial number,Lock name,Firmware,Events,First event,Last event,Last "
+                            "download\n"
+                            "SN1234,LOCK01,1.05,3,13/06/2021 08.30.15,15/06/2021 10.20.30,"
+                            "15/06/2021 10.25.00\n"));
+
+    // The history of one audit is that audit's full events table.
+    const QStringList format{QStringLiteral("--date-format"), QStringLiteral("1"),
+                             QStringLiteral("--hour-format"), QStringLiteral("1")};
+    const Run events =
+        runCli(QStringList{QStringLiteral("archive"), QStringLiteral("events"),
+                           QStringLiteral("SN1234"), QStringLiteral("--archive"), archive} +
+               format);
+    const Run table = runCli(QStringList{QStringLiteral("events"), m_example,
+                                         QStringLiteral("--audit-type"), QStringLiteral("0")} +
+                             format);
+    QCOMPARE(events.exitCode, 0);
+    QCOMPARE(table.exitCode, 0);
+    QCOMPARE(events.out, table.out);
+}
+
+void TestArchiveCli::historyWithGap_data()
+{
+    QTest::addColumn<QStringList>("range");
+    QTest::addColumn<QStringList>("rows"); // "#,Event" of each row
+    QTest::newRow("all") << QStringList()
+                         << QStringList{QStringLiteral("1,"), QStringLiteral("2,"),
+                                        QStringLiteral(",Events missing between these dates"),
+                                        QStringLiteral("3,"), QStringLiteral("4,")};
+    // Event n is n minutes after 2024-03-01 08:00; 1500 minutes is the next day.
+    QTest::newRow("from the second day")
+        << QStringList{QStringLiteral("--from"), QStringLiteral("2024-03-02")}
+        << QStringList{QStringLiteral("1,"), QStringLiteral("2,"),
+                       QStringLiteral(",Events missing between these dates")};
+    QTest::newRow("up to the first day")
+        << QStringList{QStringLiteral("--to"), QStringLiteral("2024-03-01")}
+        << QStringList{QStringLiteral(",Events missing between these dates"), QStringLiteral("1,"),
+                       QStringLiteral("2,")};
+    QTest::newRow("a day without events")
+        << QStringList{QStringLiteral("--from"), QStringLiteral("2024-04-01"),
+                       QStringLiteral("--to"), QStringLiteral("2024-04-02")}
+        << QStringList();
+}
+
+void TestArchiveCli::historyWithGap()
+{
+    QFETCH(QStringList, range);
+    QFETCH(QStringList, rows);
+
+    const QString archive =
+        m_dir.filePath(QStringLiteral("gap-%1.sqlite").arg(QTest::currentDataTag()));
+    const QString first =
+        saveAudit(QStringLiteral("first.caud"), QStringLiteral("G1"), QStringLiteral("2 1"));
+    const QString later =
+        saveAudit(QStringLiteral("later.caud"), QStringLiteral("G1"), QStringLiteral("1501 1500"));
+    QVERIFY(!first.isEmpty() && !later.isEmpty());
+    QCOMPARE(runCli({QStringLiteral("archive"), QStringLiteral("import"), first, later,
+                     QStringLiteral("--archive"), archive})
+                 .exitCode,
+             0);
+    const Run events =
+        runCli(QStringList{QStringLiteral("archive"), QStringLiteral("events"),
+                           QStringLiteral("G1"), QStringLiteral("--archive"), archive} +
+               range);
+    QCOMPARE(events.exitCode, 0);
+    QStringList lines = events.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    lines.removeFirst();
+    QStringList got;
+    for (const QString& line : lines) {
+        const QStringList cells = line.split(QLatin1Char(','));
+        QCOMPARE(cells.size(), 7);
+        got << cells.at(0) + QLatin1Char(',') + (cells.at(0).isEmpty() ? cells.at(5) : QString());
+    }
+    QCOMPARE(got, rows);
+}
+
+// Downloads that share no events, named newest first: imported by their PC times, they make
+// one history with two gaps, not a cleared lock.
+void TestArchiveCli::importsOldestFirst()
+{
+    const QString archive = m_dir.filePath(QStringLiteral("order.sqlite"));
+    const QDateTime day(QDate(2024, 3, 1), QTime(12, 0), Qt::LocalTime);
+    const QString newest = saveAudit(QStringLiteral("o3.caud"), QStringLiteral("O1"),
+                                     QStringLiteral("10 9"), day.addDays(3));
+    const QString oldest = saveAudit(QStringLiteral("o1.caud"), QStringLiteral("O1"),
+                                     QStringLiteral("2 1"), day.addDays(1));
+    const QString middle = saveAudit(QStringLiteral("o2.caud"), QStringLiteral("O1"),
+                                     QStringLiteral("6 5"), day.addDays(2));
+    const Run imported = runCli({QStringLiteral("archive"), QStringLiteral("import"), newest,
+                                 oldest, middle, QStringLiteral("--archive"), archive});
+    QCOMPARE(imported.exitCode, 0);
+    QCOMPARE(imported.out, QStringLiteral("File,Lock,New events,Result\n"
+                                          "%1,O1,2,imported\n%2,O1,2,imported\n%3,O1,2,imported\n")
+                               .arg(oldest, middle, newest));
+    const Run events = runCli({QStringLiteral("archive"), QStringLiteral("events"),
+                               QStringLiteral("O1"), QStringLiteral("--archive"), archive});
+    QCOMPARE(events.exitCode, 0);
+    // Event n has code 10 + n: newest first, a gap row between the downloads.
+    QStringList ids;
+    const QStringList lines = events.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines.mid(1))
+        ids << line.section(QLatin1Char(','), 6, 6);
+    QCOMPARE(ids, (QStringList{QStringLiteral("20"), QStringLiteral("19"), QString(),
+                               QStringLiteral("16"), QStringLiteral("15"), QString(),
+                               QStringLiteral("12"), QStringLiteral("11")}));
+}
+
+void TestArchiveCli::failures_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    const QString notArchive = QStringLiteral(CORVATEX_TEST_DATA "/file_lock_v2_example.caud");
+    const QString empty = QStringLiteral("%1/failures.sqlite");
+    QTest::newRow("no action") << QStringList{} << 2 << QString();
+    QTest::newRow("unknown action") << QStringList{QStringLiteral("drop")} << 2 << QString();
+    QTest::newRow("events without serial")
+        << QStringList{QStringLiteral("events")} << 2 << QString();
+    QTest::newRow("import without files")
+        << QStringList{QStringLiteral("import")} << 2 << QString();
+    QTest::newRow("bad date") << QStringList{QStringLiteral("events"),
+                                             QStringLiteral("X"),
+                                             QStringLiteral("--from"),
+                                             QStringLiteral("1.2.2024"),
+                                             QStringLiteral("--archive"),
+                                             empty}
+                              << 2 << QStringLiteral("--from");
+    QTest::newRow("unknown lock") << QStringList{QStringLiteral("events"), QStringLiteral("NOSUCH"),
+                                                 QStringLiteral("--archive"), empty}
+                                  << 7 << QStringLiteral("Lock NOSUCH is not in the archive.");
+    QTest::newRow("not an archive")
+        << QStringList{QStringLiteral("locks"), QStringLiteral("--archive"), notArchive} << 7
+        << QStringLiteral("is not a database");
+    QTest::newRow("file not valid")
+        << QStringList{QStringLiteral("import"), empty, QStringLiteral("--archive"), empty} << 3
+        << QStringLiteral("File not valid");
+}
+
+void TestArchiveCli::failures()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    for (QString& argument : arguments)
+        argument.replace(QLatin1String("%1"), m_dir.path());
+    const Run run = runCli(QStringList{QStringLiteral("archive")} + arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+}
+
+QTEST_GUILESS_MAIN(TestArchiveCli)
+#include "tst_archive_cli.moc"
