@@ -52,10 +52,15 @@ bool keypadDownloadModeOn(const quint8* answer, qint64 length)
     return (answerByte(answer, length, 4) & 0x80) != 0;
 }
 
-RecordResult classifyRecordAnswer(const quint8* answer, qint64 length, int minRecordLength)
+RecordResult classifyRecordAnswer(const quint8* answer, qint64 length, int recordLength)
 {
     RecordResult r;
     if (answerByte(answer, length, 0) != Frame::recordMarker) {
+        r.failure = failure(KeypadMessage::CommunicationError);
+        return r;
+    }
+    if (length < 2 || (answer[1] == Frame::kindStatus && length < 3)) {
+        r.kind = RecordResult::CutShort;
         r.failure = failure(KeypadMessage::CommunicationError);
         return r;
     }
@@ -67,7 +72,8 @@ RecordResult classifyRecordAnswer(const quint8* answer, qint64 length, int minRe
         r.failure = failure(KeypadMessage::CommunicationError);
     } else if (c > 128) {
         r.failure = failure(KeypadMessage::LockError, c);
-    } else if (length < minRecordLength) {
+    } else if (length < recordLength) {
+        r.kind = RecordResult::CutShort;
         r.failure = failure(KeypadMessage::CommunicationError);
     } else {
         r.kind = RecordResult::Record;
@@ -141,12 +147,35 @@ KeypadContact KeypadExchange::contactKeypad(ContactMode mode, const std::atomic<
     }
 }
 
-qint64 KeypadExchange::lockRequest(const quint8* frame, int length)
+LockAnswer KeypadExchange::lockRequest(const quint8* frame, int length,
+                                       const AnswerComplete& complete)
 {
-    qint64 got = exchangeOnce(frame, length);
-    if (got < 1)
+    LockAnswer result;
+    qint64 got = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
         got = exchangeOnce(frame, length);
-    if (got < 1)
-        close();
-    return got;
+        if (got >= 1 && complete(m_answer, got)) {
+            result.length = got;
+            return result;
+        }
+    }
+    // Nothing of a failed request may be read as an answer.
+    std::memset(m_answer, 0, sizeof m_answer);
+    close();
+    result.failure =
+        failure(got < 1 ? KeypadMessage::NoAnswerFromLock : KeypadMessage::CommunicationError);
+    return result;
+}
+
+LockAnswer KeypadExchange::lockRequest(const quint8* frame, int length, int neededLength)
+{
+    return lockRequest(frame, length,
+                       [neededLength](const quint8*, qint64 got) { return got >= neededLength; });
+}
+
+LockAnswer KeypadExchange::recordRequest(const quint8* frame, int length, int recordLength)
+{
+    return lockRequest(frame, length, [recordLength](const quint8* answer, qint64 got) {
+        return classifyRecordAnswer(answer, got, recordLength).kind != RecordResult::CutShort;
+    });
 }

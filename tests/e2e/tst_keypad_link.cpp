@@ -12,7 +12,9 @@ const char* const context = "DownloadAuditWorker";
 // Contact (one pass), download mode, GetLockStatus, first event: the outcome as text.
 QString runDiscipline(int deviceIndex)
 {
-    KeypadExchange keypad;
+    UsbLink link;
+    link.setReadMode(UsbLink::ReadMode::ReturnOnArrival);
+    KeypadExchange keypad(&link);
     if (!keypad.openKeypadLink(deviceIndex))
         return keypadMessageText(KeypadMessage::UnableToOpen, context);
     std::atomic<bool> stop{false};
@@ -24,15 +26,18 @@ QString runDiscipline(int deviceIndex)
         return keypadMessageText(KeypadMessage::EnableDownloadMode, context);
     }
     quint8 frame[256];
-    qint64 got = keypad.lockRequest(frame, buildGetLockStatus(frame, sizeof frame));
-    if (got < 1)
-        return keypadMessageText(KeypadMessage::NoAnswerFromLock, context);
-    got = keypad.lockRequest(frame, buildReadRecord(frame, sizeof frame, 0x00, 0x00));
-    if (got < 1)
-        return keypadMessageText(KeypadMessage::NoAnswerFromLock, context);
-    const RecordResult record = classifyRecordAnswer(keypad.answer(), got);
+    LockAnswer answer = keypad.lockRequest(frame, buildGetLockStatus(frame, sizeof frame),
+                                           Frame::lockStatusAnswerLength);
+    if (!answer.ok())
+        return answer.failure.text(context);
+    answer = keypad.recordRequest(frame, buildReadRecord(frame, sizeof frame, 0x00, 0x00),
+                                  Frame::eventAnswerLength);
+    if (!answer.ok())
+        return answer.failure.text(context);
+    const RecordResult record =
+        classifyRecordAnswer(keypad.answer(), answer.length, Frame::eventAnswerLength);
     keypad.close();
-    if (record.kind == RecordResult::Failure)
+    if (record.kind != RecordResult::Record && record.kind != RecordResult::NoMoreRecords)
         return record.failure.text(context);
     return record.kind == RecordResult::Record ? QStringLiteral("record")
                                                : QStringLiteral("no more records");
@@ -44,7 +49,7 @@ class TestKeypadLink : public QObject
     Q_OBJECT
 
 private slots:
-    // The link reads "LinkWaitFullWindow"; never from the real user's settings.
+    // The read mode is set on the link; no setting is read from the real user's home.
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void discipline_data();
     void discipline();
@@ -65,6 +70,8 @@ void TestKeypadLink::discipline_data()
         << QStringList{"--no-download-mode"} << "Please enable download mode (function 7) on keypad"
         << 1 << 0;
     QTest::newRow("lock silent once") << QStringList{"--drop-every", "1"} << "record" << 1 << 4;
+    // Every second answer cut in half: each lock request is asked once more.
+    QTest::newRow("lock answers cut") << QStringList{"--truncate-every", "2"} << "record" << 1 << 4;
     QTest::newRow("lock silent") << QStringList{"--silent-lock"} << "No answer from lock" << 1 << 2;
     QTest::newRow("lock error 131")
         << QStringList{"--lock-error", "0x83"} << "Lock error 131" << 1 << 2;

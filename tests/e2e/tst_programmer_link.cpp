@@ -33,6 +33,7 @@ bool TestProgrammerLink::open(DevsimProcess& sim, const QStringList& args, UsbLi
     if (!sim.start(QStringLiteral("programmer"), QStringList{"--speed", "20"} + args))
         return false;
     sim.exportPorts();
+    link.setReadMode(UsbLink::ReadMode::ReturnOnArrival);
     return sim.deviceIndex() >= 0 && link.openLink(sim.deviceIndex(), handle, true, 19200);
 }
 
