@@ -78,9 +78,9 @@ void SettingsDialog::retranslateUi()
 {
     setWindowTitle(tr("Settings"));
     groupBox->setTitle(tr("Date format"));
-    // The two date formats read the same in every language.
-    radioButtonEu->setText(QStringLiteral("dd/mm/yyyy"));
-    radioButtonUs->setText(QStringLiteral("mm/dd/yyyy"));
+    // Translated so that a language may spell or reorder the letters of the pattern.
+    radioButtonEu->setText(tr("dd/mm/yyyy"));
+    radioButtonUs->setText(tr("mm/dd/yyyy"));
     groupBox_2->setTitle(tr("Hour format"));
     radioButton24->setText(tr("24 hours"));
     radioButton12->setText(tr("12 hours"));
