@@ -7,6 +7,7 @@
 #include "E2eShownAudit.h"
 #include "UsbLink.h"
 
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -39,6 +40,7 @@ private slots:
 
     void downloadShowsWhatTheFileShows();
     void replayedExampleFileShowsWhatTheFileShows();
+    void replayKeepsTheEventBlock();
     void eventCounts_data();
     void eventCounts();
     void failures_data();
@@ -153,6 +155,41 @@ void TestE2eDownload::replayedExampleFileShowsWhatTheFileShows()
     QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
     QCOMPARE(E2eShownAudit::shown(*d.store, false), E2eShownAudit::shown(*opened, false));
     QCOMPARE(d.store->lockEvents.size(), opened->lockEvents.size());
+}
+
+// Byte 1 of a stored record that already reads as a record (0x43, 0xAC, or 0x16 with a status
+// from 4 to 128 in byte 2) is replayed as it is: the download saves the file's event block.
+void TestE2eDownload::replayKeepsTheEventBlock()
+{
+    auto store = std::make_unique<AuditStore>();
+    QVERIFY(E2eShownAudit::open(QStringLiteral(CORVATEX_TEST_DATA "/file_lock_v2_example.caud"),
+                                *store));
+    const int events = qMin(40, store->lockEvents.size());
+    QVERIFY(events >= 3);
+    const quint8 kinds[] = {0x43, 0xAC, 0x16};
+    for (int i = 0; i < events; ++i) {
+        quint8* record = store->eventRecordBuffer.data() + 12 * i;
+        record[1] = kinds[i % 3];
+        if (record[1] == 0x16)
+            record[2] = quint8(4 + i % 100); // a status from 4 to 128: still a record
+    }
+    const int eventBytes = 12 * events;
+    std::fill(store->eventRecordBuffer.begin() + eventBytes, store->eventRecordBuffer.end(), 0);
+    const QString path = m_dir.filePath(QStringLiteral("kinds.caud"));
+    AuditFile file;
+    QVERIFY2(file.save(path, *store, QString()), qPrintable(file.errorString()));
+
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, {"--audit", path}), qPrintable(sim.error()));
+    Download d = run(sim.deviceIndex(), 0);
+    QVERIFY2(d.result == QDialog::Accepted, qPrintable(m_messages.join(QLatin1Char(','))));
+    const auto digest = [](const EventRecordBuffer& buffer, int length) {
+        return QCryptographicHash::hash(
+            QByteArray(reinterpret_cast<const char*>(buffer.data()), length),
+            QCryptographicHash::Md5);
+    };
+    QCOMPARE(digest(d.store->eventRecordBuffer, int(d.store->eventRecordBuffer.size())),
+             digest(store->eventRecordBuffer, int(store->eventRecordBuffer.size())));
 }
 
 void TestE2eDownload::eventCounts_data()
