@@ -53,6 +53,8 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void discipline_data();
     void discipline();
+    void wrongSpeedGetsNoAnswer_data();
+    void wrongSpeedGetsNoAnswer();
 };
 
 void TestKeypadLink::discipline_data()
@@ -105,6 +107,51 @@ void TestKeypadLink::discipline()
     const QByteArray log = sim.log();
     QCOMPARE(log.count("REQ 7E 04 A4 91"), keypadRequests);
     QCOMPARE(log.count("REQ 01 "), lockRequests);
+}
+
+void TestKeypadLink::wrongSpeedGetsNoAnswer_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("keypad at 4800") << "keypad" << 4800 << true;
+    QTest::newRow("keypad at 9600") << "keypad" << 9600 << false;
+    QTest::newRow("keypad at 19200") << "keypad" << 19200 << false;
+    QTest::newRow("programmer at 19200") << "programmer" << 19200 << true;
+    QTest::newRow("programmer at 4800") << "programmer" << 4800 << false;
+}
+
+// The simulator reads the line settings of its pseudo-terminal on every request and, like a real
+// device, hears nothing sent at another speed.
+void TestKeypadLink::wrongSpeedGetsNoAnswer()
+{
+    QFETCH(QString, device);
+    QFETCH(int, baud);
+    QFETCH(bool, answered);
+    DevsimProcess sim;
+    QVERIFY2(sim.start(device, QStringList{"--speed", "5"}), qPrintable(sim.error()));
+    sim.exportPorts();
+    QVERIFY(sim.deviceIndex() >= 0);
+
+    UsbLink link;
+    link.setReadMode(UsbLink::ReadMode::ReturnOnArrival);
+    LinkHandle handle = 0;
+    QVERIFY(link.openLink(sim.deviceIndex(), handle, device == QLatin1String("programmer"), baud));
+    quint8 frame[256];
+    const int length = device == QLatin1String("keypad") ? buildGetKeypadStatus(frame, 256)
+                                                         : buildKeyPresence(frame, 256);
+    quint8 answer[256];
+    const qint64 got = link.exchange(handle, frame, length, answer, 256);
+    link.closeLink(handle);
+    sim.stop();
+    if (answered) {
+        QVERIFY(got > 0);
+        QVERIFY(!sim.log().contains("wrong line speed"));
+    } else {
+        QCOMPARE(got, qint64(UsbLink::NoAnswer));
+        QVERIFY(sim.log().contains(
+            QStringLiteral("NOANS wrong line speed %1 baud").arg(baud).toUtf8()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestKeypadLink)
