@@ -1,8 +1,11 @@
 #include "KeypadExchange.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 // The workers that show these texts; listed so that both contexts get them in the catalogues.
@@ -93,6 +96,7 @@ KeypadExchange::~KeypadExchange()
 
 bool KeypadExchange::openKeypadLink(int deviceIndex)
 {
+    m_deviceIndex = deviceIndex;
     return m_link->openLink(deviceIndex, m_handle, false, keypadBaud);
 }
 
@@ -126,8 +130,16 @@ KeypadContact KeypadExchange::contactKeypad(ContactMode mode, const std::atomic<
         if (got < 1)
             got = exchangeOnce(frame, length);
         if (got < 1) {
-            if (mode == WaitForKeypad)
+            if (mode == WaitForKeypad) {
+                // A silent keypad costs its read windows; a bridge that is gone fails at once and
+                // would spin the wait.
+                if (got != UsbLink::NoAnswer && !pauseAndReopen(stopFlag)) {
+                    close();
+                    result.outcome = KeypadContact::Stopped;
+                    return result;
+                }
                 continue;
+            }
             close();
             result.failure = failure(KeypadMessage::NoAnswerFromKeypad);
             return result;
@@ -145,6 +157,23 @@ KeypadContact KeypadExchange::contactKeypad(ContactMode mode, const std::atomic<
         result.length = got;
         return result;
     }
+}
+
+bool KeypadExchange::pauseAndReopen(const std::atomic<bool>* stopFlag)
+{
+    constexpr int sliceMs = 20;
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < UsbLink::firstReadTimeoutMs) {
+        if (stopFlag != nullptr && stopFlag->load())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(sliceMs));
+    }
+    // Until the bridge is back the open fails, the handle stays 0 and the next pass fails at
+    // once again.
+    if (m_deviceIndex >= 0)
+        m_link->openLink(m_deviceIndex, m_handle, false, keypadBaud);
+    return true;
 }
 
 LockAnswer KeypadExchange::lockRequest(const quint8* frame, int length,

@@ -123,7 +123,10 @@ public:
 
     bool openKeypadLink(int deviceIndex);
     // WaitForKeypad repeats passes (stop flag checked before each) until the keypad answers;
-    // OnePass checks the flag once and makes one pass.
+    // OnePass checks the flag once and makes one pass. When a waiting pass fails at once (the
+    // bridge is gone: a read, write, flush or time-out failure rather than no answer), the wait
+    // pauses for one read window, watching the stop flag, and opens the link again by the same
+    // device index, so a cable plugged back in lets the operation go on.
     KeypadContact contactKeypad(ContactMode mode, const std::atomic<bool>* stopFlag);
     // One lock request with one repeat: an answer that is missing or cut short (complete()
     // false) is asked once more. When the repeat fails too the link is closed, with "No answer
@@ -145,7 +148,11 @@ public:
     const quint8* answer() const { return m_answer; }
 
 private:
+    // False when the stop flag was set during the pause.
+    bool pauseAndReopen(const std::atomic<bool>* stopFlag);
+
     UsbLink m_ownLink;
+    int m_deviceIndex = -1;
     UsbLink* m_link;
     LinkHandle m_handle = 0;
     quint8 m_answer[Frame::answerCapacity];

@@ -4,7 +4,12 @@
 #include "Frames.h"
 #include "KeypadExchange.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
+
+#include <atomic>
+#include <sys/resource.h>
+#include <thread>
 
 namespace {
 const char* const context = "DownloadAuditWorker";
@@ -55,6 +60,8 @@ private slots:
     void discipline();
     void wrongSpeedGetsNoAnswer_data();
     void wrongSpeedGetsNoAnswer();
+    void keypadWaitSurvivesAPulledCable_data();
+    void keypadWaitSurvivesAPulledCable();
 };
 
 void TestKeypadLink::discipline_data()
@@ -152,6 +159,73 @@ void TestKeypadLink::wrongSpeedGetsNoAnswer()
         QVERIFY(sim.log().contains(
             QStringLiteral("NOANS wrong line speed %1 baud").arg(baud).toUtf8()));
     }
+}
+
+void TestKeypadLink::keypadWaitSurvivesAPulledCable_data()
+{
+    QTest::addColumn<bool>("cancel"); // Cancel while the cable is out instead of plugging it in
+    QTest::newRow("plugged back in") << false;
+    QTest::newRow("cancelled while out") << true;
+}
+
+// The keypad wait of the audit download with the bridge gone: it neither spins a core nor gives
+// up, and goes on when the same device comes back; Cancel ends it at once.
+void TestKeypadLink::keypadWaitSurvivesAPulledCable()
+{
+    QFETCH(bool, cancel);
+    const QStringList args{"--speed", "5"};
+    DevsimProcess sim;
+    QVERIFY2(sim.start(QStringLiteral("keypad"), args + QStringList{"--silent-keypad"}),
+             qPrintable(sim.error()));
+    sim.exportPorts();
+    const int index = sim.deviceIndex();
+    QVERIFY(index >= 0);
+
+    UsbLink link;
+    link.setReadMode(UsbLink::ReadMode::ReturnOnArrival);
+    KeypadExchange keypad(&link);
+    QVERIFY(keypad.openKeypadLink(index));
+    std::atomic<bool> stop{false};
+    std::atomic<bool> ended{false};
+    KeypadContact contact;
+    std::thread waiting([&] {
+        contact = keypad.contactKeypad(KeypadExchange::WaitForKeypad, &stop);
+        ended = true;
+    });
+    QTRY_VERIFY(sim.log().contains("REQ 7E 04 A4 91")); // the wait is under way
+
+    sim.stop(); // the cable pulled: the pty and its link are gone
+    const auto cpuMs = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    };
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuBefore = cpuMs();
+    QTest::qWait(2000); // the time out of the socket, over which the CPU time is measured
+    const double cpuUsed = cpuMs() - cpuBefore;
+    QVERIFY(!ended);
+    // A wait that spins uses a whole core; paused passes use next to nothing.
+    QVERIFY2(cpuUsed < 0.3 * double(wall.elapsed()),
+             qPrintable(QStringLiteral("%1 ms of CPU in %2 ms").arg(cpuUsed).arg(wall.elapsed())));
+
+    if (cancel) {
+        stop = true;
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 1000);
+        waiting.join();
+        QCOMPARE(int(contact.outcome), int(KeypadContact::Stopped));
+        QVERIFY(!keypad.isOpen());
+        return;
+    }
+    QVERIFY2(sim.replug(QStringLiteral("keypad"), args), qPrintable(sim.error()));
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
+    waiting.join();
+    QCOMPARE(int(contact.outcome), int(KeypadContact::Answered));
+    QVERIFY(keypadDownloadModeOn(keypad.answer(), contact.length));
+    QVERIFY(keypad.isOpen());
+    keypad.close();
 }
 
 QTEST_GUILESS_MAIN(TestKeypadLink)
