@@ -51,6 +51,8 @@ private slots:
     void cancelDuringEvents();
     void commandLine();
     void commandLineFailure();
+    void commandLineChecks_data();
+    void commandLineChecks();
 
 private:
     bool startSim(DevsimProcess& sim, const QStringList& args);
@@ -353,6 +355,84 @@ void TestE2eDownload::commandLineFailure()
     QVERIFY(download.readAllStandardError().contains(
         "Please enable download mode (function 7) on keypad"));
     QVERIFY(!QFile::exists(out));
+}
+
+void TestE2eDownload::commandLineChecks_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::addColumn<QStringList>("cliArgs"); // OUT stands for the output file, TRACE for a trace
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("contacted"); // the device got a request
+    QTest::addColumn<bool>("written");   // the audit file exists afterwards
+
+    QTest::newRow("keypad silent past --wait")
+        << "keypad" << QStringList{"--silent-keypad"}
+        << QStringList{"download", "--wait", "1", "-o", "OUT"} << 5 << "No answer from keypad"
+        << true << false;
+    QTest::newRow("no key past --wait") << "programmer" << QStringList{"--no-key", "600000"}
+                                        << QStringList{"read-key", "--wait", "1", "-o", "OUT"} << 5
+                                        << "Waiting for Dallas key..." << true << false;
+    QTest::newRow("key of another type past --wait")
+        << "programmer" << QStringList{"--key-type", "0x0B"}
+        << QStringList{"write-key", "--yes", "--wait", "1"} << 5 << "Dallas key not valid" << true
+        << false;
+    QTest::newRow("bad --wait") << "keypad" << QStringList()
+                                << QStringList{"download", "--wait", "-3", "-o", "OUT"} << 2
+                                << "--wait needs a number of seconds from 0" << false << false;
+    QTest::newRow("output folder missing")
+        << "keypad" << QStringList() << QStringList{"download", "-o", "missing/OUT"} << 2
+        << "Cannot write file" << false << false;
+    QTest::newRow("key output folder missing")
+        << "programmer" << QStringList() << QStringList{"read-key", "-o", "missing/OUT"} << 2
+        << "Cannot write file" << false << false;
+    QTest::newRow("trace folder missing")
+        << "keypad" << QStringList()
+        << QStringList{"download", "-o", "OUT", "--trace", "missing/TRACE"} << 2
+        << "Cannot write file" << false << false;
+    // The download itself succeeds and is saved, but its trace is lost: not a success.
+    QTest::newRow("trace write fails")
+        << "keypad" << QStringList{"--events", "5"}
+        << QStringList{"download", "-o", "OUT", "--trace", "/dev/full"} << 6
+        << "Cannot write file: /dev/full" << true << true;
+}
+
+void TestE2eDownload::commandLineChecks()
+{
+    QFETCH(QString, device);
+    QFETCH(QStringList, simArgs);
+    QFETCH(QStringList, cliArgs);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QFETCH(bool, contacted);
+    QFETCH(bool, written);
+
+    DevsimProcess sim;
+    QVERIFY2(sim.start(device, fast + simArgs), qPrintable(sim.error()));
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.caud"));
+    QStringList args;
+    for (const QString& arg : cliArgs) {
+        if (arg == QLatin1String("OUT"))
+            args << out;
+        else if (arg == QLatin1String("missing/OUT"))
+            args << dir.filePath(QStringLiteral("missing/out.caud"));
+        else if (arg == QLatin1String("missing/TRACE"))
+            args << dir.filePath(QStringLiteral("missing/trace.txt"));
+        else
+            args << arg;
+    }
+    args << QStringLiteral("--port") << sim.linkPath();
+    QProcess cli;
+    cli.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"), args);
+    QVERIFY(cli.waitForFinished(30000));
+    const QString errors = QString::fromUtf8(cli.readAllStandardError());
+    QVERIFY2(errors.contains(message), qPrintable(errors));
+    QCOMPARE(cli.exitCode(), exitCode);
+    QCOMPARE(QFile::exists(out), written);
+    sim.stop();
+    QCOMPARE(sim.log().contains("REQ "), contacted);
 }
 
 QTEST_MAIN(TestE2eDownload)
