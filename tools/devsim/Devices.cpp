@@ -59,8 +59,17 @@ QByteArray KeypadDevice::withCrc(QByteArray answer)
     return answer;
 }
 
+void KeypadDevice::answerLost()
+{
+    // The event whose answer was lost is the one a repeated request gets.
+    if (m_advanced)
+        --m_nextEvent;
+    m_advanced = false;
+}
+
 Reply KeypadDevice::handle(const QByteArray& frame, double)
 {
+    m_advanced = false;
     if (!answerCrcValid(u8(frame), frame.size()))
         return silence(QStringLiteral("request CRC wrong"));
     if (m_faults.silentKeypad)
@@ -167,6 +176,7 @@ Reply KeypadDevice::lockAnswer(const QByteArray& frame)
         if (m_nextEvent >= m_lock.events.size())
             return answer(noMore(), latency);
         const auto& e = m_lock.events.at(m_nextEvent++);
+        m_advanced = true;
         // The stored bytes go out as they are whenever byte 1 already reads as a record (0, or
         // 4 to 128), so a download saves the file's event block unchanged; other values (older
         // files hold 0x02 there) would not be taken for a record and become a record kind.

@@ -215,7 +215,10 @@ void PtyServer::serveFrame(const QByteArray& frame, double frameSeenMs)
     const double requestEnd = frameSeenMs + frame.size() * byteMs();
     double start = requestEnd + reply.latencyMs / m_options.speed;
     start = qMax(start, frameSeenMs + minimumTurnaroundMs);
-    sendPaced(damaged(reply.bytes), start);
+    const QByteArray sent = damaged(reply.bytes);
+    if (sent != reply.bytes)
+        m_device.answerLost();
+    sendPaced(sent, start);
 }
 
 QByteArray PtyServer::damaged(QByteArray answer)
