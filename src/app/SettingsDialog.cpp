@@ -33,13 +33,10 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent)
     setupUi();
 
     m_settingsPath = settingsFilePath();
-    QSettings settings(m_settingsPath, QSettings::IniFormat);
-    const int dateFormat = settings.value(QStringLiteral("DateFormat"), 0).toInt();
-    const int hourFormat = settings.value(QStringLiteral("HourFormat"), 0).toInt();
-    const int auditType = settings.value(QStringLiteral("AuditType"), 1).toInt();
-    (dateFormat == 0 ? radioButtonEu : radioButtonUs)->setChecked(true);
-    (hourFormat == 0 ? radioButton24 : radioButton12)->setChecked(true);
-    (auditType == 0 ? radioButtonFull : radioButtonSimple)->setChecked(true);
+    const DisplaySettings settings = DisplaySettings::read();
+    (settings.dateFormat == 0 ? radioButtonEu : radioButtonUs)->setChecked(true);
+    (settings.hourFormat == 0 ? radioButton24 : radioButton12)->setChecked(true);
+    (settings.auditType == 0 ? radioButtonFull : radioButtonSimple)->setChecked(true);
 }
 
 void SettingsDialog::setupUi()
