@@ -5,6 +5,7 @@
 #include "DialogMessages.h"
 #include "DownloadAuditDialog.h"
 #include "E2eShownAudit.h"
+#include "Settings.h"
 #include "UsbLink.h"
 
 #include <QCryptographicHash>
@@ -66,6 +67,9 @@ private:
 void TestE2eDownload::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // Every setting at its default (the read mode of the link, the display formats), whatever
+    // an earlier test program left in the same home.
+    QFile::remove(settingsFilePath());
     QVERIFY(m_dir.isValid());
 }
 

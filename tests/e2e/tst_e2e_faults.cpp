@@ -10,6 +10,7 @@
 #include "MainWindow.h"
 #include "MessageBox.h"
 #include "SelectLockDialog.h"
+#include "Settings.h"
 #include "UsersLogDialog.h"
 
 #include <QApplication>
@@ -150,6 +151,9 @@ private:
 void TestE2eFaults::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // Every setting at its default (the read mode of the link, the display formats), whatever
+    // an earlier test program left in the same home.
+    QFile::remove(settingsFilePath());
 }
 
 void TestE2eFaults::init()

@@ -5,6 +5,7 @@
 #include "DialogMessages.h"
 #include "E2eShownAudit.h"
 #include "ReadDallasDialog.h"
+#include "Settings.h"
 #include "WriteDallasDialog.h"
 
 #include <QLabel>
@@ -60,6 +61,9 @@ private:
 void TestE2eKey::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // Every setting at its default (the read mode of the link, the display formats), whatever
+    // an earlier test program left in the same home.
+    QFile::remove(settingsFilePath());
     QVERIFY(m_dir.isValid());
 }
 

@@ -3,6 +3,7 @@
 #include "DevsimProcess.h"
 #include "Frames.h"
 #include "KeypadExchange.h"
+#include "Settings.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -55,7 +56,13 @@ class TestKeypadLink : public QObject
 
 private slots:
     // The read mode is set on the link; no setting is read from the real user's home.
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // Every setting at its default (the read mode of the link, the display formats),
+        // whatever an earlier test program left in the same home.
+        QFile::remove(settingsFilePath());
+    }
     void discipline_data();
     void discipline();
     void wrongSpeedGetsNoAnswer_data();

@@ -2,6 +2,7 @@
 #include "DownloadAuditDialog.h"
 #include "ReadDallasDialog.h"
 #include "SelectLockDialog.h"
+#include "Settings.h"
 #include "UsersLogDialog.h"
 #include "WorkerScript.h"
 #include "WriteDallasDialog.h"
@@ -88,6 +89,9 @@ private:
 void TestDialogs::init()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // Every setting at its default (the read mode of the link, the display formats), whatever
+    // an earlier test program left in the same home.
+    QFile::remove(settingsFilePath());
     m_messages.clear();
     m_onMessage = nullptr;
     DialogMessages::setHook(
