@@ -41,7 +41,7 @@ bool runEvents(UsbLink::ReadMode mode, int index, int count, Run& run)
         return false;
     quint8 frame[256];
     int length = buildReadRecord(frame, sizeof frame, 0x00, 0x00);
-    if (keypad.lockRequest(frame, length) < 1)
+    if (!keypad.recordRequest(frame, length, Frame::eventAnswerLength).ok())
         return false;
     length = buildNextEvent(frame, sizeof frame);
     QElapsedTimer timer;
@@ -49,7 +49,8 @@ bool runEvents(UsbLink::ReadMode mode, int index, int count, Run& run)
         timer.start();
         const qint64 got = keypad.exchangeOnce(frame, length);
         const double ms = double(timer.nsecsElapsed()) / 1e6;
-        if (got < 1 || classifyRecordAnswer(keypad.answer(), got).kind != RecordResult::Record)
+        if (got < 1 || classifyRecordAnswer(keypad.answer(), got, Frame::eventAnswerLength).kind !=
+                           RecordResult::Record)
             break;
         run.measuredMs += ms;
         run.floorMs += double(length + got) * 10.0 * 1000.0 / baud + latencyMs + silenceMs;

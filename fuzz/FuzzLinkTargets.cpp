@@ -35,8 +35,9 @@ void useAnswer(const quint8* answer, qint64 length)
 {
     answerCrcValid(answer, length);
     classifyLockAnswer(answer, length);
-    classifyRecordAnswer(answer, length);
-    classifyRecordAnswer(answer, length, 10);
+    classifyRecordAnswer(answer, length, Frame::eventAnswerLength);
+    classifyRecordAnswer(answer, length, Frame::timeChangeAnswerLength);
+    UsersLog::entryAnswerComplete(answer, length);
     keypadDownloadModeOn(answer, length);
     quint8 info[12];
     copyAnswerBytes(info, int(sizeof info), answer, length, 3);
@@ -126,7 +127,7 @@ int fuzzExchange(const std::uint8_t* data, std::size_t size)
             break;
         }
         default: {
-            const qint64 got = keypad.lockRequest(frame, length);
+            const qint64 got = keypad.lockRequest(frame, length, 1).length;
             fuzzCheck(got <= Frame::answerCapacity, "lock answer within its buffer");
             if (got > 0) {
                 ++answered;

@@ -194,7 +194,11 @@ QByteArray readKeySession(const DallasImageBytes& image)
     QList<QByteArray> list{hex("04 06 00 5A"), hex("0B 06 0C 01 02 03 04 05 06 07 08")};
     for (int i = 0; i < DallasImage::blockCount; ++i) {
         const QByteArray block(reinterpret_cast<const char*>(image.data()) + 32 * i, 32);
-        list << hex("23 04") + block + char(0x99);
+        // A whole block answer carries its frame CRC.
+        QByteArray answer = hex("23 04") + block;
+        answer.append(
+            char(crc8(reinterpret_cast<const quint8*>(answer.constData()), answer.size())));
+        list << answer;
     }
     return answers(list);
 }

@@ -752,14 +752,6 @@ Dallas</translation>
         <translation>Configuración modificada</translation>
     </message>
     <message>
-        <source>Door opened (REED sensor</source>
-        <translation>Puerta abierta (sensor REED</translation>
-    </message>
-    <message>
-        <source>Door closed (REED sensor</source>
-        <translation>Puerta cerrada (sensor REED</translation>
-    </message>
-    <message>
         <source>Time and date changed</source>
         <translation>Hora y fecha modificadas</translation>
     </message>
@@ -1005,6 +997,14 @@ Dallas</translation>
         <comment>filter bar</comment>
         <translation>Borrar</translation>
     </message>
+    <message>
+        <source>Door opened (REED sensor)</source>
+        <translation>Puerta abierta (sensor REED)</translation>
+    </message>
+    <message>
+        <source>Door closed (REED sensor)</source>
+        <translation>Puerta cerrada (sensor REED)</translation>
+    </message>
 </context>
 <context>
     <name>ReadDallasDialog</name>
@@ -1104,6 +1104,14 @@ Dallas</translation>
     <message>
         <source>Cancel</source>
         <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>dd/mm/yyyy</source>
+        <translation>dd/mm/aaaa</translation>
+    </message>
+    <message>
+        <source>mm/dd/yyyy</source>
+        <translation>mm/dd/aaaa</translation>
     </message>
 </context>
 <context>

@@ -752,14 +752,6 @@ audit Dallas</translation>
         <translation>Configurazione modificata</translation>
     </message>
     <message>
-        <source>Door opened (REED sensor</source>
-        <translation>Porta aperta (sensore REED</translation>
-    </message>
-    <message>
-        <source>Door closed (REED sensor</source>
-        <translation>Porta chiusa (sensore REED</translation>
-    </message>
-    <message>
         <source>Time and date changed</source>
         <translation>Ora e data modificate</translation>
     </message>
@@ -1005,6 +997,14 @@ audit Dallas</translation>
         <comment>filter bar</comment>
         <translation>Azzera</translation>
     </message>
+    <message>
+        <source>Door opened (REED sensor)</source>
+        <translation>Porta aperta (sensore REED)</translation>
+    </message>
+    <message>
+        <source>Door closed (REED sensor)</source>
+        <translation>Porta chiusa (sensore REED)</translation>
+    </message>
 </context>
 <context>
     <name>ReadDallasDialog</name>
@@ -1104,6 +1104,14 @@ audit Dallas</translation>
     <message>
         <source>Cancel</source>
         <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>dd/mm/yyyy</source>
+        <translation>gg/mm/aaaa</translation>
+    </message>
+    <message>
+        <source>mm/dd/yyyy</source>
+        <translation>mm/gg/aaaa</translation>
     </message>
 </context>
 <context>

@@ -28,8 +28,10 @@
 #include <QBrush>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDataStream>
 #include <QDateTime>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -37,6 +39,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QRect>
+#include <QScreen>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -45,6 +49,53 @@
 #include <algorithm>
 
 namespace {
+
+// The stored geometry with every rectangle no larger than the available screen. The setting is
+// outside input: a crafted size would have the window allocate a backing store that large at
+// every start. The layout is that of QWidget::saveGeometry (versions 1 to 3); anything else is
+// passed on for restoreGeometry to refuse.
+QByteArray geometryWithin(const QByteArray& stored, const QSize& available)
+{
+    QDataStream in(stored);
+    in.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    QRect frame;
+    QRect normal;
+    QRect geometry;
+    qint32 screen = 0;
+    qint32 screenWidth = 0;
+    quint8 maximized = 0;
+    quint8 fullScreen = 0;
+    in >> magic >> major >> minor >> frame >> normal >> screen >> maximized >> fullScreen;
+    if (major > 1)
+        in >> screenWidth;
+    if (major > 2)
+        in >> geometry;
+    if (in.status() != QDataStream::Ok || magic != 0x1D9D0CB || major < 1 || major > 3 ||
+        !available.isValid())
+        return stored;
+    const auto fits = [&available](const QRect& r) {
+        return r.width() <= available.width() && r.height() <= available.height();
+    };
+    if (fits(frame) && fits(normal) && fits(geometry))
+        return stored;
+    const auto shrink = [&available](QRect r) {
+        r.setSize(r.size().boundedTo(available));
+        return r;
+    };
+    QByteArray fitted;
+    QDataStream out(&fitted, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_4_0);
+    out << magic << major << minor << shrink(frame) << shrink(normal) << screen << maximized
+        << fullScreen;
+    if (major > 1)
+        out << screenWidth;
+    if (major > 2)
+        out << shrink(geometry);
+    return fitted;
+}
 
 QString& translationsDirOverride()
 {
@@ -89,7 +140,10 @@ MainWindow::MainWindow(QWidget* parent)
 
     {
         QSettings settings(openSettingsPath(), QSettings::IniFormat);
-        restoreGeometry(settings.value(QStringLiteral("mainWindowGeometry")).toByteArray());
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QSize available = screen != nullptr ? screen->availableGeometry().size() : QSize();
+        restoreGeometry(geometryWithin(
+            settings.value(QStringLiteral("mainWindowGeometry")).toByteArray(), available));
         restoreState(settings.value(QStringLiteral("mainWindowState")).toByteArray());
     }
 

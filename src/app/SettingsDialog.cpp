@@ -33,13 +33,10 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent)
     setupUi();
 
     m_settingsPath = settingsFilePath();
-    QSettings settings(m_settingsPath, QSettings::IniFormat);
-    const int dateFormat = settings.value(QStringLiteral("DateFormat"), 0).toInt();
-    const int hourFormat = settings.value(QStringLiteral("HourFormat"), 0).toInt();
-    const int auditType = settings.value(QStringLiteral("AuditType"), 1).toInt();
-    (dateFormat == 0 ? radioButtonEu : radioButtonUs)->setChecked(true);
-    (hourFormat == 0 ? radioButton24 : radioButton12)->setChecked(true);
-    (auditType == 0 ? radioButtonFull : radioButtonSimple)->setChecked(true);
+    const DisplaySettings settings = DisplaySettings::read();
+    (settings.dateFormat == 0 ? radioButtonEu : radioButtonUs)->setChecked(true);
+    (settings.hourFormat == 0 ? radioButton24 : radioButton12)->setChecked(true);
+    (settings.auditType == 0 ? radioButtonFull : radioButtonSimple)->setChecked(true);
 }
 
 void SettingsDialog::setupUi()
@@ -78,9 +75,9 @@ void SettingsDialog::retranslateUi()
 {
     setWindowTitle(tr("Settings"));
     groupBox->setTitle(tr("Date format"));
-    // The two date formats read the same in every language.
-    radioButtonEu->setText(QStringLiteral("dd/mm/yyyy"));
-    radioButtonUs->setText(QStringLiteral("mm/dd/yyyy"));
+    // Translated so that a language may spell or reorder the letters of the pattern.
+    radioButtonEu->setText(tr("dd/mm/yyyy"));
+    radioButtonUs->setText(tr("mm/dd/yyyy"));
     groupBox_2->setTitle(tr("Hour format"));
     radioButton24->setText(tr("24 hours"));
     radioButton12->setText(tr("12 hours"));

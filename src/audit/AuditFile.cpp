@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -226,6 +227,9 @@ bool AuditFile::load(const QString& fileName, AuditStore& store)
     m_errorString.clear();
     m_label.clear();
     store.reset(true);
+    // A named pipe or a device would block the open or the read until something writes to it.
+    if (!QFileInfo(fileName).isFile())
+        return invalidFile(store);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileSize)
         return invalidFile(store);

@@ -189,7 +189,10 @@ void applyDaylightSaving(AuditStore& store, const DstRule& rule)
                 const AuditEvent& change = changes.at(k);
                 if (change.time != 0 && change.time < e.time && change.code == timeChangedCode) {
                     referenceKnown = true;
-                    referenceInDst = window.contains(change.time);
+                    // Whether the setting was made in summer time is decided by the window of
+                    // the setting's own year: a lock set once at installation keeps that state.
+                    const int changeYear = dateTimeFromAuditTime(change.time).date().year();
+                    referenceInDst = windowOfYear(changeYear, rule).contains(change.time);
                     break;
                 }
             }

@@ -92,9 +92,9 @@ const char* eventNameSource(int code, int user)
         return QT_TRANSLATE_NOOP("MainWindow", "Configuration changed");
     // The lock reports these two without the closing parenthesis.
     case 160:
-        return QT_TRANSLATE_NOOP("MainWindow", "Door opened (REED sensor");
+        return QT_TRANSLATE_NOOP("MainWindow", "Door opened (REED sensor)");
     case 161:
-        return QT_TRANSLATE_NOOP("MainWindow", "Door closed (REED sensor");
+        return QT_TRANSLATE_NOOP("MainWindow", "Door closed (REED sensor)");
     case 224:
         return QT_TRANSLATE_NOOP("MainWindow", "Time and date changed");
     case 225:

@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <limits>
+
 QString settingsFilePath()
 {
     // The writable data location ends with the application name; the file lives one level up,
@@ -22,12 +24,31 @@ QString settingsFilePath()
     return path + QStringLiteral("/Settings.ini");
 }
 
+namespace {
+// A stored integer; the default when it is missing, not a number or beyond an int, which
+// QVariant::toInt would wrap (4294967297 reads as 1 there).
+int storedInt(const QSettings& settings, const QString& key, int defaultValue)
+{
+    const QVariant stored = settings.value(key);
+    if (!stored.isValid())
+        return defaultValue;
+    bool ok = false;
+    const qlonglong value = stored.toString().trimmed().toLongLong(&ok);
+    if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return defaultValue;
+    return int(value);
+}
+
+int inRange(int value, int low, int high, int defaultValue)
+{
+    return value >= low && value <= high ? value : defaultValue;
+}
+} // namespace
+
 int readSettingInt(const QString& key, int defaultValue)
 {
     QSettings settings(settingsFilePath(), QSettings::IniFormat);
-    bool ok = false;
-    const int value = settings.value(key, defaultValue).toInt(&ok);
-    return ok ? value : defaultValue;
+    return storedInt(settings, key, defaultValue);
 }
 
 void writeSettingInt(const QString& key, int value)
@@ -39,15 +60,10 @@ void writeSettingInt(const QString& key, int value)
 DisplaySettings DisplaySettings::read()
 {
     QSettings settings(settingsFilePath(), QSettings::IniFormat);
-    // A value that is not a number counts as missing, as in readSettingInt.
-    auto intValue = [&settings](const QString& key, int defaultValue) {
-        bool ok = false;
-        const int value = settings.value(key, defaultValue).toInt(&ok);
-        return ok ? value : defaultValue;
-    };
+    // Each setting is 0 or 1; anything else (a crafted or damaged file) is the default.
     DisplaySettings s;
-    s.dateFormat = intValue(QStringLiteral("DateFormat"), 0);
-    s.hourFormat = intValue(QStringLiteral("HourFormat"), 0);
-    s.auditType = intValue(QStringLiteral("AuditType"), 1);
+    s.dateFormat = inRange(storedInt(settings, QStringLiteral("DateFormat"), 0), 0, 1, 0);
+    s.hourFormat = inRange(storedInt(settings, QStringLiteral("HourFormat"), 0), 0, 1, 0);
+    s.auditType = inRange(storedInt(settings, QStringLiteral("AuditType"), 1), 0, 1, 1);
     return s;
 }

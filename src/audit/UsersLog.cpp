@@ -87,14 +87,30 @@ quint8 emptyRecordMarker(int userClass)
     return (userClass == 2 || userClass == 3) ? setupMarker : noLogMarker;
 }
 
+bool entryAnswerMarked(const quint8* answer, qint64 length)
+{
+    return byteAt(answer, length, 0) == entryMarker;
+}
+
+bool entryAnswerComplete(const quint8* answer, qint64 length)
+{
+    if (!entryAnswerMarked(answer, length))
+        return true;
+    if (length < 3)
+        return false; // neither the kind nor the unsupported status can be told
+    if (answer[1] == entryEmptyKind || answer[2] == unsupportedStatus)
+        return true;
+    return length >= entryAnswerLength;
+}
+
 bool answerMeansUnsupported(const quint8* answer, qint64 length)
 {
-    return length > 2 && answer && answer[2] == 0x8A;
+    return length > 2 && answer && answer[2] == unsupportedStatus;
 }
 
 void storeRecord(quint8* record, const quint8* answer, qint64 length, int userClass)
 {
-    if (byteAt(answer, length, 1) == 0x80) {
+    if (byteAt(answer, length, 1) == entryEmptyKind) {
         std::memset(record, 0, recordSize);
         record[0] = emptyRecordMarker(userClass);
         return;

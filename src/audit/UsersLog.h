@@ -20,6 +20,14 @@ constexpr int displayedRows = 64;
 constexpr quint8 noLogMarker = 0x80;
 constexpr quint8 setupMarker = 0x12;
 
+// The lock's answer to an entry request: byte 0 is entryMarker, byte 1 entryEmptyKind when the
+// user has no entry, byte 2 unsupportedStatus when the lock keeps no users log; an entry that
+// exists is read from bytes 2 to 9.
+constexpr quint8 entryMarker = 0x81;
+constexpr quint8 entryEmptyKind = 0x80;
+constexpr quint8 unsupportedStatus = 0x8A;
+constexpr int entryAnswerLength = 10;
+
 // The lock's identity answer carries one class character per user position from this byte on.
 constexpr int classCharacterOffset = 55;
 // An identity answer shorter than this does not carry every class character.
@@ -36,6 +44,14 @@ std::array<int, entryCount> classTable(const quint8* answer, qint64 length);
 // Byte 0 of the record of a user without a log entry: installed at set-up for classes 2 and 3,
 // otherwise no log.
 quint8 emptyRecordMarker(int userClass);
+
+// Entry answers start with 0x81 like the lock's record answers; anything else is garbled.
+bool entryAnswerMarked(const quint8* answer, qint64 length);
+
+// False when a marked entry answer ends before a byte that is read from it: its kind (byte 1),
+// the unsupported status (byte 2) or, for an entry that exists, its bytes 2 to 9. Such an answer
+// is a failed exchange, never stored. An unmarked answer counts as complete (it fails anyway).
+bool entryAnswerComplete(const quint8* answer, qint64 length);
 
 // True when the lock's answer to an entry request says it has no users log at all.
 bool answerMeansUnsupported(const quint8* answer, qint64 length);

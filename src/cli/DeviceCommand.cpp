@@ -23,6 +23,7 @@ namespace {
 
 const QString portOption = QStringLiteral("port");
 const QString traceOption = QStringLiteral("trace");
+const QString waitOption = QStringLiteral("wait");
 
 std::atomic_bool* interruptFlag = nullptr;
 
@@ -134,7 +135,11 @@ DeviceCommand::DeviceCommand(Partner partner, bool portRequired)
             << QCommandLineOption(traceOption,
                                   QStringLiteral("Write every exchange in hex with timestamps "
                                                  "to FILE."),
-                                  QStringLiteral("FILE"));
+                                  QStringLiteral("FILE"))
+            << QCommandLineOption(waitOption,
+                                  QStringLiteral("Give up waiting for the keypad or the key "
+                                                 "after SECONDS (default 120, 0 = for ever)."),
+                                  QStringLiteral("SECONDS"));
 }
 
 int DeviceCommand::execute(const QStringList& arguments)
@@ -162,6 +167,15 @@ int DeviceCommand::execute(const QStringList& arguments)
         return UsageError;
     }
 
+    if (parser->isSet(waitOption)) {
+        bool ok = false;
+        m_waitSeconds = parser->value(waitOption).toInt(&ok);
+        if (!ok || m_waitSeconds < 0) {
+            errorStream() << QStringLiteral("--wait needs a number of seconds from 0\n");
+            return UsageError;
+        }
+    }
+
     if (UsbLink().enumerateDevices().isEmpty()) {
         errorStream() << QCoreApplication::translate("MainWindow",
                                                      "Unable to find any USB interface")
@@ -183,8 +197,54 @@ int DeviceCommand::execute(const QStringList& arguments)
     } else {
         result = run(*parser, index);
     }
+    const bool traceFailed = LinkTrace::writeFailed();
     LinkTrace::stop();
+    if (traceFailed) {
+        errorStream() << QStringLiteral("Cannot write file: %1\n").arg(parser->value(traceOption));
+        if (result == Success)
+            result = ExportFailed;
+    }
     return result;
+}
+
+bool DeviceCommand::outputWritable(const QString& path)
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    const bool ok = folder.isDir() && folder.isWritable() &&
+                    (!file.exists() || (file.isFile() && file.isWritable()));
+    if (!ok)
+        errorStream() << QStringLiteral("Cannot write file: %1\n").arg(path);
+    return ok;
+}
+
+DeviceCommand::WaitLimit::WaitLimit(const StopFlag& stop, int seconds) : m_stop(stop)
+{
+    if (seconds <= 0)
+        return;
+    m_thread = std::thread([this, seconds] {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_wake.wait_for(lock, std::chrono::seconds(seconds), [this] { return !m_waiting; }))
+            return;
+        m_expired = true;
+        m_stop->store(true);
+    });
+}
+
+DeviceCommand::WaitLimit::~WaitLimit()
+{
+    passed();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void DeviceCommand::WaitLimit::passed()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_waiting = false;
+    }
+    m_wake.notify_all();
 }
 
 void DeviceCommand::watchInterrupt(const StopFlag& stop)

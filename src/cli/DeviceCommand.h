@@ -4,12 +4,19 @@
 
 #include "StopFlag.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 class QCommandLineParser;
 struct AuditStore;
 
 // A command that talks to a device through a bridge: the keypad with the lock behind it, or the
 // Dallas key programmer. --port picks the bridge by its place in the interface list or by the
-// path of its serial port; --trace writes every exchange to a file in hex.
+// path of its serial port; --trace writes every exchange to a file in hex; --wait bounds the wait
+// for the keypad or the key (the window waits for ever).
 class DeviceCommand : public Command
 {
 public:
@@ -32,6 +39,35 @@ protected:
 
     // Runs the operation on the bridge with the given index in the interface list.
     virtual int run(const QCommandLineParser& parser, int deviceIndex) = 0;
+
+    // --wait in seconds; 0 waits for ever.
+    int waitSeconds() const { return m_waitSeconds; }
+
+    // False (with the message printed) when the audit file cannot be written: its folder is
+    // missing or not writable, or the path is not a writable file. Checked before the device is
+    // talked to, so an hour's download is not lost at the end.
+    static bool outputWritable(const QString& path);
+
+    // Ends a device wait that outlasts --wait by setting the worker's stop flag. The wait runs
+    // from construction until passed() (the worker's first percentage).
+    class WaitLimit
+    {
+    public:
+        WaitLimit(const StopFlag& stop, int seconds);
+        ~WaitLimit();
+        WaitLimit(const WaitLimit&) = delete;
+        WaitLimit& operator=(const WaitLimit&) = delete;
+        void passed();
+        bool expired() const { return m_expired; }
+
+    private:
+        StopFlag m_stop;
+        std::mutex m_mutex;
+        std::condition_variable m_wake;
+        bool m_waiting = true;
+        std::atomic<bool> m_expired{false};
+        std::thread m_thread;
+    };
 
     // Merges and reduces the decoded events as the window shows them, then writes the audit
     // file Save would write (labelled with the keypad date). DeviceFailure when it cannot.
@@ -56,4 +92,5 @@ protected:
 private:
     Partner m_partner;
     bool m_portRequired;
+    int m_waitSeconds = 120;
 };

@@ -2,6 +2,7 @@
 
 #include "DownloadAuditWorker.h"
 #include "EventDecoding.h"
+#include "KeypadExchange.h"
 #include "LockInfoDecoding.h"
 #include "TextOutput.h"
 
@@ -37,6 +38,8 @@ int DownloadCommand::run(const QCommandLineParser& parser, int deviceIndex)
         errorStream() << QStringLiteral("-o OUT.caud is required\n");
         return UsageError;
     }
+    if (!outputWritable(output))
+        return UsageError;
     int eventCount = defaultEventCount;
     if (parser.isSet(eventsOption)) {
         bool ok = false;
@@ -58,8 +61,12 @@ int DownloadCommand::run(const QCommandLineParser& parser, int deviceIndex)
                                &success);
     QObject::connect(&worker, &DownloadAuditWorker::SetText,
                      [&](const QString& message, bool) { printer.text(message); });
-    QObject::connect(&worker, &DownloadAuditWorker::setProgress,
-                     [&](bool set) { determinate = set; });
+    WaitLimit keypadWait(worker.stopFlag(), waitSeconds());
+    QObject::connect(&worker, &DownloadAuditWorker::setProgress, [&](bool set) {
+        determinate = set;
+        if (set)
+            keypadWait.passed(); // the keypad answered
+    });
     QObject::connect(&worker, &DownloadAuditWorker::updateProgress,
                      [&](int value) { printer.percent(value, determinate); });
     QObject::connect(&worker, &DownloadAuditWorker::ErrorCritical,
@@ -71,6 +78,8 @@ int DownloadCommand::run(const QCommandLineParser& parser, int deviceIndex)
     worker.doWork();
     stopWatchingInterrupt();
     if (!success) {
+        if (keypadWait.expired())
+            failure = keypadMessageText(KeypadMessage::NoAnswerFromKeypad, "DownloadAuditWorker");
         errorStream() << (failure.isEmpty() ? QStringLiteral("Cancelled") : failure) << '\n';
         return DeviceFailure;
     }

@@ -5,6 +5,7 @@
 #include "TextOutput.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 #include <memory>
 
@@ -28,6 +29,8 @@ int ReadKeyCommand::run(const QCommandLineParser& parser, int deviceIndex)
         errorStream() << QStringLiteral("-o OUT.caud is required\n");
         return UsageError;
     }
+    if (!outputWritable(output))
+        return UsageError;
     Q_UNUSED(deviceIndex) // the programmer is bridge 0
 
     auto store = std::make_unique<AuditStore>();
@@ -36,9 +39,18 @@ int ReadKeyCommand::run(const QCommandLineParser& parser, int deviceIndex)
     ProgressPrinter printer;
     bool determinate = false;
     ReadDallasWorker worker(&store->dallasImage, DallasImage::blockCount);
-    QObject::connect(&worker, &ReadDallasWorker::SetText,
-                     [&](const QString& message, bool) { printer.text(message); });
-    QObject::connect(&worker, &ReadDallasWorker::setProgress, [&](bool set) { determinate = set; });
+    WaitLimit keyWait(worker.stopFlag(), waitSeconds());
+    QString keyState; // the key wait's last text, which its time-out repeats
+    QObject::connect(&worker, &ReadDallasWorker::SetText, [&](const QString& message, bool) {
+        printer.text(message);
+        if (!keyWait.expired())
+            keyState = message;
+    });
+    QObject::connect(&worker, &ReadDallasWorker::setProgress, [&](bool set) {
+        determinate = set;
+        if (set)
+            keyWait.passed(); // the first block is under way
+    });
     QObject::connect(&worker, &ReadDallasWorker::updateProgress,
                      [&](int value) { printer.percent(value, determinate); });
     QObject::connect(&worker, &ReadDallasWorker::ErrorCritical,
@@ -53,6 +65,11 @@ int ReadKeyCommand::run(const QCommandLineParser& parser, int deviceIndex)
     worker.doWork();
     stopWatchingInterrupt();
     if (!done) {
+        if (keyWait.expired()) {
+            failure = keyState.isEmpty() ? QCoreApplication::translate("ReadDallasWorker",
+                                                                       "Waiting for Dallas key...")
+                                         : keyState;
+        }
         errorStream() << (failure.isEmpty() ? QStringLiteral("Cancelled") : failure) << '\n';
         return DeviceFailure;
     }

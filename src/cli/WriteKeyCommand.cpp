@@ -5,6 +5,7 @@
 #include "WriteDallasWorker.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QTextStream>
 
 #include <cstdio>
@@ -49,10 +50,18 @@ int WriteKeyCommand::run(const QCommandLineParser& parser, int deviceIndex)
     ProgressPrinter printer;
     bool determinate = false;
     WriteDallasWorker worker(&store->dallasImage, blocks);
-    QObject::connect(&worker, &WriteDallasWorker::SetText,
-                     [&](const QString& message, bool) { printer.text(message); });
-    QObject::connect(&worker, &WriteDallasWorker::setProgress,
-                     [&](bool set) { determinate = set; });
+    WaitLimit keyWait(worker.stopFlag(), waitSeconds());
+    QString keyState; // the key wait's last text, which its time-out repeats
+    QObject::connect(&worker, &WriteDallasWorker::SetText, [&](const QString& message, bool) {
+        printer.text(message);
+        if (!keyWait.expired())
+            keyState = message;
+    });
+    QObject::connect(&worker, &WriteDallasWorker::setProgress, [&](bool set) {
+        determinate = set;
+        if (set)
+            keyWait.passed(); // the first block is under way
+    });
     QObject::connect(&worker, &WriteDallasWorker::updateProgress,
                      [&](int value) { printer.percent(value, determinate); });
     QObject::connect(&worker, &WriteDallasWorker::ErrorCritical,
@@ -66,6 +75,11 @@ int WriteKeyCommand::run(const QCommandLineParser& parser, int deviceIndex)
     worker.doWork();
     stopWatchingInterrupt();
     if (!done) {
+        if (keyWait.expired()) {
+            failure = keyState.isEmpty() ? QCoreApplication::translate("WriteDallasWorker",
+                                                                       "Waiting for Dallas key...")
+                                         : keyState;
+        }
         errorStream() << (failure.isEmpty() ? QStringLiteral("Cancelled") : failure) << '\n';
         return DeviceFailure;
     }

@@ -44,8 +44,9 @@ UsersLogDialog::UsersLogDialog(QWidget* parent, int deviceIndex, const QString& 
     m_btnExit->setText(tr("Exit"));
     QMetaObject::connectSlotsByName(this);
 
-    m_dateFormat = readSettingInt(QStringLiteral("DateFormat"), 0);
-    m_hourFormat = readSettingInt(QStringLiteral("HourFormat"), 0);
+    const DisplaySettings settings = DisplaySettings::read();
+    m_dateFormat = settings.dateFormat;
+    m_hourFormat = settings.hourFormat;
     setUpTable();
 
     m_success = false;

@@ -41,6 +41,14 @@ constexpr quint8 usersLogNotSupported = 0x8A; // users-log entry answer byte 2
 constexpr quint8 validKeyType = 0x0C;         // key presence answer byte 2
 constexpr int keyBlockSize = 32;
 constexpr int answerCapacity = 256;
+
+// How long a lock answer must be to hold every byte a step reads from it (its last position + 1).
+constexpr int lockStatusAnswerLength = 8;     // bytes 3-7
+constexpr int lockConfigAnswerLength = 67;    // bytes 3-66
+constexpr int lockIdentityAnswerLength = 38;  // bytes 2-37
+constexpr int timeChangeAnswerLength = 10;    // bytes 2-9
+constexpr int eventAnswerLength = 12;         // bytes 0-11
+constexpr int usersLogEntryAnswerLength = 10; // bytes 2-9
 } // namespace Frame
 
 // CRC-8: initial value 0x15, bit-reversed polynomial 0x8C, no final inversion.

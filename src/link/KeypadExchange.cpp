@@ -1,8 +1,11 @@
 #include "KeypadExchange.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 // The workers that show these texts; listed so that both contexts get them in the catalogues.
@@ -52,10 +55,15 @@ bool keypadDownloadModeOn(const quint8* answer, qint64 length)
     return (answerByte(answer, length, 4) & 0x80) != 0;
 }
 
-RecordResult classifyRecordAnswer(const quint8* answer, qint64 length, int minRecordLength)
+RecordResult classifyRecordAnswer(const quint8* answer, qint64 length, int recordLength)
 {
     RecordResult r;
     if (answerByte(answer, length, 0) != Frame::recordMarker) {
+        r.failure = failure(KeypadMessage::CommunicationError);
+        return r;
+    }
+    if (length < 2 || (answer[1] == Frame::kindStatus && length < 3)) {
+        r.kind = RecordResult::CutShort;
         r.failure = failure(KeypadMessage::CommunicationError);
         return r;
     }
@@ -67,7 +75,8 @@ RecordResult classifyRecordAnswer(const quint8* answer, qint64 length, int minRe
         r.failure = failure(KeypadMessage::CommunicationError);
     } else if (c > 128) {
         r.failure = failure(KeypadMessage::LockError, c);
-    } else if (length < minRecordLength) {
+    } else if (length < recordLength) {
+        r.kind = RecordResult::CutShort;
         r.failure = failure(KeypadMessage::CommunicationError);
     } else {
         r.kind = RecordResult::Record;
@@ -87,6 +96,7 @@ KeypadExchange::~KeypadExchange()
 
 bool KeypadExchange::openKeypadLink(int deviceIndex)
 {
+    m_deviceIndex = deviceIndex;
     return m_link->openLink(deviceIndex, m_handle, false, keypadBaud);
 }
 
@@ -120,8 +130,16 @@ KeypadContact KeypadExchange::contactKeypad(ContactMode mode, const std::atomic<
         if (got < 1)
             got = exchangeOnce(frame, length);
         if (got < 1) {
-            if (mode == WaitForKeypad)
+            if (mode == WaitForKeypad) {
+                // A silent keypad costs its read windows; a bridge that is gone fails at once and
+                // would spin the wait.
+                if (got != UsbLink::NoAnswer && !pauseAndReopen(stopFlag)) {
+                    close();
+                    result.outcome = KeypadContact::Stopped;
+                    return result;
+                }
                 continue;
+            }
             close();
             result.failure = failure(KeypadMessage::NoAnswerFromKeypad);
             return result;
@@ -141,12 +159,52 @@ KeypadContact KeypadExchange::contactKeypad(ContactMode mode, const std::atomic<
     }
 }
 
-qint64 KeypadExchange::lockRequest(const quint8* frame, int length)
+bool KeypadExchange::pauseAndReopen(const std::atomic<bool>* stopFlag)
 {
-    qint64 got = exchangeOnce(frame, length);
-    if (got < 1)
+    constexpr int sliceMs = 20;
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < UsbLink::firstReadTimeoutMs) {
+        if (stopFlag != nullptr && stopFlag->load())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(sliceMs));
+    }
+    // Until the bridge is back the open fails, the handle stays 0 and the next pass fails at
+    // once again.
+    if (m_deviceIndex >= 0)
+        m_link->openLink(m_deviceIndex, m_handle, false, keypadBaud);
+    return true;
+}
+
+LockAnswer KeypadExchange::lockRequest(const quint8* frame, int length,
+                                       const AnswerComplete& complete)
+{
+    LockAnswer result;
+    qint64 got = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
         got = exchangeOnce(frame, length);
-    if (got < 1)
-        close();
-    return got;
+        if (got >= 1 && complete(m_answer, got)) {
+            result.length = got;
+            return result;
+        }
+    }
+    // Nothing of a failed request may be read as an answer.
+    std::memset(m_answer, 0, sizeof m_answer);
+    close();
+    result.failure =
+        failure(got < 1 ? KeypadMessage::NoAnswerFromLock : KeypadMessage::CommunicationError);
+    return result;
+}
+
+LockAnswer KeypadExchange::lockRequest(const quint8* frame, int length, int neededLength)
+{
+    return lockRequest(frame, length,
+                       [neededLength](const quint8*, qint64 got) { return got >= neededLength; });
+}
+
+LockAnswer KeypadExchange::recordRequest(const quint8* frame, int length, int recordLength)
+{
+    return lockRequest(frame, length, [recordLength](const quint8* answer, qint64 got) {
+        return classifyRecordAnswer(answer, got, recordLength).kind != RecordResult::CutShort;
+    });
 }

@@ -13,8 +13,10 @@
 //   if (!keypadDownloadModeOn(keypad.answer(), c.length)) { keypad.close(); emit ErrorCritical(
 //       keypadMessageText(KeypadMessage::EnableDownloadMode, "MyWorker")); ...}
 //   quint8 frame[256]; const int n = buildNextEvent(frame, sizeof frame);
-//   const qint64 got = keypad.lockRequest(frame, n);   // < 1: link closed, "No answer from lock"
-//   const RecordResult r = classifyRecordAnswer(keypad.answer(), got);
+//   const LockAnswer a = keypad.recordRequest(frame, n, Frame::eventAnswerLength);
+//   if (!a.ok()) -> emit ErrorCritical(a.failure.text("MyWorker")) (link already closed)
+//   const RecordResult r = classifyRecordAnswer(keypad.answer(), a.length,
+//                                               Frame::eventAnswerLength);
 //   ...
 //   keypad.close();
 //
@@ -27,6 +29,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <functional>
 
 enum class KeypadMessage
 {
@@ -75,7 +78,8 @@ struct RecordResult
     {
         Record,
         NoMoreRecords,
-        Failure
+        Failure,
+        CutShort // ends before a byte the classification or the record needs
     };
     Kind kind = Failure;
     int classification = 3; // the raw classification value
@@ -85,10 +89,24 @@ struct RecordResult
 // Download mode (keypad function 7): bit 7 of answer byte 4.
 bool keypadDownloadModeOn(const quint8* answer, qint64 length);
 
-// Byte 0 check and the classification of a ReadRecord/NextEvent answer. A record answer shorter
-// than minRecordLength (12 for events, 10 for time changes) is a communication error: it does
-// not carry the bytes that would be stored.
-RecordResult classifyRecordAnswer(const quint8* answer, qint64 length, int minRecordLength = 12);
+// Byte 0 check and the classification of a ReadRecord/NextEvent answer. An answer that ends
+// before its kind, its status or (for a record) before recordLength bytes
+// (Frame::eventAnswerLength, Frame::timeChangeAnswerLength) is CutShort: not an answer at all, so
+// recordRequest() asks once more and then ends with "Communication error". Nothing of it is ever
+// stored.
+RecordResult classifyRecordAnswer(const quint8* answer, qint64 length, int recordLength);
+
+// The result of a lock request: an answer of `length` bytes in answer(), or a failure after
+// which the link is closed.
+struct LockAnswer
+{
+    qint64 length = 0;
+    KeypadFailure failure;
+    bool ok() const { return length > 0; }
+};
+
+// True when an answer holds every byte the step reads from it.
+using AnswerComplete = std::function<bool(const quint8* answer, qint64 length)>;
 
 class KeypadExchange
 {
@@ -105,11 +123,19 @@ public:
 
     bool openKeypadLink(int deviceIndex);
     // WaitForKeypad repeats passes (stop flag checked before each) until the keypad answers;
-    // OnePass checks the flag once and makes one pass.
+    // OnePass checks the flag once and makes one pass. When a waiting pass fails at once (the
+    // bridge is gone: a read, write, flush or time-out failure rather than no answer), the wait
+    // pauses for one read window, watching the stop flag, and opens the link again by the same
+    // device index, so a cable plugged back in lets the operation go on.
     KeypadContact contactKeypad(ContactMode mode, const std::atomic<bool>* stopFlag);
-    // One lock request with one repeat. The answer length (>= 1), or a value below 1 after which
-    // the link is closed and the message is NoAnswerFromLock.
-    qint64 lockRequest(const quint8* frame, int length);
+    // One lock request with one repeat: an answer that is missing or cut short (complete()
+    // false) is asked once more. When the repeat fails too the link is closed, with "No answer
+    // from lock" when the repeat got nothing and "Communication error" when it was cut short.
+    LockAnswer lockRequest(const quint8* frame, int length, const AnswerComplete& complete);
+    // The same for an answer that must hold at least neededLength bytes.
+    LockAnswer lockRequest(const quint8* frame, int length, int neededLength);
+    // ReadRecord / NextEvent: cut short as classifyRecordAnswer() says.
+    LockAnswer recordRequest(const quint8* frame, int length, int recordLength);
     // Any request exchanged once (no repeat), for callers with their own policy.
     qint64 exchangeOnce(const quint8* frame, int length);
 
@@ -122,7 +148,11 @@ public:
     const quint8* answer() const { return m_answer; }
 
 private:
+    // False when the stop flag was set during the pause.
+    bool pauseAndReopen(const std::atomic<bool>* stopFlag);
+
     UsbLink m_ownLink;
+    int m_deviceIndex = -1;
     UsbLink* m_link;
     LinkHandle m_handle = 0;
     quint8 m_answer[Frame::answerCapacity];

@@ -12,6 +12,7 @@ QMutex traceMutex;
 std::unique_ptr<QFile> traceFile;
 std::function<void(const QByteArray&)> traceSink;
 std::atomic<bool> traceOn{false};
+std::atomic<bool> traceFailed{false};
 } // namespace
 
 namespace LinkTrace {
@@ -24,6 +25,7 @@ bool openFile(const QString& path)
     QMutexLocker lock(&traceMutex);
     traceFile = std::move(file);
     traceOn = true;
+    traceFailed = false;
     return true;
 }
 
@@ -45,6 +47,11 @@ void stop()
 bool enabled()
 {
     return traceOn;
+}
+
+bool writeFailed()
+{
+    return traceFailed;
 }
 
 QByteArray timestamp()
@@ -73,8 +80,9 @@ void line(const char* tag, const QByteArray& text)
     const QByteArray out = timestamp() + ' ' + tag + ' ' + text + '\n';
     QMutexLocker lock(&traceMutex);
     if (traceFile) {
-        traceFile->write(out);
-        traceFile->flush();
+        // A trace with holes in it misleads whoever reads the bug report: the caller is told.
+        if (traceFile->write(out) != out.size() || !traceFile->flush())
+            traceFailed = true;
     }
     if (traceSink)
         traceSink(out);

@@ -20,6 +20,8 @@ bool openFile(const QString& path);
 void setSink(std::function<void(const QByteArray& line)> sink);
 void stop();
 bool enabled();
+// True when a line could not be written to the file since openFile().
+bool writeFailed();
 
 // Writes "<timestamp> <tag> <text>".
 void line(const char* tag, const QByteArray& text);

@@ -19,6 +19,24 @@ int usableBlockCount(int requested, int bufferSize)
     return requested > capacity ? capacity : requested;
 }
 
+bool blockAnswerWhole(const quint8* answer, qint64 length)
+{
+    return length == blockAnswerLength && answer[0] == blockAnswerLength &&
+           answerCrcValid(answer, length);
+}
+
+bool readBlock(UsbLink& link, LinkHandle handle, int address, quint8* answer)
+{
+    quint8 frame[Frame::answerCapacity];
+    const int length = buildReadKeyBlock(frame, int(sizeof frame), quint16(address));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const qint64 got = link.exchange(handle, frame, length, answer, Frame::answerCapacity);
+        if (got > 0 && blockAnswerWhole(answer, got))
+            return true;
+    }
+    return false;
+}
+
 KeyWait waitForKey(UsbLink& link, LinkHandle handle, const std::atomic_bool& stop,
                    const std::function<void(KeyState)>& onState)
 {

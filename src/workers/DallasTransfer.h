@@ -35,6 +35,18 @@ enum class KeyState
     WrongKey
 };
 
+// A whole answer to a block read: length byte, command, the 32 data bytes, CRC.
+constexpr qint64 blockAnswerLength = 35;
+
+// True when a block read answer is whole: as long as a block answer is, as long as its own
+// length byte says, and its frame CRC holds.
+bool blockAnswerWhole(const quint8* answer, qint64 length);
+
+// Reads the block at the given key address into answer (capacity Frame::answerCapacity). An
+// answer that is missing, cut short or fails its CRC is asked for once more; false when the
+// repeat fails too, and then nothing of it may be used.
+bool readBlock(UsbLink& link, LinkHandle handle, int address, quint8* answer);
+
 // Asks the programmer for a key until a key of the right type is on it. onState is told about
 // every answer without a usable key. The stop flag is checked before every request.
 KeyWait waitForKey(UsbLink& link, LinkHandle handle, const std::atomic_bool& stop,

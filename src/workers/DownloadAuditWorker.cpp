@@ -92,11 +92,6 @@ bool DownloadAuditWorker::run()
         emit ErrorCritical(failure.text(context));
         return false;
     };
-    const auto noAnswerFromLock = [&] {
-        KeypadFailure failure;
-        failure.message = KeypadMessage::NoAnswerFromLock;
-        return fail(failure);
-    };
     const auto stopCheck = [&] {
         if (!stopped())
             return false;
@@ -129,19 +124,23 @@ bool DownloadAuditWorker::run()
         quint8* block;
         int size;
         int first;
+        int answerLength;
     };
     const InfoRequest infoRequests[] = {
-        {buildGetLockStatus, m_lockStatusBlock->data(), int(m_lockStatusBlock->size()), 3},
-        {buildGetLockConfig, m_lockConfigBlock->data(), int(m_lockConfigBlock->size()), 3},
-        {buildGetLockIdentity, m_lockIdentityBlock->data(), int(m_lockIdentityBlock->size()), 2},
+        {buildGetLockStatus, m_lockStatusBlock->data(), int(m_lockStatusBlock->size()), 3,
+         Frame::lockStatusAnswerLength},
+        {buildGetLockConfig, m_lockConfigBlock->data(), int(m_lockConfigBlock->size()), 3,
+         Frame::lockConfigAnswerLength},
+        {buildGetLockIdentity, m_lockIdentityBlock->data(), int(m_lockIdentityBlock->size()), 2,
+         Frame::lockIdentityAnswerLength},
     };
     int step = 1;
     for (const InfoRequest& request : infoRequests) {
         const int length = request.build(frame, int(sizeof frame));
-        const qint64 got = keypad.lockRequest(frame, length);
-        if (got < 1)
-            return noAnswerFromLock();
-        copyAnswerBytes(request.block, request.size, keypad.answer(), got, request.first);
+        const LockAnswer answer = keypad.lockRequest(frame, length, request.answerLength);
+        if (!answer.ok())
+            return fail(answer.failure);
+        copyAnswerBytes(request.block, request.size, keypad.answer(), answer.length, request.first);
         progress(step++);
         if (stopCheck())
             return false;
@@ -152,16 +151,17 @@ bool DownloadAuditWorker::run()
         for (int i = 0; i < timeChangeRecords; ++i) {
             const int length =
                 buildReadRecord(frame, int(sizeof frame), Frame::selectorTimeChange, quint8(i));
-            const qint64 got = keypad.lockRequest(frame, length);
-            if (got < 1)
-                return noAnswerFromLock();
-            // Short record answers are taken as they are: missing bytes read as 0.
-            const RecordResult result = classifyRecordAnswer(keypad.answer(), got, 0);
-            if (result.kind == RecordResult::Failure)
+            const LockAnswer answer =
+                keypad.recordRequest(frame, length, Frame::timeChangeAnswerLength);
+            if (!answer.ok())
+                return fail(answer.failure);
+            const RecordResult result =
+                classifyRecordAnswer(keypad.answer(), answer.length, Frame::timeChangeAnswerLength);
+            if (result.kind != RecordResult::Record && result.kind != RecordResult::NoMoreRecords)
                 return fail(result.failure);
             if (result.kind == RecordResult::Record) {
                 copyAnswerBytes(m_timeChangeBlock->data() + i * timeChangeRecordSize,
-                                timeChangeRecordSize, keypad.answer(), got, 2);
+                                timeChangeRecordSize, keypad.answer(), answer.length, 2);
             }
         }
     }
@@ -177,13 +177,24 @@ bool DownloadAuditWorker::run()
         return true;
     };
 
+    // One event request and its classification; false (link closed) on a failure.
+    qint64 got = 0;
+    RecordResult result;
+    const auto readEvent = [&](const quint8* request, int requestLength) {
+        const LockAnswer answer =
+            keypad.recordRequest(request, requestLength, Frame::eventAnswerLength);
+        if (!answer.ok())
+            return fail(answer.failure);
+        got = answer.length;
+        result = classifyRecordAnswer(keypad.answer(), got, Frame::eventAnswerLength);
+        if (result.kind != RecordResult::Record && result.kind != RecordResult::NoMoreRecords)
+            return fail(result.failure);
+        return true;
+    };
+
     int length = buildReadRecord(frame, int(sizeof frame), Frame::selectorFirstEvent, 0);
-    qint64 got = keypad.lockRequest(frame, length);
-    if (got < 1)
-        return noAnswerFromLock();
-    RecordResult result = classifyRecordAnswer(keypad.answer(), got, 0);
-    if (result.kind == RecordResult::Failure)
-        return fail(result.failure);
+    if (!readEvent(frame, length))
+        return false;
     if (result.kind == RecordResult::NoMoreRecords) {
         keypad.close();
         return true;
@@ -199,12 +210,8 @@ bool DownloadAuditWorker::run()
 
     length = buildNextEvent(frame, int(sizeof frame));
     for (int counter = 5;; ++counter) {
-        got = keypad.lockRequest(frame, length);
-        if (got < 1)
-            return noAnswerFromLock();
-        result = classifyRecordAnswer(keypad.answer(), got, 0);
-        if (result.kind == RecordResult::Failure)
-            return fail(result.failure);
+        if (!readEvent(frame, length))
+            return false;
         if (result.kind == RecordResult::NoMoreRecords || !storeEvent(got) ||
             stored >= m_eventLimit) {
             keypad.close();

@@ -7,9 +7,8 @@
 using namespace DallasTransfer;
 
 namespace {
-// The data bytes of a block answer start here; an answer of 5 bytes or more is accepted.
+// The data bytes of a block answer start here.
 constexpr int dataOffset = 2;
-constexpr qint64 minBlockAnswer = 5;
 } // namespace
 
 ReadDallasWorker::ReadDallasWorker(DallasImageBuffer* dallasImage, int blockCount)
@@ -58,19 +57,18 @@ void ReadDallasWorker::doWork()
     if (m_blockCount >= 1) {
         if (m_stop->load())
             return cancelled();
-        quint8 frame[Frame::answerCapacity];
         quint8 answer[Frame::answerCapacity];
         for (int i = 0; i < m_blockCount; ++i) {
             emit setProgress(true);
             emit updateProgress(blockProgress(i, m_blockCount));
             emit SetText(text, false);
             const int offset = i * blockSize;
-            const int length = buildReadKeyBlock(frame, int(sizeof frame), quint16(offset));
-            const qint64 got = link.exchange(handle, frame, length, answer, int(sizeof answer));
-            if (got < minBlockAnswer)
+            // A block that is not read whole twice ends the read: a key image with a hole in
+            // it would decode as wrong events behind a "Done".
+            if (!readBlock(link, handle, offset, answer))
                 return communicationError();
-            // A short answer fills the rest of its block with zeros, never with older bytes.
-            copyAnswerBytes(m_dallasImage->data() + offset, blockSize, answer, got, dataOffset);
+            copyAnswerBytes(m_dallasImage->data() + offset, blockSize, answer, blockAnswerLength,
+                            dataOffset);
             if (i + 1 < m_blockCount && m_stop->load())
                 return cancelled();
         }

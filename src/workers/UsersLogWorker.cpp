@@ -65,11 +65,10 @@ void UsersLogWorker::doWork()
 
     quint8 frame[Frame::answerCapacity];
     int length = buildGetLockIdentity(frame, int(sizeof frame));
-    qint64 got = keypad.lockRequest(frame, length);
-    if (got < 1)
-        return fail(failureOf(KeypadMessage::NoAnswerFromLock));
-    // Class characters the answer does not reach give those users no class.
-    const auto classes = UsersLog::classTable(keypad.answer(), got);
+    LockAnswer answer = keypad.lockRequest(frame, length, UsersLog::identityAnswerMinLength);
+    if (!answer.ok())
+        return fail(answer.failure);
+    const auto classes = UsersLog::classTable(keypad.answer(), answer.length);
 
     emit setProgress(true);
     emit updateProgress(0);
@@ -78,9 +77,12 @@ void UsersLogWorker::doWork()
 
     for (int u = 0; u < UsersLog::entryCount; ++u) {
         length = buildGetUsersLogEntry(frame, int(sizeof frame), quint8(u));
-        got = keypad.lockRequest(frame, length);
-        if (got < 1)
-            return fail(failureOf(KeypadMessage::NoAnswerFromLock));
+        answer = keypad.lockRequest(frame, length, &UsersLog::entryAnswerComplete);
+        if (!answer.ok())
+            return fail(answer.failure);
+        const qint64 got = answer.length;
+        if (!UsersLog::entryAnswerMarked(keypad.answer(), got))
+            return fail(failureOf(KeypadMessage::CommunicationError));
         if (UsersLog::answerMeansUnsupported(keypad.answer(), got))
             return fail(failureOf(KeypadMessage::FirmwareNotCompatible));
         const std::size_t offset = std::size_t(u) * UsersLog::recordSize;

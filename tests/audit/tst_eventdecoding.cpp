@@ -79,8 +79,8 @@ void TestEventDecoding::eventNames_data()
     QTest::newRow("55") << 55 << 0 << "Entered 'Users status/audit download' function";
     QTest::newRow("96") << 96 << 0 << "Bolt open";
     QTest::newRow("104") << 104 << 3 << "Option changed";
-    QTest::newRow("160") << 160 << 0 << "Door opened (REED sensor";
-    QTest::newRow("161") << 161 << 0 << "Door closed (REED sensor";
+    QTest::newRow("160") << 160 << 0 << "Door opened (REED sensor)";
+    QTest::newRow("161") << 161 << 0 << "Door closed (REED sensor)";
     QTest::newRow("226") << 226 << 0 << "Time changed";
     QTest::newRow("241") << 241 << 0 << "Power re-enabled";
     QTest::newRow("243") << 243 << 0 << "CPU restart";

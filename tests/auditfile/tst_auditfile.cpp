@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -495,18 +497,27 @@ void TestAuditFile::rejectsEveryTruncation()
 void TestAuditFile::loadFailures_data()
 {
     QTest::addColumn<QByteArray>("content"); // empty: no file at all
-    QTest::newRow("missing file") << QByteArray();
-    QTest::newRow("empty file") << QByteArray("");
+    QTest::addColumn<QString>("kind");       // what stands at the path
+    QTest::newRow("missing file") << QByteArray() << "file";
+    QTest::newRow("empty file") << QByteArray("") << "file";
     QTest::newRow("larger than any audit")
-        << Content().build() + QByteArray(int(AuditFile::maxFileSize), '\0');
+        << Content().build() + QByteArray(int(AuditFile::maxFileSize), '\0') << "file";
+    // Nobody writes to the pipe: opening it for reading would block for ever.
+    QTest::newRow("named pipe") << QByteArray() << "pipe";
+    QTest::newRow("folder") << QByteArray() << "folder";
 }
 
 void TestAuditFile::loadFailures()
 {
     QFETCH(QByteArray, content);
+    QFETCH(QString, kind);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("audit.caud"));
+    if (kind == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
     if (!content.isNull()) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));

@@ -184,9 +184,15 @@ void TestDstCorrection::correction_data()
         << QStringList{"0", "2000-06-01 10:00:00", "2000-06-01 10:00:00/226", "2021-06-01 10:00:00"}
         << QStringList{"=", "=", "=", "2021-06-01 11:00:00"} << "x--x";
 
-    // A setting from an earlier year is judged against the event's own year's window.
-    QTest::newRow("reference from an earlier year")
+    // A setting from an earlier year is judged by the window of its own year (2020: 29 March to
+    // 25 October); the event's own year's window decides only about the event.
+    QTest::newRow("reference from an earlier year, inside")
         << rule << QStringList{"2020-07-01 08:00:00/226"}
+        << QStringList{"2021-02-10 12:00:00", "2021-06-01 12:00:00"}
+        << QStringList{"2021-02-10 11:00:00", "="} << "--";
+    // 28 March is inside the 2021 window but before the 2020 one.
+    QTest::newRow("reference from an earlier year, outside in its own year")
+        << rule << QStringList{"2020-03-28 12:00:00/226"}
         << QStringList{"2021-01-15 10:00:00", "2021-06-01 10:00:00"}
         << QStringList{"=", "2021-06-01 11:00:00"} << "--";
 

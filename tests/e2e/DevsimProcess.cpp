@@ -22,6 +22,17 @@ QString DevsimProcess::executable()
 bool DevsimProcess::start(const QString& device, const QStringList& args, int timeoutMs)
 {
     m_name = device + QString::number(++s_counter);
+    return launch(device, args, timeoutMs);
+}
+
+bool DevsimProcess::replug(const QString& device, const QStringList& args, int timeoutMs)
+{
+    stop();
+    return launch(device, args, timeoutMs);
+}
+
+bool DevsimProcess::launch(const QString& device, const QStringList& args, int timeoutMs)
+{
     QStringList all{device, QStringLiteral("--link"), linkPath(), QStringLiteral("--log"),
                     logPath()};
     all += args;

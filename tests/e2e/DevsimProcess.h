@@ -28,6 +28,9 @@ public:
     // the READY line.
     bool start(const QString& device, const QStringList& args, int timeoutMs = 10000);
     void stop();
+    // Stops the simulator and starts it again on the same link path: the cable pulled and
+    // plugged back in. The log starts afresh.
+    bool replug(const QString& device, const QStringList& args, int timeoutMs = 10000);
 
     QString linkPath() const { return m_dir.filePath(m_name); }
     QString slavePath() const { return m_slave; }
@@ -44,6 +47,8 @@ public:
     static QString executable();
 
 private:
+    bool launch(const QString& device, const QStringList& args, int timeoutMs);
+
     QTemporaryDir m_dir;
     QProcess m_process;
     QString m_name;

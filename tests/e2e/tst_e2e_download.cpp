@@ -5,8 +5,10 @@
 #include "DialogMessages.h"
 #include "DownloadAuditDialog.h"
 #include "E2eShownAudit.h"
+#include "Settings.h"
 #include "UsbLink.h"
 
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -39,6 +41,7 @@ private slots:
 
     void downloadShowsWhatTheFileShows();
     void replayedExampleFileShowsWhatTheFileShows();
+    void replayKeepsTheEventBlock();
     void eventCounts_data();
     void eventCounts();
     void failures_data();
@@ -49,6 +52,8 @@ private slots:
     void cancelDuringEvents();
     void commandLine();
     void commandLineFailure();
+    void commandLineChecks_data();
+    void commandLineChecks();
 
 private:
     bool startSim(DevsimProcess& sim, const QStringList& args);
@@ -62,6 +67,9 @@ private:
 void TestE2eDownload::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // Every setting at its default (the read mode of the link, the display formats), whatever
+    // an earlier test program left in the same home.
+    QFile::remove(settingsFilePath());
     QVERIFY(m_dir.isValid());
 }
 
@@ -153,6 +161,41 @@ void TestE2eDownload::replayedExampleFileShowsWhatTheFileShows()
     QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
     QCOMPARE(E2eShownAudit::shown(*d.store, false), E2eShownAudit::shown(*opened, false));
     QCOMPARE(d.store->lockEvents.size(), opened->lockEvents.size());
+}
+
+// Byte 1 of a stored record that already reads as a record (0x43, 0xAC, or 0x16 with a status
+// from 4 to 128 in byte 2) is replayed as it is: the download saves the file's event block.
+void TestE2eDownload::replayKeepsTheEventBlock()
+{
+    auto store = std::make_unique<AuditStore>();
+    QVERIFY(E2eShownAudit::open(QStringLiteral(CORVATEX_TEST_DATA "/file_lock_v2_example.caud"),
+                                *store));
+    const int events = qMin(40, store->lockEvents.size());
+    QVERIFY(events >= 3);
+    const quint8 kinds[] = {0x43, 0xAC, 0x16};
+    for (int i = 0; i < events; ++i) {
+        quint8* record = store->eventRecordBuffer.data() + 12 * i;
+        record[1] = kinds[i % 3];
+        if (record[1] == 0x16)
+            record[2] = quint8(4 + i % 100); // a status from 4 to 128: still a record
+    }
+    const int eventBytes = 12 * events;
+    std::fill(store->eventRecordBuffer.begin() + eventBytes, store->eventRecordBuffer.end(), 0);
+    const QString path = m_dir.filePath(QStringLiteral("kinds.caud"));
+    AuditFile file;
+    QVERIFY2(file.save(path, *store, QString()), qPrintable(file.errorString()));
+
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, {"--audit", path}), qPrintable(sim.error()));
+    Download d = run(sim.deviceIndex(), 0);
+    QVERIFY2(d.result == QDialog::Accepted, qPrintable(m_messages.join(QLatin1Char(','))));
+    const auto digest = [](const EventRecordBuffer& buffer, int length) {
+        return QCryptographicHash::hash(
+            QByteArray(reinterpret_cast<const char*>(buffer.data()), length),
+            QCryptographicHash::Md5);
+    };
+    QCOMPARE(digest(d.store->eventRecordBuffer, int(d.store->eventRecordBuffer.size())),
+             digest(store->eventRecordBuffer, int(store->eventRecordBuffer.size())));
 }
 
 void TestE2eDownload::eventCounts_data()
@@ -316,6 +359,84 @@ void TestE2eDownload::commandLineFailure()
     QVERIFY(download.readAllStandardError().contains(
         "Please enable download mode (function 7) on keypad"));
     QVERIFY(!QFile::exists(out));
+}
+
+void TestE2eDownload::commandLineChecks_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::addColumn<QStringList>("cliArgs"); // OUT stands for the output file, TRACE for a trace
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("contacted"); // the device got a request
+    QTest::addColumn<bool>("written");   // the audit file exists afterwards
+
+    QTest::newRow("keypad silent past --wait")
+        << "keypad" << QStringList{"--silent-keypad"}
+        << QStringList{"download", "--wait", "1", "-o", "OUT"} << 5 << "No answer from keypad"
+        << true << false;
+    QTest::newRow("no key past --wait") << "programmer" << QStringList{"--no-key", "600000"}
+                                        << QStringList{"read-key", "--wait", "1", "-o", "OUT"} << 5
+                                        << "Waiting for Dallas key..." << true << false;
+    QTest::newRow("key of another type past --wait")
+        << "programmer" << QStringList{"--key-type", "0x0B"}
+        << QStringList{"write-key", "--yes", "--wait", "1"} << 5 << "Dallas key not valid" << true
+        << false;
+    QTest::newRow("bad --wait") << "keypad" << QStringList()
+                                << QStringList{"download", "--wait", "-3", "-o", "OUT"} << 2
+                                << "--wait needs a number of seconds from 0" << false << false;
+    QTest::newRow("output folder missing")
+        << "keypad" << QStringList() << QStringList{"download", "-o", "missing/OUT"} << 2
+        << "Cannot write file" << false << false;
+    QTest::newRow("key output folder missing")
+        << "programmer" << QStringList() << QStringList{"read-key", "-o", "missing/OUT"} << 2
+        << "Cannot write file" << false << false;
+    QTest::newRow("trace folder missing")
+        << "keypad" << QStringList()
+        << QStringList{"download", "-o", "OUT", "--trace", "missing/TRACE"} << 2
+        << "Cannot write file" << false << false;
+    // The download itself succeeds and is saved, but its trace is lost: not a success.
+    QTest::newRow("trace write fails")
+        << "keypad" << QStringList{"--events", "5"}
+        << QStringList{"download", "-o", "OUT", "--trace", "/dev/full"} << 6
+        << "Cannot write file: /dev/full" << true << true;
+}
+
+void TestE2eDownload::commandLineChecks()
+{
+    QFETCH(QString, device);
+    QFETCH(QStringList, simArgs);
+    QFETCH(QStringList, cliArgs);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QFETCH(bool, contacted);
+    QFETCH(bool, written);
+
+    DevsimProcess sim;
+    QVERIFY2(sim.start(device, fast + simArgs), qPrintable(sim.error()));
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.caud"));
+    QStringList args;
+    for (const QString& arg : cliArgs) {
+        if (arg == QLatin1String("OUT"))
+            args << out;
+        else if (arg == QLatin1String("missing/OUT"))
+            args << dir.filePath(QStringLiteral("missing/out.caud"));
+        else if (arg == QLatin1String("missing/TRACE"))
+            args << dir.filePath(QStringLiteral("missing/trace.txt"));
+        else
+            args << arg;
+    }
+    args << QStringLiteral("--port") << sim.linkPath();
+    QProcess cli;
+    cli.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"), args);
+    QVERIFY(cli.waitForFinished(30000));
+    const QString errors = QString::fromUtf8(cli.readAllStandardError());
+    QVERIFY2(errors.contains(message), qPrintable(errors));
+    QCOMPARE(cli.exitCode(), exitCode);
+    QCOMPARE(QFile::exists(out), written);
+    sim.stop();
+    QCOMPARE(sim.log().contains("REQ "), contacted);
 }
 
 QTEST_MAIN(TestE2eDownload)

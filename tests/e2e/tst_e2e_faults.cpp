@@ -3,20 +3,24 @@
 // ends with its message, its dialog closed, nothing of a failed transfer on show, and a window
 // that still opens a file afterwards.
 
+#include "AuditFile.h"
 #include "DevsimProcess.h"
 #include "DialogMessages.h"
 #include "FileDialog.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
 #include "SelectLockDialog.h"
+#include "Settings.h"
 #include "UsersLogDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -69,6 +73,42 @@ int visibleDialogs()
     return count;
 }
 
+// The raw blocks of a lock audit, which decide everything shown of it.
+QByteArray lockBlocks(const AuditStore& s)
+{
+    QByteArray all;
+    const auto add = [&all](const quint8* data, std::size_t size) {
+        all.append(reinterpret_cast<const char*>(data), int(size));
+    };
+    add(s.keypadInfoBlock.data(), s.keypadInfoBlock.size());
+    add(s.lockStatusBlock.data(), s.lockStatusBlock.size());
+    add(s.lockConfigBlock.data(), s.lockConfigBlock.size());
+    add(s.lockIdentityBlock.data(), s.lockIdentityBlock.size());
+    add(s.timeChangeBlock.data(), s.timeChangeBlock.size());
+    add(s.eventRecordBuffer.data(), std::size_t(AuditFile::eventBlockLength(s)));
+    return all;
+}
+
+struct CliRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray errors;
+};
+
+CliRun runCli(const QStringList& args)
+{
+    QProcess cli;
+    cli.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"), args);
+    CliRun run;
+    if (!cli.waitForFinished(60000))
+        return run;
+    run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    run.out = cli.readAllStandardOutput();
+    run.errors = cli.readAllStandardError();
+    return run;
+}
+
 int rows(MainWindow& window, const char* table)
 {
     return window.findChild<QTableWidget*>(QLatin1String(table))->rowCount();
@@ -94,6 +134,8 @@ private slots:
     void keyRead();
     void keyWrite_data();
     void keyWrite();
+    void cutOrGarbledAnswersNeverPassAsDone_data();
+    void cutOrGarbledAnswersNeverPassAsDone();
 
 private:
     bool startSim(DevsimProcess& sim, const QString& device, const QStringList& args);
@@ -102,11 +144,16 @@ private:
     void checkWindowStillWorks(MainWindow& window);
 
     QStringList m_messages;
+    QByteArray m_cleanBlocks; // of the clean run of cutOrGarbledAnswersNeverPassAsDone
+    QByteArray m_cleanUsers;
 };
 
 void TestE2eFaults::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // Every setting at its default (the read mode of the link, the display formats), whatever
+    // an earlier test program left in the same home.
+    QFile::remove(settingsFilePath());
 }
 
 void TestE2eFaults::init()
@@ -317,6 +364,101 @@ void TestE2eFaults::keyWrite()
     QCOMPARE(m_messages, QStringList{QStringLiteral("Communication error")});
     QCOMPARE(visibleDialogs(), 0);
     checkWindowStillWorks(window);
+}
+
+void TestE2eFaults::cutOrGarbledAnswersNeverPassAsDone_data()
+{
+    QTest::addColumn<QStringList>("faults");
+    // Answers counted from the keypad's: a cut answer is asked once more, a garbled record
+    // answer is a communication error. Garbage on the three lock information answers (answers 2
+    // to 4) cannot be told, as lock answers carry no checked CRC, so garbage starts later.
+    QTest::addColumn<bool>("window"); // the window's download too, not only the tool's
+    QTest::newRow("every 2nd answer cut") << QStringList{"--truncate-every", "2"} << true;
+    QTest::newRow("every 7th answer cut") << QStringList{"--truncate-every", "7"} << false;
+    QTest::newRow("every 5th answer garbage") << QStringList{"--garbage-every", "5"} << false;
+    QTest::newRow("cut and garbage")
+        << QStringList{"--truncate-every", "2", "--garbage-every", "9"} << true;
+}
+
+// The command-line tool's download and users log and the window's download against a line that
+// cuts or garbles answers: every run ends with the clean run's audit or with its failure message
+// and nothing saved or shown, never with a "Done" and different content.
+void TestE2eFaults::cutOrGarbledAnswersNeverPassAsDone()
+{
+    QFETCH(QStringList, faults);
+    QFETCH(bool, window);
+    const QStringList lock{"--events", "25", "--seed", "5"};
+    const QStringList failures{QStringLiteral("Communication error"),
+                               QStringLiteral("No answer from lock")};
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    // The clean run, once for every row.
+    if (m_cleanBlocks.isEmpty()) {
+        DevsimProcess clean;
+        QVERIFY2(startSim(clean, QStringLiteral("keypad"), lock), qPrintable(clean.error()));
+        const QString cleanFile = dir.filePath(QStringLiteral("clean.caud"));
+        const QStringList port{QStringLiteral("--port"), clean.linkPath()};
+        QCOMPARE(runCli(QStringList{"download", "--wait", "10", "-o", cleanFile} + port).exitCode,
+                 0);
+        const CliRun cleanUsers = runCli(QStringList{"users-log"} + port);
+        QCOMPARE(cleanUsers.exitCode, 0);
+        auto reference = std::make_unique<AuditStore>();
+        AuditFile cleanAudit;
+        QVERIFY(cleanAudit.load(cleanFile, *reference));
+        QCOMPARE(AuditFile::eventBlockLength(*reference), 25 * 12);
+        m_cleanBlocks = lockBlocks(*reference);
+        m_cleanUsers = cleanUsers.out;
+    }
+    AuditFile file;
+
+    // The command-line tool.
+    DevsimProcess sim;
+    QVERIFY2(startSim(sim, QStringLiteral("keypad"), lock + faults), qPrintable(sim.error()));
+    const QStringList faultyPort{QStringLiteral("--port"), sim.linkPath()};
+    const QString out = dir.filePath(QStringLiteral("faulty.caud"));
+    const CliRun download = runCli(QStringList{"download", "--wait", "10", "-o", out} + faultyPort);
+    if (download.exitCode == 0) {
+        auto got = std::make_unique<AuditStore>();
+        QVERIFY(file.load(out, *got));
+        QCOMPARE(lockBlocks(*got), m_cleanBlocks);
+    } else {
+        QCOMPARE(download.exitCode, 5);
+        const QString last = QString::fromUtf8(download.errors).trimmed().section('\n', -1);
+        QVERIFY2(failures.contains(last), qPrintable(last));
+        QVERIFY(!QFile::exists(out));
+    }
+    const CliRun users = runCli(QStringList{"users-log"} + faultyPort);
+    if (users.exitCode == 0) {
+        QCOMPARE(users.out, m_cleanUsers);
+    } else {
+        QCOMPARE(users.exitCode, 5);
+        QVERIFY(users.out.isEmpty());
+        const QString last = QString::fromUtf8(users.errors).trimmed().section('\n', -1);
+        QVERIFY2(failures.contains(last), qPrintable(last));
+    }
+    sim.stop();
+    if (!window)
+        return;
+
+    // The window.
+    DevsimProcess windowSim;
+    QVERIFY2(startSim(windowSim, QStringLiteral("keypad"), lock + faults),
+             qPrintable(windowSim.error()));
+    MainWindow mainWindow;
+    selectDevice(mainWindow, windowSim);
+    ModalDriver driver;
+    driver.then(askForAllEvents);
+    mainWindow.on_btnDownlad_clicked();
+    QVERIFY(driver.allDone());
+    QCOMPARE(m_messages.size(), 1);
+    if (m_messages.first() == QLatin1String("Done")) {
+        QCOMPARE(lockBlocks(mainWindow.auditStore()), m_cleanBlocks);
+        QCOMPARE(rows(mainWindow, "tableWidget"), mainWindow.auditStore().displayedEvents.size());
+    } else {
+        QVERIFY2(failures.contains(m_messages.first()), qPrintable(m_messages.first()));
+        checkNothingShown(mainWindow);
+    }
 }
 
 QTEST_MAIN(TestE2eFaults)

@@ -10,6 +10,7 @@
 #include "FileDialog.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
+#include "Settings.h"
 
 #include <QDir>
 #include <QProcess>
@@ -103,7 +104,13 @@ class TestE2eFaultsDisk : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // Every setting at its default (the read mode of the link, the display formats),
+        // whatever an earlier test program left in the same home.
+        QFile::remove(settingsFilePath());
+    }
     void cleanup()
     {
         MessageBox::clearHooks();

@@ -5,6 +5,7 @@
 #include "DialogMessages.h"
 #include "E2eShownAudit.h"
 #include "ReadDallasDialog.h"
+#include "Settings.h"
 #include "WriteDallasDialog.h"
 
 #include <QLabel>
@@ -60,6 +61,9 @@ private:
 void TestE2eKey::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // Every setting at its default (the read mode of the link, the display formats), whatever
+    // an earlier test program left in the same home.
+    QFile::remove(settingsFilePath());
     QVERIFY(m_dir.isValid());
 }
 
@@ -227,17 +231,21 @@ void TestE2eKey::keyOfAnotherTypeThenGoodKey()
 
 void TestE2eKey::blockAnswerCutShort_data()
 {
-    QTest::addColumn<int>("answerLength");
+    QTest::addColumn<QStringList>("faults");
     QTest::addColumn<bool>("done");
-    // A whole block answer is 35 bytes: length, command, 32 data bytes, CRC.
-    QTest::newRow("20 bytes: 18 data bytes") << 20 << true;
-    QTest::newRow("5 bytes: 3 data bytes") << 5 << true;
-    QTest::newRow("4 bytes: no data") << 4 << false;
+    // A whole block answer is 35 bytes: length, command, 32 data bytes, CRC. Block 7 cut on
+    // every read fails after one repeat; answers cut or garbled now and then are asked again.
+    QTest::newRow("block 7 cut to 20 bytes every time")
+        << QStringList{"--cut-block", "7", "--cut-length", "20"} << false;
+    QTest::newRow("block 7 one byte short every time")
+        << QStringList{"--cut-block", "7", "--cut-length", "34"} << false;
+    QTest::newRow("every 4th answer cut") << QStringList{"--truncate-every", "4"} << true;
+    QTest::newRow("every 5th answer garbage") << QStringList{"--garbage-every", "5"} << true;
 }
 
 void TestE2eKey::blockAnswerCutShort()
 {
-    QFETCH(int, answerLength);
+    QFETCH(QStringList, faults);
     QFETCH(bool, done);
     const int cutBlock = 7;
     // A key image without zero bytes, so that every zero read back is the cut's.
@@ -251,11 +259,10 @@ void TestE2eKey::blockAnswerCutShort()
     imageFile.close();
 
     DevsimProcess sim;
-    QVERIFY2(startSim(sim, QStringLiteral("programmer"),
-                      {"--image", imagePath, "--cut-block", QString::number(cutBlock),
-                       "--cut-length", QString::number(answerLength)}),
-             qPrintable(sim.error()));
-    // An earlier read left other bytes in the buffer: none of them may survive in the cut block.
+    QVERIFY2(
+        startSim(sim, QStringLiteral("programmer"), QStringList{"--image", imagePath} + faults),
+        qPrintable(sim.error()));
+    // An earlier read left other bytes in the buffer: none of them may survive.
     KeyRead read;
     read.store->dallasImage.fill(0xEE);
     const int blocks = 12;
@@ -264,20 +271,15 @@ void TestE2eKey::blockAnswerCutShort()
     QCOMPARE(read.done, done);
     if (!done) {
         QCOMPARE(m_messages, QStringList{QStringLiteral("Communication error")});
-        QCOMPARE(sim.log().count(readRequest), cutBlock + 1); // no retry, no further block
+        // Block 7 asked once more, no further block.
+        QCOMPARE(sim.log().count(readRequest), cutBlock + 2);
         return;
     }
     QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
     const QByteArray got(reinterpret_cast<const char*>(read.store->dallasImage.data()),
-                         int(read.store->dallasImage.size()));
-    const int start = cutBlock * 32;
-    const int carried = answerLength - 2;
-    QCOMPARE(got.left(start), image.left(start));
-    QCOMPARE(got.mid(start, carried), image.mid(start, carried));
-    QCOMPARE(got.mid(start + carried, 32 - carried), QByteArray(32 - carried, '\0'));
-    QCOMPARE(got.mid(start + 32, (blocks - cutBlock - 1) * 32),
-             image.mid(start + 32, (blocks - cutBlock - 1) * 32));
-    QCOMPARE(sim.log().count(readRequest), blocks);
+                         blocks * 32);
+    QCOMPARE(got, image.left(blocks * 32));
+    QVERIFY(sim.log().count(readRequest) > blocks); // some blocks were asked twice
 }
 
 void TestE2eKey::silentProgrammer()

@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "MessageBox.h"
 #include "SelectLockDialog.h"
+#include "Settings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -52,6 +53,9 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
+        // Every setting at its default (the read mode of the link, the display formats), whatever
+        // an earlier test program left in the same home.
+        QFile::remove(settingsFilePath());
         QVERIFY(m_dir.isValid());
         DialogMessages::setHook(
             [this](QMessageBox::Icon, const QString&, const QString& text) { m_messages << text; });

@@ -3,6 +3,7 @@
 
 #include "DevsimProcess.h"
 #include "DialogMessages.h"
+#include "Settings.h"
 #include "UsersLogDialog.h"
 
 #include <QProcess>
@@ -32,7 +33,13 @@ class TestE2eUsersLog : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // Every setting at its default (the read mode of the link, the display formats),
+        // whatever an earlier test program left in the same home.
+        QFile::remove(settingsFilePath());
+    }
     void init();
     void cleanup() { DialogMessages::setHook(nullptr); }
 

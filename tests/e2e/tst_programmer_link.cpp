@@ -4,6 +4,7 @@
 #include "DallasImage.h"
 #include "DevsimProcess.h"
 #include "Frames.h"
+#include "Settings.h"
 #include "UsbLink.h"
 
 #include <QtTest>
@@ -17,7 +18,13 @@ class TestProgrammerLink : public QObject
 
 private slots:
     // The link reads "LinkWaitFullWindow"; never from the real user's settings.
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // Every setting at its default (the read mode of the link, the display formats),
+        // whatever an earlier test program left in the same home.
+        QFile::remove(settingsFilePath());
+    }
     void presence_data();
     void presence();
     void readFilledKey();
@@ -33,6 +40,7 @@ bool TestProgrammerLink::open(DevsimProcess& sim, const QStringList& args, UsbLi
     if (!sim.start(QStringLiteral("programmer"), QStringList{"--speed", "20"} + args))
         return false;
     sim.exportPorts();
+    link.setReadMode(UsbLink::ReadMode::ReturnOnArrival);
     return sim.deviceIndex() >= 0 && link.openLink(sim.deviceIndex(), handle, true, 19200);
 }
 

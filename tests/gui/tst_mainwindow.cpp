@@ -15,13 +15,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDataStream>
+#include <QDir>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -33,6 +37,7 @@
 
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -144,9 +149,18 @@ private slots:
     void startupLanguage_data();
     void startupLanguage();
     void italianWithoutTranslations();
+    void oversizeGeometryIsShrunk();
+    void displaySettingsOutOfRange_data();
+    void displaySettingsOutOfRange();
+    void openRefusesWhatIsNotAFile_data();
+    void openRefusesWhatIsNotAFile();
 
 private:
     QString settingsFile() const { return settingsFilePath(); }
+    static QSize availableSize()
+    {
+        return QGuiApplication::primaryScreen()->availableGeometry().size();
+    }
     QString saveFixture(const AuditStore& store, const QString& name);
     void openFile(MainWindow& window, const QString& fileName);
 
@@ -705,7 +719,9 @@ void TestMainWindow::settingsSurviveRestart()
 
     {
         MainWindow again;
-        QCOMPARE(again.size(), QSize(1234, 777));
+        // Up to what the screen holds (the test screen is smaller than the window's minimum).
+        QCOMPARE(again.size(),
+                 QSize(1234, 777).boundedTo(availableSize()).expandedTo(again.minimumSize()));
         for (int i = 0; i < 8; ++i)
             QCOMPARE(child<QComboBox>(&again, dstListNames[i])->currentIndex(), indexes[i]);
     }
@@ -733,13 +749,13 @@ void TestMainWindow::settingsDialogDefaults()
     QCOMPARE(child<QPushButton>(&dialog, "btnOk")->text(), QStringLiteral("Ok"));
     QCOMPARE(child<QPushButton>(&dialog, "btnCancel")->text(), QStringLiteral("Cancel"));
 
-    // Stored choices are shown; any value but 0 picks the second button.
+    // Stored choices are shown; a value out of range (7) is the default.
     writeSettingInt(QStringLiteral("DateFormat"), 1);
     writeSettingInt(QStringLiteral("HourFormat"), 7);
     writeSettingInt(QStringLiteral("AuditType"), 0);
     SettingsDialog stored;
     QVERIFY(child<QRadioButton>(&stored, "radioButtonUs")->isChecked());
-    QVERIFY(child<QRadioButton>(&stored, "radioButton12")->isChecked());
+    QVERIFY(child<QRadioButton>(&stored, "radioButton24")->isChecked());
     QVERIFY(child<QRadioButton>(&stored, "radioButtonFull")->isChecked());
 }
 
@@ -860,6 +876,94 @@ void TestMainWindow::italianWithoutTranslations()
     QCOMPARE(readSettingInt(QStringLiteral("Language"), -1), 1);
     QVERIFY(window.findChild<QAction*>("actionEnglish")->isChecked());
     QVERIFY(!window.findChild<QAction*>("actionItalian")->isChecked());
+}
+
+// A crafted geometry that would have the window allocate gigabytes at every start.
+void TestMainWindow::oversizeGeometryIsShrunk()
+{
+    const QRect huge(10, 10, 100000, 100000);
+    QByteArray geometry;
+    QDataStream out(&geometry, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_4_0);
+    out << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << huge << huge << qint32(0) << quint8(0)
+        << quint8(0) << qint32(availableSize().width()) << huge;
+    {
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("mainWindowGeometry"), geometry);
+    }
+    MainWindow window;
+    // No larger than the screen, or than the window's minimum where that is larger.
+    const QSize bound = availableSize().expandedTo(window.minimumSize());
+    QVERIFY2(window.width() <= bound.width() && window.height() <= bound.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
+}
+
+void TestMainWindow::displaySettingsOutOfRange_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("dateFormat");
+    QTest::addColumn<int>("hourFormat");
+    QTest::addColumn<int>("auditType");
+    QTest::newRow("month first") << "DateFormat"
+                                 << "1" << 1 << 0 << 1;
+    QTest::newRow("date format 2") << "DateFormat"
+                                   << "2" << 0 << 0 << 1;
+    // 2^32 + 1 would wrap to 1 as an int.
+    QTest::newRow("date format wraps") << "DateFormat"
+                                       << "4294967297" << 0 << 0 << 1;
+    QTest::newRow("hour format -1") << "HourFormat"
+                                    << "-1" << 0 << 0 << 1;
+    QTest::newRow("full audit") << "AuditType"
+                                << "0" << 0 << 0 << 0;
+    QTest::newRow("audit type wraps to 0") << "AuditType"
+                                           << "4294967296" << 0 << 0 << 1;
+    QTest::newRow("audit type 7") << "AuditType"
+                                  << "7" << 0 << 0 << 1;
+}
+
+void TestMainWindow::displaySettingsOutOfRange()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(int, dateFormat);
+    QFETCH(int, hourFormat);
+    QFETCH(int, auditType);
+    {
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        settings.setValue(key, stored);
+    }
+    const DisplaySettings read = DisplaySettings::read();
+    QCOMPARE(read.dateFormat, dateFormat);
+    QCOMPARE(read.hourFormat, hourFormat);
+    QCOMPARE(read.auditType, auditType);
+    SettingsDialog dialog;
+    QCOMPARE(child<QRadioButton>(&dialog, "radioButtonEu")->isChecked(), dateFormat == 0);
+    QCOMPARE(child<QRadioButton>(&dialog, "radioButtonFull")->isChecked(), auditType == 0);
+}
+
+void TestMainWindow::openRefusesWhatIsNotAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "pipe"; // nobody writes to it: reading would block
+    QTest::newRow("folder") << "folder";
+}
+
+void TestMainWindow::openRefusesWhatIsNotAFile()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("audit.caud"));
+    if (kind == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkdir(path));
+    MainWindow window;
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    openFile(window, path);
+    QCOMPARE(MessageBox::answeredBoxes(), QStringList({"critical: File not valid"}));
+    QCOMPARE(child<QTableWidget>(&window, "tableWidget")->rowCount(), 0);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,5 +1,6 @@
 #include "AuditStore.h"
 #include "MainWindow.h"
+#include "SettingsDialog.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -8,6 +9,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -205,12 +207,18 @@ void TestTranslations::compiledCatalogues_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("settings");
     QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("dayFirst");
+    QTest::addColumn<QString>("reedOpened");
     QTest::newRow("italian") << "it"
                              << "Impostazioni"
-                             << "Annulla";
+                             << "Annulla"
+                             << "gg/mm/aaaa"
+                             << "Porta aperta (sensore REED)";
     QTest::newRow("spanish") << "es"
                              << "Ajustes"
-                             << "Cancelar";
+                             << "Cancelar"
+                             << "dd/mm/aaaa"
+                             << "Puerta abierta (sensor REED)";
 }
 
 // The build puts both catalogues of each language beside the executables, and the toolkit's
@@ -220,10 +228,22 @@ void TestTranslations::compiledCatalogues()
     QFETCH(QString, language);
     QFETCH(QString, settings);
     QFETCH(QString, cancel);
+    QFETCH(QString, dayFirst);
+    QFETCH(QString, reedOpened);
     QTranslator app;
     QVERIFY(app.load(QStringLiteral("audit_%1.qm").arg(language), binDir));
     QCOMPARE(app.translate("MainWindow", "Settings"), settings);
     QCOMPARE(app.translate("MainWindow", "Bolt open").isEmpty(), false);
+    QCOMPARE(app.translate("MainWindow", "Door opened (REED sensor)"), reedOpened);
+    // The settings dialog's date-format texts go through the catalogue like its other texts.
+    QCoreApplication::installTranslator(&app);
+    {
+        SettingsDialog dialog;
+        auto* dayFirstButton = dialog.findChild<QRadioButton*>(QStringLiteral("radioButtonEu"));
+        QVERIFY(dayFirstButton);
+        QCOMPARE(dayFirstButton->text(), dayFirst);
+    }
+    QCoreApplication::removeTranslator(&app);
     QTranslator toolkit;
     QVERIFY(toolkit.load(QStringLiteral("qt_%1.qm").arg(language), binDir));
     QCOMPARE(toolkit.translate("QPlatformTheme", "Cancel"), cancel);

@@ -158,40 +158,56 @@ void TestFrames::classification()
 void TestFrames::recordAnswer_data()
 {
     QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("recordLength");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("message");
 
+    const int event = Frame::eventAnswerLength;
+    const int timeChange = Frame::timeChangeAnswerLength;
     QByteArray record = bytes({0x81, 0x43, 24, 3, 15, 10, 30, 0, 5, 1, 0, 0, 0, 0});
     QByteArray status5 = record;
     status5[1] = char(0x16);
     status5[2] = char(0x05);
-    QTest::newRow("record") << record << int(RecordResult::Record) << QString();
-    QTest::newRow("status 5 is a record") << status5 << int(RecordResult::Record) << QString();
-    QTest::newRow("no more") << bytes({0x81, 0x80, 0x00, 0x00}) << int(RecordResult::NoMoreRecords)
-                             << QString();
-    QTest::newRow("status 2") << bytes({0x81, 0x16, 0x02, 0x00}) << int(RecordResult::NoMoreRecords)
-                              << QString();
-    QTest::newRow("first byte") << QByteArray(record).replace(0, 1, "\x82")
+    QTest::newRow("record") << record << event << int(RecordResult::Record) << QString();
+    QTest::newRow("status 5 is a record")
+        << status5 << event << int(RecordResult::Record) << QString();
+    QTest::newRow("no more") << bytes({0x81, 0x80, 0x00, 0x00}) << event
+                             << int(RecordResult::NoMoreRecords) << QString();
+    QTest::newRow("status 2") << bytes({0x81, 0x16, 0x02, 0x00}) << event
+                              << int(RecordResult::NoMoreRecords) << QString();
+    QTest::newRow("first byte") << QByteArray(record).replace(0, 1, "\x82") << event
                                 << int(RecordResult::Failure) << "Communication error";
-    QTest::newRow("status 1") << bytes({0x81, 0x16, 0x01, 0x00}) << int(RecordResult::Failure)
-                              << "Communication error";
-    QTest::newRow("bad kind") << bytes({0x81, 0x10, 0x01, 0x00}) << int(RecordResult::Failure)
-                              << "Communication error";
-    QTest::newRow("lock error 131")
-        << bytes({0x81, 0x16, 0x83, 0x00}) << int(RecordResult::Failure) << "Lock error 131";
-    QTest::newRow("record cut short")
-        << record.left(6) << int(RecordResult::Failure) << "Communication error";
+    QTest::newRow("status 1") << bytes({0x81, 0x16, 0x01, 0x00}) << event
+                              << int(RecordResult::Failure) << "Communication error";
+    QTest::newRow("bad kind") << bytes({0x81, 0x10, 0x01, 0x00}) << event
+                              << int(RecordResult::Failure) << "Communication error";
+    QTest::newRow("lock error 131") << bytes({0x81, 0x16, 0x83, 0x00}) << event
+                                    << int(RecordResult::Failure) << "Lock error 131";
+    // Cut short: not an answer; the request is asked once more (KeypadExchange::recordRequest).
+    QTest::newRow("event cut short")
+        << record.left(11) << event << int(RecordResult::CutShort) << "Communication error";
+    QTest::newRow("time change whole")
+        << record.left(10) << timeChange << int(RecordResult::Record) << QString();
+    QTest::newRow("time change cut short")
+        << record.left(9) << timeChange << int(RecordResult::CutShort) << "Communication error";
+    QTest::newRow("kind cut off") << record.left(1) << event << int(RecordResult::CutShort)
+                                  << "Communication error";
+    QTest::newRow("status cut off")
+        << bytes({0x81, 0x16}) << event << int(RecordResult::CutShort) << "Communication error";
+    QTest::newRow("short no more is whole")
+        << bytes({0x81, 0x80}) << event << int(RecordResult::NoMoreRecords) << QString();
 }
 
 void TestFrames::recordAnswer()
 {
     QFETCH(QByteArray, answer);
+    QFETCH(int, recordLength);
     QFETCH(int, kind);
     QFETCH(QString, message);
-    const RecordResult r = classifyRecordAnswer(u8(answer), answer.size());
+    const RecordResult r = classifyRecordAnswer(u8(answer), answer.size(), recordLength);
     QCOMPARE(int(r.kind), kind);
-    QCOMPARE(r.kind == RecordResult::Failure ? r.failure.text("DownloadAuditWorker") : QString(),
-             message);
+    const bool failed = r.kind == RecordResult::Failure || r.kind == RecordResult::CutShort;
+    QCOMPARE(failed ? r.failure.text("DownloadAuditWorker") : QString(), message);
 }
 
 void TestFrames::downloadMode()

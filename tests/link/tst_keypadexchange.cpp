@@ -26,6 +26,8 @@ private slots:
     void stopFlagEndsTheWait();
     void onePassGivesUp();
     void lockRequestRepeatsOnce();
+    void shortAnswerIsAskedOnceMore_data();
+    void shortAnswerIsAskedOnceMore();
 };
 
 void TestKeypadExchange::waitingFormWaitsForTheKeypad()
@@ -51,6 +53,7 @@ void TestKeypadExchange::stopFlagEndsTheWait()
 {
     FakeBridge bridge;
     UsbLink link(&bridge);
+    link.setReadMode(UsbLink::ReadMode::ReturnOnArrival);
     KeypadExchange keypad(&link);
     QVERIFY(keypad.openKeypadLink(0));
     std::atomic<bool> stop{false};
@@ -69,6 +72,7 @@ void TestKeypadExchange::onePassGivesUp()
 {
     FakeBridge bridge;
     UsbLink link(&bridge);
+    link.setReadMode(UsbLink::ReadMode::ReturnOnArrival);
     KeypadExchange keypad(&link);
     QVERIFY(keypad.openKeypadLink(0));
     std::atomic<bool> stop{false};
@@ -93,12 +97,68 @@ void TestKeypadExchange::lockRequestRepeatsOnce()
                       QList<FakeBridge::Burst>{}};
     quint8 frame[256];
     const int n = buildGetLockStatus(frame, sizeof frame);
-    QCOMPARE(keypad.lockRequest(frame, n), qint64(9));
+    const LockAnswer first = keypad.lockRequest(frame, n, Frame::lockStatusAnswerLength);
+    QCOMPARE(first.length, qint64(9));
     QCOMPARE(keypad.answer()[3], quint8(0x10));
-    QVERIFY(keypad.lockRequest(frame, n) < 1);
+    const LockAnswer second = keypad.lockRequest(frame, n, Frame::lockStatusAnswerLength);
+    QVERIFY(!second.ok());
+    QCOMPARE(second.failure.text("DownloadAuditWorker"), QStringLiteral("No answer from lock"));
     QCOMPARE(bridge.written.size(), 4);
     QVERIFY(!keypad.isOpen());
     QCOMPARE(keypad.answer()[3], quint8(0)); // nothing of the earlier answer is left
+}
+
+void TestKeypadExchange::shortAnswerIsAskedOnceMore_data()
+{
+    QTest::addColumn<bool>("record");
+    QTest::addColumn<QByteArray>("firstAnswer");
+    QTest::addColumn<QByteArray>("secondAnswer");
+    QTest::addColumn<QString>("message"); // empty: the second answer is used
+    const QByteArray status("\x81\x09\x28\x10\x05\x01\x04\x00\x00", 9);
+    const QByteArray event("\x81\x43\x18\x03\x0F\x0A\x1E\x00\x05\x01\x00\x00\x00\x4C", 14);
+    QTest::newRow("status cut, then whole") << false << status.left(7) << status << QString();
+    QTest::newRow("status cut twice")
+        << false << status.left(4) << status.left(7) << QStringLiteral("Communication error");
+    QTest::newRow("status cut, then silent")
+        << false << status.left(4) << QByteArray() << QStringLiteral("No answer from lock");
+    QTest::newRow("event cut, then whole") << true << event.left(7) << event << QString();
+    QTest::newRow("event cut twice")
+        << true << event.left(7) << event.left(11) << QStringLiteral("Communication error");
+}
+
+void TestKeypadExchange::shortAnswerIsAskedOnceMore()
+{
+    QFETCH(bool, record);
+    QFETCH(QByteArray, firstAnswer);
+    QFETCH(QByteArray, secondAnswer);
+    QFETCH(QString, message);
+    FakeBridge bridge;
+    UsbLink link(&bridge);
+    link.setReadMode(UsbLink::ReadMode::ReturnOnArrival);
+    KeypadExchange keypad(&link);
+    QVERIFY(keypad.openKeypadLink(0));
+    bridge.answers = {{{30, firstAnswer}},
+                      secondAnswer.isEmpty() ? QList<FakeBridge::Burst>{}
+                                             : QList<FakeBridge::Burst>{{30, secondAnswer}}};
+    quint8 frame[256];
+    const int n =
+        record ? buildNextEvent(frame, sizeof frame) : buildGetLockStatus(frame, sizeof frame);
+    const LockAnswer a = record ? keypad.recordRequest(frame, n, Frame::eventAnswerLength)
+                                : keypad.lockRequest(frame, n, Frame::lockStatusAnswerLength);
+    QCOMPARE(bridge.written.size(), 2);
+    if (message.isEmpty()) {
+        QCOMPARE(a.length, qint64(secondAnswer.size()));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(keypad.answer()), int(a.length)),
+                 secondAnswer);
+        QVERIFY(keypad.isOpen());
+    } else {
+        QVERIFY(!a.ok());
+        QCOMPARE(a.failure.text("DownloadAuditWorker"), message);
+        QVERIFY(!keypad.isOpen());
+        // Nothing of a cut answer is left to be taken for data.
+        QCOMPARE(keypad.answer()[0], quint8(0));
+        QCOMPARE(keypad.answer()[3], quint8(0));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestKeypadExchange)

@@ -122,6 +122,11 @@ void TestUsbLink::readModeFromSettings()
     QFETCH(int, value);
     QFETCH(qint64, elapsedMs);
     writeSettingInt(QStringLiteral("LinkWaitFullWindow"), value);
+    // The next test program in the same home must not inherit a slow link.
+    struct Restore
+    {
+        ~Restore() { writeSettingInt(QStringLiteral("LinkWaitFullWindow"), 0); }
+    } restore;
     FakeBridge bridge;
     UsbLink link(&bridge); // the setting is read when the link opens
     LinkHandle handle = 0;

@@ -4,8 +4,10 @@
 
 #include "FakeBridge.h"
 #include "Frames.h"
+#include "Settings.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <functional>
@@ -94,6 +96,9 @@ struct Script
     Script()
     {
         QStandardPaths::setTestModeEnabled(true);
+        // Every setting at its default (the read mode of the link, the display formats), whatever
+        // an earlier test program left in the same home.
+        QFile::remove(settingsFilePath());
         setDefaultBridgeBackend(&bridge);
     }
     ~Script() { setDefaultBridgeBackend(nullptr); }

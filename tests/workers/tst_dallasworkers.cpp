@@ -71,7 +71,7 @@ QByteArray keyBlock(int i)
     QByteArray a = QByteArray::fromHex("23 04");
     for (int b = 0; b < 32; ++b)
         a.append(char((i * 7 + b) & 0xFF));
-    return a.append(char(0x99));
+    return a.append(char(crc8(reinterpret_cast<const quint8*>(a.constData()), a.size())));
 }
 
 QByteArray ack()
@@ -163,34 +163,56 @@ void TestDallasWorkers::readWholeKey()
 
 void TestDallasWorkers::readShortBlockAnswer_data()
 {
-    QTest::addColumn<int>("answerLength");
-    QTest::addColumn<int>("dataBytes");
-    QTest::newRow("5 bytes: 3 data bytes") << 5 << 3;
-    QTest::newRow("20 bytes") << 20 << 18;
-    QTest::newRow("33 bytes: 31 data bytes") << 33 << 31;
-    QTest::newRow("34 bytes: complete") << 34 << 32;
+    QTest::addColumn<QByteArray>("first");  // the first answer to block 1; "-" = none
+    QTest::addColumn<QByteArray>("second"); // the answer to its repeat
+    QTest::addColumn<bool>("done");
+    const QByteArray whole = keyBlock(1);
+    QByteArray badCrc = whole;
+    badCrc[33] = char(badCrc.at(33) ^ 0x40);
+    QTest::newRow("cut, then whole") << whole.left(20) << whole << true;
+    QTest::newRow("one byte short, then whole") << whole.left(34) << whole << true;
+    QTest::newRow("wrong CRC, then whole") << badCrc << whole << true;
+    QTest::newRow("silent, then whole") << QByteArray("-") << whole << true;
+    QTest::newRow("cut twice") << whole.left(20) << whole.left(33) << false;
+    QTest::newRow("wrong CRC twice") << badCrc << badCrc << false;
+    QTest::newRow("cut, then no key") << whole.left(5) << QByteArray::fromHex("03 04 00") << false;
 }
 
 void TestDallasWorkers::readShortBlockAnswer()
 {
-    QFETCH(int, answerLength);
-    QFETCH(int, dataBytes);
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(bool, done);
 
     Script script;
     script.answer(key());
     script.answer(keyBlock(0));
-    script.answer(keyBlock(1).left(answerLength)); // shorter than the answer before
+    if (first == "-")
+        script.silent();
+    else
+        script.answer(first);
+    script.answer(second);
+    script.answer(keyBlock(2));
     Run run;
     run.image.fill(0xEE);
-    auto worker = makeReader(run, 2);
+    auto worker = makeReader(run, 3);
     worker->doWork();
 
+    QCOMPARE(run.finished, 1);
+    QVERIFY(script.linkClosed());
+    if (!done) {
+        QCOMPARE(run.critical, QStringList{QStringLiteral("Communication error")});
+        QCOMPARE(run.informationDone, QList<bool>());
+        QCOMPARE(script.bridge.written.size(), 1 + 1 + 2); // block 1 asked twice, no block 2
+        return;
+    }
     QCOMPARE(run.critical, QStringList());
     QCOMPARE(run.informationDone, QList<bool>{true});
-    QByteArray expected = keyBlock(1).mid(2, dataBytes);
-    expected.append(QByteArray(32 - dataBytes, '\0'));
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(run.image.data()) + 32, 32), expected);
-    QCOMPARE(quint8(run.image[64]), quint8(0xEE)); // the third block was not asked for
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(run.image.data()) + 32 * i, 32),
+                 keyBlock(i).mid(2, 32));
+    }
+    QCOMPARE(script.bridge.written.at(2), script.bridge.written.at(3)); // the same block again
 }
 
 void TestDallasWorkers::readBlockCounts_data()

@@ -2,6 +2,7 @@
 #include "DownloadAuditDialog.h"
 #include "ReadDallasDialog.h"
 #include "SelectLockDialog.h"
+#include "Settings.h"
 #include "UsersLogDialog.h"
 #include "WorkerScript.h"
 #include "WriteDallasDialog.h"
@@ -51,7 +52,7 @@ QByteArray keyBlock(int i)
     QByteArray a = QByteArray::fromHex("23 04");
     for (int b = 0; b < 32; ++b)
         a.append(char((i + b) & 0xFF));
-    return a.append(char(0x99));
+    return a.append(char(crc8(reinterpret_cast<const quint8*>(a.constData()), a.size())));
 }
 
 } // namespace
@@ -88,6 +89,9 @@ private:
 void TestDialogs::init()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // Every setting at its default (the read mode of the link, the display formats), whatever
+    // an earlier test program left in the same home.
+    QFile::remove(settingsFilePath());
     m_messages.clear();
     m_onMessage = nullptr;
     DialogMessages::setHook(
@@ -348,7 +352,7 @@ void TestDialogs::usersLogFillsTable()
     script.answer(lockIdentityAnswer("1.05", QByteArray(104, '5')));
     for (int u = 0; u < 104; ++u) {
         script.answer(u == 60 ? QByteArray::fromHex("81 43 18 01 05 0A 14 1E 01 50")
-                              : QByteArray::fromHex("81 80"));
+                              : QByteArray::fromHex("81 80 00"));
     }
     UsersLogBuffer buffer{};
     UsersLogDialog dialog(nullptr, 0, QString(), &buffer);
@@ -392,7 +396,7 @@ void TestDialogs::usersLogExitClosesAtOnce()
     script.answer(keypadAnswer());
     script.answer(lockIdentityAnswer());
     for (int u = 0; u < 104; ++u)
-        script.answer(QByteArray::fromHex("81 80"));
+        script.answer(QByteArray::fromHex("81 80 00"));
     Gate gate;
     gate.install(script.bridge, 12);
     UsersLogBuffer buffer{};

@@ -79,7 +79,8 @@ private slots:
     void failures_data();
     void failures();
     void firmware104SkipsTimeChanges();
-    void shortAnswersReadAsZero();
+    void shortAnswerIsAskedOnceMore_data();
+    void shortAnswerIsAskedOnceMore();
     void progressSteps();
     void stopDuringKeypadWait();
     void stopDuringEvents();
@@ -279,30 +280,75 @@ void TestDownloadWorker::firmware104SkipsTimeChanges()
                         [](quint8 b) { return b == 0; }));
 }
 
-void TestDownloadWorker::shortAnswersReadAsZero()
+void TestDownloadWorker::shortAnswerIsAskedOnceMore_data()
 {
-    Script script;
-    script.answer(keypadAnswer());
-    script.answer(QByteArray::fromHex("01 05 28 AA")); // status: one useful byte
-    script.answer(lockConfigAnswer());
-    script.answer(lockIdentityAnswer());
-    for (int i = 0; i < 8; ++i)
-        script.answer(i == 0 ? QByteArray::fromHex("81 43 18 03") : noMoreRecords());
-    script.answer(eventAnswer(1));
-    script.answer(QByteArray::fromHex("81 43 19")); // shorter than the one before
-    script.answer(noMoreRecords());
+    QTest::addColumn<int>("step"); // position of the answer in the clean run
+    QTest::addColumn<int>("kept"); // bytes left of that answer
+    QTest::addColumn<bool>("twice");
+    const struct
+    {
+        const char* name;
+        int step;
+        int needed;
+    } steps[] = {
+        {"status", 1, Frame::lockStatusAnswerLength},
+        {"configuration", 2, Frame::lockConfigAnswerLength},
+        {"identity", 3, Frame::lockIdentityAnswerLength},
+        {"time change", 4, Frame::timeChangeAnswerLength},
+        {"first event", 12, Frame::eventAnswerLength},
+        {"next event", 13, Frame::eventAnswerLength},
+    };
+    for (const auto& step : steps) {
+        QTest::addRow("%s one byte short, then whole", step.name)
+            << step.step << step.needed - 1 << false;
+        QTest::addRow("%s cut twice", step.name) << step.step << 3 << true;
+    }
+}
 
+void TestDownloadWorker::shortAnswerIsAskedOnceMore()
+{
+    QFETCH(int, step);
+    QFETCH(int, kept);
+    QFETCH(bool, twice);
+
+    QList<QByteArray> clean = {keypadAnswer(), lockStatusAnswer(), lockConfigAnswer(),
+                               lockIdentityAnswer()};
+    for (int i = 0; i < 8; ++i)
+        clean << (i == 2 ? noMoreRecords() : timeChangeAnswer(i));
+    clean << eventAnswer(0) << eventAnswer(1) << noMoreRecords();
+    QList<QByteArray> answers = clean;
+    answers.insert(step, clean.at(step).left(kept));
+    if (twice)
+        answers.insert(step, clean.at(step).left(kept));
+
+    Script script;
+    for (const QByteArray& a : answers)
+        script.answer(a);
     Run run;
-    run.store->lockStatusBlock.fill(0xCC);
+    run.store->eventRecordBuffer.fill(0xCC);
     auto worker = makeWorker(run, 500);
     worker->doWork();
 
+    QCOMPARE(run.finished, 1);
+    QVERIFY(script.linkClosed());
+    if (twice) {
+        QCOMPARE(run.critical, QStringList{QStringLiteral("Communication error")});
+        QCOMPARE(run.information, QStringList());
+        QVERIFY(!run.success);
+        QCOMPARE(script.bridge.written.size(), step + 2); // nothing after the second cut answer
+        return;
+    }
+    QCOMPARE(run.critical, QStringList());
+    QCOMPARE(run.information, QStringList{QStringLiteral("Done")});
     QVERIFY(run.success);
     const AuditStore& s = *run.store;
-    QCOMPARE(block(s.lockStatusBlock.data(), 5), QByteArray::fromHex("AA 00 00 00 00"));
-    QCOMPARE(block(s.timeChangeBlock.data(), 8), QByteArray::fromHex("18 03 00 00 00 00 00 00"));
-    QCOMPARE(block(s.eventRecordBuffer.data() + 12, 12),
-             QByteArray::fromHex("81 43 19 00 00 00 00 00 00 00 00 00"));
+    QCOMPARE(block(s.lockStatusBlock.data(), 5), lockStatusAnswer().mid(3, 5));
+    QCOMPARE(block(s.lockConfigBlock.data(), 64), lockConfigAnswer().mid(3, 64));
+    QCOMPARE(block(s.lockIdentityBlock.data(), 36), lockIdentityAnswer().mid(2, 36));
+    QCOMPARE(block(s.timeChangeBlock.data(), 8), timeChangeAnswer(0).mid(2, 8));
+    QCOMPARE(block(s.eventRecordBuffer.data(), 12), eventAnswer(0).left(12));
+    QCOMPARE(block(s.eventRecordBuffer.data() + 12, 12), eventAnswer(1).left(12));
+    QCOMPARE(quint8(s.eventRecordBuffer[24]), quint8(0xCC));
 }
 
 void TestDownloadWorker::progressSteps()

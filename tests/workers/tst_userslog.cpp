@@ -16,6 +16,8 @@ private slots:
     void storeRecord();
     void unsupported_data();
     void unsupported();
+    void entryAnswerComplete_data();
+    void entryAnswerComplete();
     void installerName_data();
     void installerName();
     void decodeRows();
@@ -116,6 +118,31 @@ void TestUsersLog::unsupported()
     buffer.fill(0x8A);
     std::memcpy(buffer.data(), answer.constData(), std::size_t(answer.size()));
     QCOMPARE(UsersLog::answerMeansUnsupported(buffer.data(), answer.size()), expected);
+}
+
+void TestUsersLog::entryAnswerComplete_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<bool>("complete");
+    const QByteArray entry = QByteArray::fromHex("81 43 18 03 05 0A 14 00 01 3C");
+    QTest::newRow("entry") << entry << true << true;
+    QTest::newRow("entry one byte short") << entry.left(9) << true << false;
+    QTest::newRow("empty") << QByteArray::fromHex("81 80 00") << true << true;
+    QTest::newRow("empty without byte 2") << QByteArray::fromHex("81 80") << true << false;
+    QTest::newRow("unsupported") << QByteArray::fromHex("81 16 8A") << true << true;
+    QTest::newRow("kind only") << QByteArray::fromHex("81 16") << true << false;
+    QTest::newRow("no marker") << QByteArray::fromHex("18 43 18") << false << true;
+}
+
+void TestUsersLog::entryAnswerComplete()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, marked);
+    QFETCH(bool, complete);
+    const auto* bytes = reinterpret_cast<const quint8*>(answer.constData());
+    QCOMPARE(UsersLog::entryAnswerMarked(bytes, answer.size()), marked);
+    QCOMPARE(UsersLog::entryAnswerComplete(bytes, answer.size()), complete);
 }
 
 void TestUsersLog::installerName_data()

@@ -105,12 +105,12 @@ void TestUsersLogWorker::completeLog()
 
 void TestUsersLogWorker::shortIdentityAnswer()
 {
-    // The identity answer ends before the class characters of the last users: even when the
-    // answer buffer held '5's from before, their empty records say "no log".
+    // An identity answer that ends before the last class character is asked once more.
     QByteArray classes(104, '5');
     Script script;
     script.answer(keypadAnswer());
     script.answer(lockIdentityAnswer("1.05", classes).left(55 + 100));
+    script.answer(lockIdentityAnswer("1.05", classes));
     for (int u = 0; u < 104; ++u)
         script.answer(emptyEntry());
     Run run;
@@ -118,9 +118,8 @@ void TestUsersLogWorker::shortIdentityAnswer()
     worker->doWork();
 
     QVERIFY(run.success);
-    QCOMPARE(quint8(record(run, 99).at(0)), UsersLog::setupMarker);
-    QCOMPARE(quint8(record(run, 100).at(0)), UsersLog::noLogMarker);
-    QCOMPARE(quint8(record(run, 103).at(0)), UsersLog::noLogMarker);
+    QCOMPARE(script.bridge.written.size(), 3 + 104);
+    QCOMPARE(quint8(record(run, 103).at(0)), UsersLog::setupMarker);
 }
 
 void TestUsersLogWorker::failures_data()
@@ -144,6 +143,17 @@ void TestUsersLogWorker::failures_data()
         << QList<QByteArray>{k, silent, silent} << "No answer from lock" << 3;
     QTest::newRow("not supported") << QList<QByteArray>{k, id, QByteArray::fromHex("81 16 8A 00")}
                                    << "Lock's firmware not compatible with this function" << 3;
+    QTest::newRow("identity cut twice")
+        << QList<QByteArray>{k, id.left(158), id.left(100)} << "Communication error" << 3;
+    QTest::newRow("entry cut twice")
+        << QList<QByteArray>{k, id, entryAnswer(0).left(9), entryAnswer(0).left(5)}
+        << "Communication error" << 4;
+    QTest::newRow("entry cut, then silent")
+        << QList<QByteArray>{k, id, entryAnswer(0).left(9), silent} << "No answer from lock" << 4;
+    QTest::newRow("entry without its marker")
+        << QList<QByteArray>{k, id, emptyEntry(),
+                             QByteArray::fromHex("18 43 18 03 05 0A 14 00 01 3C")}
+        << "Communication error" << 4;
     QTest::newRow("entry silent") << QList<QByteArray>{k, id, emptyEntry(), silent, silent}
                                   << "No answer from lock" << 5;
 }

@@ -59,8 +59,17 @@ QByteArray KeypadDevice::withCrc(QByteArray answer)
     return answer;
 }
 
+void KeypadDevice::answerLost()
+{
+    // The event whose answer was lost is the one a repeated request gets.
+    if (m_advanced)
+        --m_nextEvent;
+    m_advanced = false;
+}
+
 Reply KeypadDevice::handle(const QByteArray& frame, double)
 {
+    m_advanced = false;
     if (!answerCrcValid(u8(frame), frame.size()))
         return silence(QStringLiteral("request CRC wrong"));
     if (m_faults.silentKeypad)
@@ -167,11 +176,15 @@ Reply KeypadDevice::lockAnswer(const QByteArray& frame)
         if (m_nextEvent >= m_lock.events.size())
             return answer(noMore(), latency);
         const auto& e = m_lock.events.at(m_nextEvent++);
-        // A stored record's byte 1 is not always a record kind (older files hold other values
-        // there); the lock always answers a record as one.
-        const quint8 kind =
-            e[1] == Frame::kindRecordA || e[1] == Frame::kindRecordB ? e[1] : Frame::kindRecordA;
-        return answer(record(kind, e.data() + 2), latency);
+        m_advanced = true;
+        // The stored bytes go out as they are whenever byte 1 already reads as a record (0, or
+        // 4 to 128), so a download saves the file's event block unchanged; other values (older
+        // files hold 0x02 there) would not be taken for a record and become a record kind.
+        QByteArray a = record(e[1], e.data() + 2);
+        const int c = classifyLockAnswer(u8(a), a.size());
+        if (c != 0 && (c < 4 || c > 128))
+            a = record(Frame::kindRecordA, e.data() + 2);
+        return answer(a, latency);
     }
     case Frame::cmdGetUsersLogEntry: {
         const quint8 user = at(frame, 3);

@@ -26,6 +26,8 @@ public:
     // byte cannot start a frame.
     virtual int frameLength(const QByteArray& buf) const = 0;
     virtual Reply handle(const QByteArray& frame, double nowMs) = 0;
+    // The answer to the last request did not go out whole (the line cut or garbled it).
+    virtual void answerLost() {}
 };
 
 struct KeypadFaults
@@ -47,6 +49,7 @@ public:
     int baud() const override { return 4800; }
     int frameLength(const QByteArray& buf) const override;
     Reply handle(const QByteArray& frame, double nowMs) override;
+    void answerLost() override;
 
 private:
     Reply keypadAnswer(const QByteArray& frame);
@@ -61,6 +64,7 @@ private:
     int m_lockRequests = 0;
     bool m_lastDropped = false;
     int m_nextEvent = 0;
+    bool m_advanced = false; // the last request moved on to the next event
 };
 
 struct ProgrammerFaults

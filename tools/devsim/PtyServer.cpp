@@ -199,6 +199,12 @@ void PtyServer::serveFrame(const QByteArray& frame, double frameSeenMs)
         unplug();
         return;
     }
+    // A device on a line set to another speed or framing hears noise, not a request.
+    const QByteArray problem = lineProblem();
+    if (!problem.isEmpty()) {
+        log("NOANS", problem);
+        return;
+    }
     const Reply reply = m_device.handle(frame, (frameSeenMs - m_startMs) * m_options.speed);
     if (!reply.answered) {
         log("NOANS", reply.note.toUtf8());
@@ -209,7 +215,10 @@ void PtyServer::serveFrame(const QByteArray& frame, double frameSeenMs)
     const double requestEnd = frameSeenMs + frame.size() * byteMs();
     double start = requestEnd + reply.latencyMs / m_options.speed;
     start = qMax(start, frameSeenMs + minimumTurnaroundMs);
-    sendPaced(damaged(reply.bytes), start);
+    const QByteArray sent = damaged(reply.bytes);
+    if (sent != reply.bytes)
+        m_device.answerLost();
+    sendPaced(sent, start);
 }
 
 QByteArray PtyServer::damaged(QByteArray answer)
@@ -260,6 +269,52 @@ void PtyServer::sendPaced(const QByteArray& bytes, double startMs)
         i += n;
     }
     log("ANS", LinkTrace::hex(reinterpret_cast<const quint8*>(bytes.constData()), bytes.size()));
+}
+
+namespace {
+int baudOf(speed_t speed)
+{
+    switch (speed) {
+    case B1200:
+        return 1200;
+    case B2400:
+        return 2400;
+    case B4800:
+        return 4800;
+    case B9600:
+        return 9600;
+    case B19200:
+        return 19200;
+    case B38400:
+        return 38400;
+    case B57600:
+        return 57600;
+    case B115200:
+        return 115200;
+    default:
+        return -1;
+    }
+}
+} // namespace
+
+QByteArray PtyServer::lineProblem() const
+{
+    // The program sets the line on the slave side; DTR cannot be seen on a pseudo-terminal.
+    termios tio{};
+    if (tcgetattr(m_slave, &tio) != 0)
+        return QByteArrayLiteral("line settings cannot be read");
+    const int in = baudOf(cfgetispeed(&tio));
+    const int out = baudOf(cfgetospeed(&tio));
+    const int wanted = m_device.baud();
+    if (out != wanted || (in != wanted && cfgetispeed(&tio) != B0)) {
+        return QStringLiteral("wrong line speed %1 baud (the device talks at %2)")
+            .arg(out)
+            .arg(wanted)
+            .toUtf8();
+    }
+    if ((tio.c_cflag & CSIZE) != CS8 || (tio.c_cflag & PARENB) != 0 || (tio.c_cflag & CSTOPB) != 0)
+        return QByteArrayLiteral("wrong line framing (the device talks 8N1)");
+    return QByteArray();
 }
 
 void PtyServer::unplug()

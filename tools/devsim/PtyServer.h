@@ -38,6 +38,8 @@ private:
     void serveFrame(const QByteArray& frame, double frameEndMs);
     void sendPaced(const QByteArray& bytes, double firstByteStartMs);
     QByteArray damaged(QByteArray answer);
+    // Why the line as the program set it cannot carry a request to this device; empty when it can.
+    QByteArray lineProblem() const;
     void unplug();
     void log(const char* tag, const QByteArray& text);
     double nowMs() const;
