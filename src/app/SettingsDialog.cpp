@@ -92,9 +92,9 @@ void SettingsDialog::on_btnOk_clicked()
 {
     m_settingsPath = settingsFilePath();
     QSettings settings(m_settingsPath, QSettings::IniFormat);
-    settings.setValue(QStringLiteral("DateFormat"), radioButtonEu->isChecked() ? 0 : 1);
-    settings.setValue(QStringLiteral("HourFormat"), radioButton24->isChecked() ? 0 : 1);
-    settings.setValue(QStringLiteral("AuditType"), radioButtonFull->isChecked() ? 0 : 1);
+    writeSetting(settings, Setting::dateFormat, radioButtonEu->isChecked() ? 0 : 1);
+    writeSetting(settings, Setting::hourFormat, radioButton24->isChecked() ? 0 : 1);
+    writeSetting(settings, Setting::auditType, radioButtonFull->isChecked() ? 0 : 1);
     settings.sync();
     accept();
 }

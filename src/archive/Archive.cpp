@@ -95,9 +95,8 @@ QString connectionName()
 QString Archive::defaultLocation()
 {
     const QString settingsPath = settingsFilePath();
-    const QString url = QSettings(settingsPath, QSettings::IniFormat)
-                            .value(QStringLiteral("ArchiveUrl"))
-                            .toString();
+    const QString url =
+        readSetting(QSettings(settingsPath, QSettings::IniFormat), Setting::archiveUrl);
     if (!url.trimmed().isEmpty())
         return url.trimmed();
     return QFileInfo(settingsPath).absolutePath() + QStringLiteral("/archive.sqlite");

@@ -1,6 +1,7 @@
 #include "DstCorrection.h"
 
 #include "AuditTime.h"
+#include "Settings.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -109,9 +110,10 @@ int nthWeekdayOfMonth(int year, int month, int weekday, int occurrence)
 
 QStringList dstSettingsKeys()
 {
-    return {QStringLiteral("From"),   QStringLiteral("To"),        QStringLiteral("FromDay"),
-            QStringLiteral("ToDay"),  QStringLiteral("FromMonth"), QStringLiteral("ToMonth"),
-            QStringLiteral("AddSub"), QStringLiteral("Hours")};
+    QStringList keys;
+    for (const IntSetting& key : Setting::dstLists)
+        keys << key.key();
+    return keys;
 }
 
 DstRule dstRuleFromIndexes(const DstPanelIndexes& i)

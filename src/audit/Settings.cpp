@@ -5,8 +5,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include <limits>
-
 QString settingsFilePath()
 {
     // The writable data location ends with the application name; the file lives one level up,
@@ -25,30 +23,50 @@ QString settingsFilePath()
 }
 
 namespace {
-// A stored integer; the default when it is missing, not a number or beyond an int, which
-// QVariant::toInt would wrap (4294967297 reads as 1 there).
-int storedInt(const QSettings& settings, const QString& key, int defaultValue)
+// Read as text: QVariant::toInt would wrap a value beyond an int (4294967297 reads as 1).
+int storedInt(const QSettings& settings, const QString& key, int defaultValue, qlonglong low,
+              qlonglong high)
 {
     const QVariant stored = settings.value(key);
     if (!stored.isValid())
         return defaultValue;
     bool ok = false;
     const qlonglong value = stored.toString().trimmed().toLongLong(&ok);
-    if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        return defaultValue;
-    return int(value);
-}
-
-int inRange(int value, int low, int high, int defaultValue)
-{
-    return value >= low && value <= high ? value : defaultValue;
+    return ok && value >= low && value <= high ? int(value) : defaultValue;
 }
 } // namespace
 
-int readSettingInt(const QString& key, int defaultValue)
+int readSetting(const QSettings& settings, const IntSetting& key)
+{
+    return storedInt(settings, key.key(), key.defaultValue, key.low, key.high);
+}
+
+QString readSetting(const QSettings& settings, const TextSetting& key)
+{
+    return settings.value(key.key()).toString();
+}
+
+void writeSetting(QSettings& settings, const IntSetting& key, int value)
+{
+    settings.setValue(key.key(), value);
+}
+
+int readSetting(const IntSetting& key)
+{
+    const QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    return readSetting(settings, key);
+}
+
+void writeSetting(const IntSetting& key, int value)
 {
     QSettings settings(settingsFilePath(), QSettings::IniFormat);
-    return storedInt(settings, key, defaultValue);
+    writeSetting(settings, key, value);
+}
+
+int readSettingInt(const QString& key, int defaultValue)
+{
+    const QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    return storedInt(settings, key, defaultValue, INT_MIN, INT_MAX);
 }
 
 void writeSettingInt(const QString& key, int value)
@@ -59,11 +77,10 @@ void writeSettingInt(const QString& key, int value)
 
 DisplaySettings DisplaySettings::read()
 {
-    QSettings settings(settingsFilePath(), QSettings::IniFormat);
-    // Each setting is 0 or 1; anything else (a crafted or damaged file) is the default.
+    const QSettings settings(settingsFilePath(), QSettings::IniFormat);
     DisplaySettings s;
-    s.dateFormat = inRange(storedInt(settings, QStringLiteral("DateFormat"), 0), 0, 1, 0);
-    s.hourFormat = inRange(storedInt(settings, QStringLiteral("HourFormat"), 0), 0, 1, 0);
-    s.auditType = inRange(storedInt(settings, QStringLiteral("AuditType"), 1), 0, 1, 1);
+    s.dateFormat = readSetting(settings, Setting::dateFormat);
+    s.hourFormat = readSetting(settings, Setting::hourFormat);
+    s.auditType = readSetting(settings, Setting::auditType);
     return s;
 }

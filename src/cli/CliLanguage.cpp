@@ -84,7 +84,7 @@ bool apply(const QCommandLineParser& parser, const QList<QCommandLineOption>& op
             return false;
         }
     } else {
-        code = codeForSetting(readSettingInt(QStringLiteral("Language"), 1));
+        code = codeForSetting(readSetting(Setting::language));
     }
     install(code);
     return true;

@@ -1,5 +1,7 @@
 #include "UpdatePassword.h"
 
+#include "Settings.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -12,7 +14,7 @@
 
 namespace {
 
-const QString passwordKey = QStringLiteral("UpdatePassword");
+const QString passwordKey = Setting::updatePassword.key();
 const QString keyringService = QStringLiteral("Corvatex Audit");
 constexpr int keyringTimeoutMs = 5000;
 

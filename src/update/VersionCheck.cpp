@@ -20,14 +20,16 @@ UpdateServer UpdateServer::fromSettings()
 {
     QSettings settings(settingsFilePath(), QSettings::IniFormat);
     UpdateServer server;
-    server.host = settings.value(QStringLiteral("UpdateHost")).toString().trimmed();
-    bool ok = false;
-    const int port = settings.value(QStringLiteral("UpdatePort"), 21).toInt(&ok);
-    server.port = ok ? port : -1;
-    server.user = settings.value(QStringLiteral("UpdateUser")).toString();
+    server.host = readSetting(settings, Setting::updateHost).trimmed();
+    // A stored port that is not a number leaves the check unconfigured (isConfigured() also
+    // refuses one out of range) rather than trying the default.
+    server.port = settings.contains(Setting::updatePort.key())
+                      ? readSetting(settings, IntSetting{Setting::updatePort.name, -1})
+                      : Setting::updatePort.defaultValue;
+    server.user = readSetting(settings, Setting::updateUser);
     server.trustedKeys = publisherPublicKeys();
     server.trustedKeys +=
-        parsePublicKeys(settings.value(QStringLiteral("UpdatePublicKeys")).toStringList());
+        parsePublicKeys(settings.value(Setting::updatePublicKeys.key()).toStringList());
     // Without a server there is nothing to log in to: the keyring is left alone.
     if (!server.host.isEmpty())
         server.password = readUpdatePassword(settings);
