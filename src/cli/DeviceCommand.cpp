@@ -207,6 +207,13 @@ int DeviceCommand::execute(const QStringList& arguments)
     return result;
 }
 
+UsbLink::ReadMode DeviceCommand::linkReadMode()
+{
+    return readSettingInt(QStringLiteral("LinkWaitFullWindow"), 0) == 1
+               ? UsbLink::ReadMode::WaitFullWindow
+               : UsbLink::ReadMode::ReturnOnArrival;
+}
+
 bool DeviceCommand::outputWritable(const QString& path)
 {
     const QFileInfo file(path);

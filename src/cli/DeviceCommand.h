@@ -3,6 +3,7 @@
 #include "Command.h"
 
 #include "StopFlag.h"
+#include "UsbLink.h"
 
 #include <atomic>
 #include <chrono>
@@ -39,6 +40,9 @@ protected:
 
     // Runs the operation on the bridge with the given index in the interface list.
     virtual int run(const QCommandLineParser& parser, int deviceIndex) = 0;
+
+    // The read mode the "LinkWaitFullWindow" setting asks for (1: wait out every read window).
+    static UsbLink::ReadMode linkReadMode();
 
     // --wait in seconds; 0 waits for ever.
     int waitSeconds() const { return m_waitSeconds; }

@@ -58,7 +58,7 @@ int DownloadCommand::run(const QCommandLineParser& parser, int deviceIndex)
     DownloadAuditWorker worker(deviceIndex, &store->keypadInfoBlock, &store->lockIdentityBlock,
                                &store->lockStatusBlock, &store->lockConfigBlock,
                                &store->eventRecordBuffer, &store->timeChangeBlock, eventCount,
-                               &success);
+                               &success, linkReadMode());
     QObject::connect(&worker, &DownloadAuditWorker::SetText,
                      [&](const QString& message, bool) { printer.text(message); });
     WaitLimit keypadWait(worker.stopFlag(), waitSeconds());

@@ -24,12 +24,12 @@ DownloadAuditWorker::DownloadAuditWorker(int deviceIndex, KeypadInfoBlock* keypa
                                          LockConfigBlock* lockConfigBlock,
                                          EventRecordBuffer* eventRecordBuffer,
                                          TimeChangeBlock* timeChangeBlock, int eventCount,
-                                         bool* success)
+                                         bool* success, UsbLink::ReadMode readMode)
     : m_deviceIndex(deviceIndex), m_keypadInfoBlock(keypadInfoBlock),
       m_lockIdentityBlock(lockIdentityBlock), m_lockStatusBlock(lockStatusBlock),
       m_lockConfigBlock(lockConfigBlock), m_eventRecordBuffer(eventRecordBuffer),
       m_timeChangeBlock(timeChangeBlock), m_eventLimit(eventLimitFor(eventCount)),
-      m_success(success)
+      m_success(success), m_readMode(readMode)
 {
 }
 
@@ -81,7 +81,8 @@ void DownloadAuditWorker::doWork()
 // emitted at most one message.
 bool DownloadAuditWorker::run()
 {
-    KeypadExchange keypad;
+    UsbLink link(nullptr, m_readMode);
+    KeypadExchange keypad(&link);
     if (!keypad.openKeypadLink(m_deviceIndex)) {
         emit ErrorCritical(keypadMessageText(KeypadMessage::UnableToOpen, context));
         return false;

@@ -2,6 +2,7 @@
 
 #include "RawBlocks.h"
 #include "StopFlag.h"
+#include "UsbLink.h"
 
 #include <QObject>
 #include <QString>
@@ -16,7 +17,8 @@ public:
     DownloadAuditWorker(int deviceIndex, KeypadInfoBlock* keypadInfoBlock,
                         LockIdentityBlock* lockIdentityBlock, LockStatusBlock* lockStatusBlock,
                         LockConfigBlock* lockConfigBlock, EventRecordBuffer* eventRecordBuffer,
-                        TimeChangeBlock* timeChangeBlock, int eventCount, bool* success);
+                        TimeChangeBlock* timeChangeBlock, int eventCount, bool* success,
+                        UsbLink::ReadMode readMode = UsbLink::ReadMode::ReturnOnArrival);
 
     StopFlag stopFlag() const { return m_stop; }
     int eventLimit() const { return m_eventLimit; }
@@ -52,5 +54,6 @@ private:
     TimeChangeBlock* m_timeChangeBlock;
     int m_eventLimit;
     bool* m_success;
+    UsbLink::ReadMode m_readMode;
     StopFlag m_stop = makeStopFlag();
 };
