@@ -74,8 +74,9 @@ protected:
     };
 
     // Merges and reduces the decoded events as the window shows them, then writes the audit
-    // file Save would write (labelled with the keypad date). DeviceFailure when it cannot.
-    static int saveShownAudit(AuditStore& store, const QString& output);
+    // file Save would write (labelled with the keypad date, given back in label when asked).
+    // DeviceFailure when it cannot.
+    static int saveShownAudit(AuditStore& store, const QString& output, QString* label = nullptr);
 
     // Ctrl-C sets this flag while the operation runs (the worker stops at its next check).
     static void watchInterrupt(const StopFlag& stop);

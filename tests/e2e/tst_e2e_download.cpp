@@ -312,6 +312,8 @@ void TestE2eDownload::commandLine()
     const QString cli = QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli");
 
     QProcess ports;
+    ports.setProcessEnvironment(
+        DevsimProcess::toolEnvironment(m_dir.filePath(QStringLiteral("data"))));
     ports.start(cli, {QStringLiteral("ports")});
     QVERIFY(ports.waitForFinished(10000));
     QCOMPARE(ports.exitCode(), 0);
@@ -322,6 +324,8 @@ void TestE2eDownload::commandLine()
     const QString out = m_dir.filePath(QStringLiteral("cli.caud"));
     const QString trace = m_dir.filePath(QStringLiteral("cli.trace"));
     QProcess download;
+    download.setProcessEnvironment(
+        DevsimProcess::toolEnvironment(m_dir.filePath(QStringLiteral("data"))));
     // Without --events the whole log comes.
     download.start(cli, {QStringLiteral("download"), QStringLiteral("--port"), sim.linkPath(),
                          QStringLiteral("-o"), out, QStringLiteral("--trace"), trace});
@@ -351,6 +355,8 @@ void TestE2eDownload::commandLineFailure()
     QVERIFY2(startSim(sim, {"--no-download-mode"}), qPrintable(sim.error()));
     const QString out = m_dir.filePath(QStringLiteral("failed.caud"));
     QProcess download;
+    download.setProcessEnvironment(
+        DevsimProcess::toolEnvironment(m_dir.filePath(QStringLiteral("data"))));
     download.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"),
                    {QStringLiteral("download"), QStringLiteral("--port"),
                     QString::number(sim.deviceIndex()), QStringLiteral("-o"), out});
@@ -429,6 +435,7 @@ void TestE2eDownload::commandLineChecks()
     }
     args << QStringLiteral("--port") << sim.linkPath();
     QProcess cli;
+    cli.setProcessEnvironment(DevsimProcess::toolEnvironment(dir.filePath(QStringLiteral("data"))));
     cli.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"), args);
     QVERIFY(cli.waitForFinished(30000));
     const QString errors = QString::fromUtf8(cli.readAllStandardError());
