@@ -161,6 +161,10 @@
         <source>imported</source>
         <translation>importado</translation>
     </message>
+    <message>
+        <source>Events from the lock: %1, from the archive: %2</source>
+        <translation>Eventos de la cerradura: %1, del archivo: %2</translation>
+    </message>
 </context>
 <context>
     <name>DownloadAuditDialog</name>

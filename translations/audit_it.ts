@@ -161,6 +161,10 @@
         <source>imported</source>
         <translation>importato</translation>
     </message>
+    <message>
+        <source>Events from the lock: %1, from the archive: %2</source>
+        <translation>Eventi dalla serratura: %1, dall&apos;archivio: %2</translation>
+    </message>
 </context>
 <context>
     <name>DownloadAuditDialog</name>

@@ -138,6 +138,28 @@ void decodeLockConfiguration(LockInfo& info, const quint8* config)
     info.activeConfiguration = config[63];
 }
 
+namespace {
+// Serial number, CR LF, 6-character name, 2 bytes, 4-character version. Without a line break in
+// the first 11 bytes the serial is all 11 and the break counts as -1.
+constexpr int serialStart = 6;
+constexpr int serialSpan = 11;
+
+int serialLineBreak(const quint8* identity)
+{
+    for (int i = 0; i + 1 < serialSpan; ++i) {
+        if (identity[serialStart + i] == 0x0D && identity[serialStart + i + 1] == 0x0A)
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+QString lockSerialNumber(const quint8* identity)
+{
+    const int n = serialLineBreak(identity);
+    return identityText(identity + serialStart, n < 0 ? serialSpan : n);
+}
+
 void decodeLockInfo(AuditStore& store)
 {
     LockInfo& info = store.lockInfo;
@@ -150,19 +172,9 @@ void decodeLockInfo(AuditStore& store)
     info.overrideUsers = bit(status[2], 0);
     info.preSetup = !bit(status[3], 2);
 
-    // Serial number, CR LF, 6-character name, 2 bytes, 4-character version. Without a line
-    // break in the first 11 bytes the serial is all 11 and n counts as -1.
     const quint8* identity = store.lockIdentityBlock.data();
-    const int textStart = 6;
-    const int serialSpan = 11;
-    int n = -1;
-    for (int i = 0; i + 1 < serialSpan; ++i) {
-        if (identity[textStart + i] == 0x0D && identity[textStart + i + 1] == 0x0A) {
-            n = i;
-            break;
-        }
-    }
-    info.serialNumber = identityText(identity + textStart, n < 0 ? serialSpan : n);
+    const int n = serialLineBreak(identity);
+    info.serialNumber = lockSerialNumber(identity);
     info.lockName = identityText(identity + 8 + n, 6);
     info.lockVersion = identityText(identity + 16 + n, 4);
 

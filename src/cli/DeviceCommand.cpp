@@ -207,6 +207,13 @@ int DeviceCommand::execute(const QStringList& arguments)
     return result;
 }
 
+UsbLink::ReadMode DeviceCommand::linkReadMode()
+{
+    return readSettingInt(QStringLiteral("LinkWaitFullWindow"), 0) == 1
+               ? UsbLink::ReadMode::WaitFullWindow
+               : UsbLink::ReadMode::ReturnOnArrival;
+}
+
 bool DeviceCommand::outputWritable(const QString& path)
 {
     const QFileInfo file(path);
@@ -280,7 +287,7 @@ void DeviceCommand::ProgressPrinter::percent(int value, bool determinate)
     errorStream().flush();
 }
 
-int DeviceCommand::saveShownAudit(AuditStore& store, const QString& output)
+int DeviceCommand::saveShownAudit(AuditStore& store, const QString& output, QString* savedLabel)
 {
     const DisplaySettings settings = DisplaySettings::read();
     mergeEvents(store);
@@ -293,6 +300,8 @@ int DeviceCommand::saveShownAudit(AuditStore& store, const QString& output)
         if (field.objectName == QLatin1String("labelDlDate"))
             label = field.value;
     }
+    if (savedLabel != nullptr)
+        *savedLabel = label;
     AuditFile file;
     if (!file.save(output, store, label)) {
         errorStream() << file.errorString() << '\n';

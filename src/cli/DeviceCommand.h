@@ -3,6 +3,7 @@
 #include "Command.h"
 
 #include "StopFlag.h"
+#include "UsbLink.h"
 
 #include <atomic>
 #include <chrono>
@@ -40,6 +41,9 @@ protected:
     // Runs the operation on the bridge with the given index in the interface list.
     virtual int run(const QCommandLineParser& parser, int deviceIndex) = 0;
 
+    // The read mode the "LinkWaitFullWindow" setting asks for (1: wait out every read window).
+    static UsbLink::ReadMode linkReadMode();
+
     // --wait in seconds; 0 waits for ever.
     int waitSeconds() const { return m_waitSeconds; }
 
@@ -70,8 +74,9 @@ protected:
     };
 
     // Merges and reduces the decoded events as the window shows them, then writes the audit
-    // file Save would write (labelled with the keypad date). DeviceFailure when it cannot.
-    static int saveShownAudit(AuditStore& store, const QString& output);
+    // file Save would write (labelled with the keypad date, given back in label when asked).
+    // DeviceFailure when it cannot.
+    static int saveShownAudit(AuditStore& store, const QString& output, QString* label = nullptr);
 
     // Ctrl-C sets this flag while the operation runs (the worker stops at its next check).
     static void watchInterrupt(const StopFlag& stop);

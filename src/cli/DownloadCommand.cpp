@@ -1,5 +1,7 @@
 #include "DownloadCommand.h"
 
+#include "Archive.h"
+
 #include "DownloadAuditWorker.h"
 #include "EventDecoding.h"
 #include "KeypadExchange.h"
@@ -7,6 +9,7 @@
 #include "TextOutput.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <memory>
@@ -14,6 +17,8 @@
 namespace {
 const QString eventsOption = QStringLiteral("events");
 const QString outputOption = QStringLiteral("output");
+const QString archiveOption = QStringLiteral("archive");
+const QString fullOption = QStringLiteral("full");
 // Without a count the whole log is fetched: a shell user asking for an audit wants all of it.
 constexpr int defaultEventCount = 0;
 } // namespace
@@ -28,7 +33,17 @@ DownloadCommand::DownloadCommand() : DeviceCommand(Partner::Keypad, true)
                                   QStringLiteral("N"))
             << QCommandLineOption({QStringLiteral("o"), outputOption},
                                   QStringLiteral("Audit file to write."),
-                                  QStringLiteral("OUT.caud"));
+                                  QStringLiteral("OUT.caud"))
+            << QCommandLineOption(archiveOption,
+                                  QStringLiteral("The archive: an SQLite file or a "
+                                                 "postgresql://user@host:port/database address "
+                                                 "(default: the \"ArchiveUrl\" setting, else "
+                                                 "archive.sqlite beside the settings file)."),
+                                  QStringLiteral("PATH|URL"))
+            << QCommandLineOption(fullOption,
+                                  QStringLiteral("Fetch every event from the lock, even those "
+                                                 "the archive has (the audit still goes into "
+                                                 "the archive)."));
 }
 
 int DownloadCommand::run(const QCommandLineParser& parser, int deviceIndex)
@@ -50,6 +65,17 @@ int DownloadCommand::run(const QCommandLineParser& parser, int deviceIndex)
         }
     }
 
+    // Every download goes into the archive; without --full it also asks the lock only for what
+    // the archive lacks. An archive that cannot be opened is said once and the download is a
+    // full one.
+    auto archive = std::make_unique<Archive>(parser.value(archiveOption));
+    if (!archive->isOpen()) {
+        errorStream() << archive->errorString() << '\n';
+        archive.reset();
+    }
+    // Taken once, so the completion uses exactly the records the overlap was checked against.
+    QVector<QByteArray> archived;
+
     auto store = std::make_unique<AuditStore>();
     bool success = false;
     QString failure;
@@ -58,7 +84,16 @@ int DownloadCommand::run(const QCommandLineParser& parser, int deviceIndex)
     DownloadAuditWorker worker(deviceIndex, &store->keypadInfoBlock, &store->lockIdentityBlock,
                                &store->lockStatusBlock, &store->lockConfigBlock,
                                &store->eventRecordBuffer, &store->timeChangeBlock, eventCount,
-                               &success);
+                               &success, linkReadMode());
+    if (archive && !parser.isSet(fullOption)) {
+        const int wanted = DownloadAuditWorker::repeatEventLimitFor(eventCount);
+        worker.setArchiveLookup([&, wanted](const QString& serial) {
+            archived.clear();
+            for (const ArchiveRecord& record : archive->newestRecords(serial, wanted))
+                archived.append(record.bytes);
+            return archived;
+        });
+    }
     QObject::connect(&worker, &DownloadAuditWorker::SetText,
                      [&](const QString& message, bool) { printer.text(message); });
     WaitLimit keypadWait(worker.stopFlag(), waitSeconds());
@@ -84,10 +119,34 @@ int DownloadCommand::run(const QCommandLineParser& parser, int deviceIndex)
         return DeviceFailure;
     }
 
+    const int fromLock = worker.eventsFromLock();
+    int fromArchive = 0;
+    if (worker.stoppedAtArchive()) {
+        const int total = DownloadAuditWorker::completeFromArchive(store->eventRecordBuffer,
+                                                                   fromLock, archived, eventCount);
+        // Cannot happen: the worker matched these very records.
+        if (total < 0) {
+            errorStream() << QStringLiteral("Communication error") << '\n';
+            return DeviceFailure;
+        }
+        fromArchive = total - fromLock;
+    }
+    errorStream() << QCoreApplication::translate("Cli",
+                                                 "Events from the lock: %1, from the archive: %2")
+                         .arg(fromLock)
+                         .arg(fromArchive)
+                  << '\n';
+
     // What the main window does once the download dialog is accepted.
     store->auditFromLock = true;
     store->lockInfo.downloadPcTime = QDateTime::currentDateTime();
     decodeLockRecords(*store);
     decodeLockInfo(*store);
-    return saveShownAudit(*store, output);
+    QString label;
+    const int saved = saveShownAudit(*store, output, &label);
+    if (saved != Success || !archive)
+        return saved;
+    if (!archive->importAudit(*store, label, Archive::Download).ok)
+        errorStream() << archive->errorString() << '\n';
+    return saved;
 }

@@ -49,7 +49,7 @@ int WriteKeyCommand::run(const QCommandLineParser& parser, int deviceIndex)
     QString failure;
     ProgressPrinter printer;
     bool determinate = false;
-    WriteDallasWorker worker(&store->dallasImage, blocks);
+    WriteDallasWorker worker(&store->dallasImage, blocks, linkReadMode());
     WaitLimit keyWait(worker.stopFlag(), waitSeconds());
     QString keyState; // the key wait's last text, which its time-out repeats
     QObject::connect(&worker, &WriteDallasWorker::SetText, [&](const QString& message, bool) {

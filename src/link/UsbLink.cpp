@@ -2,13 +2,13 @@
 
 #include "BridgeBackend.h"
 #include "LinkTrace.h"
-#include "Settings.h"
 
 #include <cstring>
 
-UsbLink::UsbLink(BridgeBackend* backend)
+UsbLink::UsbLink(BridgeBackend* backend, ReadMode mode)
     : m_backend(backend != nullptr ? backend : &defaultBridgeBackend())
 {
+    setReadMode(mode);
 }
 
 QStringList UsbLink::enumerateDevices() const
@@ -22,8 +22,7 @@ QStringList UsbLink::enumerateDevices() const
 
 void UsbLink::setReadMode(ReadMode mode)
 {
-    m_mode = mode;
-    m_modeResolved = false;
+    m_waitFullWindow = mode == ReadMode::WaitFullWindow;
 }
 
 bool UsbLink::waitsFullWindow() const
@@ -31,27 +30,10 @@ bool UsbLink::waitsFullWindow() const
     return m_waitFullWindow;
 }
 
-void UsbLink::resolveReadMode()
-{
-    switch (m_mode) {
-    case ReadMode::FromSettings:
-        m_waitFullWindow = readSettingInt(QStringLiteral("LinkWaitFullWindow"), 0) == 1;
-        break;
-    case ReadMode::ReturnOnArrival:
-        m_waitFullWindow = false;
-        break;
-    case ReadMode::WaitFullWindow:
-        m_waitFullWindow = true;
-        break;
-    }
-    m_modeResolved = true;
-}
-
 bool UsbLink::openLink(int deviceIndex, LinkHandle& handle, bool dtrActive, qint32 baudRate)
 {
     if (handle != 0)
         closeLink(handle);
-    resolveReadMode();
     LinkTrace::line("OPEN", QByteArray::number(deviceIndex) + " baud " +
                                 QByteArray::number(baudRate) + " dtr " +
                                 QByteArray::number(int(dtrActive)) +
@@ -88,8 +70,6 @@ void UsbLink::closeLink(LinkHandle& handle)
 qint64 UsbLink::exchange(LinkHandle handle, const quint8* request, int requestLength,
                          quint8* answer, int capacity)
 {
-    if (!m_modeResolved)
-        resolveReadMode();
     LinkTrace::bytes("TX", request, requestLength);
     const qint64 result = runExchange(handle, request, requestLength, answer, capacity);
     if (result > 0)

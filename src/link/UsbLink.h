@@ -13,9 +13,9 @@
 //
 // The first answer byte must come within 800 ms; the answer ends at the first 40 ms without a
 // byte. By default a read returns as soon as bytes have arrived, so an exchange costs its wire
-// time plus 40 ms; the setting "LinkWaitFullWindow" = 1 (read at openLink) makes every read wait
-// out its whole window as the bridge maker's library does, for devices that pause inside an
-// answer.
+// time plus 40 ms; ReadMode::WaitFullWindow (the caller's choice, e.g. from its settings) makes
+// every read wait out its whole window as the bridge maker's library does, for devices that pause
+// inside an answer.
 
 #include <QStringList>
 #include <QtGlobal>
@@ -38,7 +38,6 @@ public:
     };
     enum class ReadMode
     {
-        FromSettings,    // "LinkWaitFullWindow" decides, read at openLink
         ReturnOnArrival, // a read returns once bytes have arrived
         WaitFullWindow,  // a read waits for 128 bytes or its whole time-out
     };
@@ -52,7 +51,7 @@ public:
     static constexpr quint16 lineControl8N1 = 0x0800;
 
     // nullptr: the process's default backend (the serial ports of the system).
-    explicit UsbLink(BridgeBackend* backend = nullptr);
+    explicit UsbLink(BridgeBackend* backend = nullptr, ReadMode mode = ReadMode::ReturnOnArrival);
 
     // One "%1 - %2" entry per bridge (description, index), in index order.
     QStringList enumerateDevices() const;
@@ -71,10 +70,6 @@ public:
 private:
     qint64 runExchange(LinkHandle handle, const quint8* request, int requestLength, quint8* answer,
                        int capacity);
-    void resolveReadMode();
-
     BridgeBackend* m_backend;
-    ReadMode m_mode = ReadMode::FromSettings;
     bool m_waitFullWindow = false;
-    bool m_modeResolved = false;
 };

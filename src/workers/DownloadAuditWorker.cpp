@@ -2,8 +2,10 @@
 
 #include "Frames.h"
 #include "KeypadExchange.h"
+#include "LockInfoDecoding.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 constexpr const char* context = "DownloadAuditWorker";
@@ -24,12 +26,12 @@ DownloadAuditWorker::DownloadAuditWorker(int deviceIndex, KeypadInfoBlock* keypa
                                          LockConfigBlock* lockConfigBlock,
                                          EventRecordBuffer* eventRecordBuffer,
                                          TimeChangeBlock* timeChangeBlock, int eventCount,
-                                         bool* success)
+                                         bool* success, UsbLink::ReadMode readMode)
     : m_deviceIndex(deviceIndex), m_keypadInfoBlock(keypadInfoBlock),
       m_lockIdentityBlock(lockIdentityBlock), m_lockStatusBlock(lockStatusBlock),
       m_lockConfigBlock(lockConfigBlock), m_eventRecordBuffer(eventRecordBuffer),
       m_timeChangeBlock(timeChangeBlock), m_eventLimit(eventLimitFor(eventCount)),
-      m_success(success)
+      m_success(success), m_readMode(readMode)
 {
 }
 
@@ -39,6 +41,62 @@ int DownloadAuditWorker::eventLimitFor(int eventCount)
     if (eventCount <= 0 || eventCount > maxEvents)
         return maxEvents;
     return eventCount;
+}
+
+QString DownloadAuditWorker::archiveSerialNumber(const LockIdentityBlock& block)
+{
+    QString serial = lockSerialNumber(block.data());
+    serial.remove(QChar(0));
+    return serial.trimmed();
+}
+
+int DownloadAuditWorker::repeatEventLimitFor(int eventCount)
+{
+    constexpr int capacity = int(AuditStore::eventRecordBufferSize / AuditStore::eventRecordSize);
+    if (eventCount <= 0 || eventCount > capacity)
+        return capacity;
+    return eventCount;
+}
+
+int DownloadAuditWorker::completeFromArchive(EventRecordBuffer& buffer, int eventsFromLock,
+                                             const QVector<QByteArray>& archiveNewestFirst,
+                                             int eventCount)
+{
+    const int limit = repeatEventLimitFor(eventCount);
+    if (eventsFromLock < overlapRecords || eventsFromLock > limit ||
+        archiveNewestFirst.size() < overlapRecords)
+        return -1;
+    const auto at = [&](int event) { return buffer.data() + event * eventRecordSize; };
+    for (int i = 0; i < overlapRecords; ++i) {
+        const QByteArray& record = archiveNewestFirst.at(i);
+        const int event = eventsFromLock - overlapRecords + i;
+        if (record.size() != eventRecordSize ||
+            std::memcmp(record.constData(), at(event), std::size_t(eventRecordSize)) != 0)
+            return -1;
+    }
+    int total = eventsFromLock;
+    for (int i = overlapRecords; i < archiveNewestFirst.size() && total < limit; ++i) {
+        const QByteArray& record = archiveNewestFirst.at(i);
+        if (record.size() != eventRecordSize)
+            break;
+        std::memcpy(at(total), record.constData(), std::size_t(eventRecordSize));
+        ++total;
+    }
+    return total;
+}
+
+bool DownloadAuditWorker::reachedArchive(int stored) const
+{
+    if (m_archiveNewest.size() < overlapRecords || stored < overlapRecords)
+        return false;
+    for (int i = 0; i < overlapRecords; ++i) {
+        const quint8* record =
+            m_eventRecordBuffer->data() + (stored - overlapRecords + i) * eventRecordSize;
+        if (std::memcmp(record, m_archiveNewest.at(i).constData(), std::size_t(eventRecordSize)) !=
+            0)
+            return false;
+    }
+    return true;
 }
 
 int DownloadAuditWorker::firmwareVersion(const LockIdentityBlock& block)
@@ -81,7 +139,10 @@ void DownloadAuditWorker::doWork()
 // emitted at most one message.
 bool DownloadAuditWorker::run()
 {
-    KeypadExchange keypad;
+    m_eventsFromLock = 0;
+    m_stoppedAtArchive = false;
+    UsbLink link(nullptr, m_readMode);
+    KeypadExchange keypad(&link);
     if (!keypad.openKeypadLink(m_deviceIndex)) {
         emit ErrorCritical(keypadMessageText(KeypadMessage::UnableToOpen, context));
         return false;
@@ -146,6 +207,17 @@ bool DownloadAuditWorker::run()
             return false;
     }
 
+    m_archiveNewest.clear();
+    if (m_archiveLookup) {
+        const QVector<QByteArray> newest =
+            m_archiveLookup(archiveSerialNumber(*m_lockIdentityBlock));
+        // Anything short or malformed: the plain download.
+        if (newest.size() >= overlapRecords &&
+            std::all_of(newest.cbegin(), newest.cbegin() + overlapRecords,
+                        [](const QByteArray& r) { return r.size() == eventRecordSize; }))
+            m_archiveNewest = newest.mid(0, overlapRecords);
+    }
+
     m_timeChangeBlock->fill(0);
     if (firmwareVersion(*m_lockIdentityBlock) >= firstVersionWithTimeChanges) {
         for (int i = 0; i < timeChangeRecords; ++i) {
@@ -174,6 +246,7 @@ bool DownloadAuditWorker::run()
         copyAnswerBytes(m_eventRecordBuffer->data() + offset, eventRecordSize, keypad.answer(), got,
                         0);
         ++stored;
+        m_eventsFromLock = stored;
         return true;
     };
 
@@ -212,8 +285,18 @@ bool DownloadAuditWorker::run()
     for (int counter = 5;; ++counter) {
         if (!readEvent(frame, length))
             return false;
-        if (result.kind == RecordResult::NoMoreRecords || !storeEvent(got) ||
-            stored >= m_eventLimit) {
+        if (result.kind == RecordResult::NoMoreRecords || !storeEvent(got)) {
+            keypad.close();
+            return true;
+        }
+        if (reachedArchive(stored)) {
+            // The rest is in the archive: the bar ends as after the last event.
+            m_stoppedAtArchive = true;
+            progress(m_eventLimit + extraSteps);
+            keypad.close();
+            return true;
+        }
+        if (stored >= m_eventLimit) {
             keypad.close();
             return true;
         }

@@ -2,9 +2,14 @@
 
 #include "RawBlocks.h"
 #include "StopFlag.h"
+#include "UsbLink.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QVector>
+
+#include <functional>
 
 // Downloads a lock's audit through the keypad into six raw blocks of the audit store.
 class DownloadAuditWorker : public QObject
@@ -16,13 +21,37 @@ public:
     DownloadAuditWorker(int deviceIndex, KeypadInfoBlock* keypadInfoBlock,
                         LockIdentityBlock* lockIdentityBlock, LockStatusBlock* lockStatusBlock,
                         LockConfigBlock* lockConfigBlock, EventRecordBuffer* eventRecordBuffer,
-                        TimeChangeBlock* timeChangeBlock, int eventCount, bool* success);
+                        TimeChangeBlock* timeChangeBlock, int eventCount, bool* success,
+                        UsbLink::ReadMode readMode = UsbLink::ReadMode::ReturnOnArrival);
 
     StopFlag stopFlag() const { return m_stop; }
     int eventLimit() const { return m_eventLimit; }
 
     // 0, negative counts and counts above the buffer's capacity mean every event.
     static int eventLimitFor(int eventCount);
+    // The repeat download. Asked once the identity is read, with the serial number as the
+    // archive keys the lock: the archive's newest raw 12-byte records of that lock, newest first,
+    // or nothing. With at least overlapRecords of them the worker stops asking the lock once its
+    // last overlapRecords events equal the archive's newest, in order (stoppedAtArchive()); the
+    // caller completes the list with completeFromArchive(). Set before doWork().
+    using ArchiveLookup = std::function<QVector<QByteArray>(const QString& serialNumber)>;
+    static constexpr int overlapRecords = 3;
+    void setArchiveLookup(ArchiveLookup lookup) { m_archiveLookup = std::move(lookup); }
+    // Events stored from the lock's answers (the overlap included).
+    int eventsFromLock() const { return m_eventsFromLock; }
+    bool stoppedAtArchive() const { return m_stoppedAtArchive; }
+
+    // The serial number of the identity block as the archive keys it.
+    static QString archiveSerialNumber(const LockIdentityBlock& lockIdentityBlock);
+    // A repeat download's total: 0 and counts above the buffer's capacity mean all it holds.
+    static int repeatEventLimitFor(int eventCount);
+    // Appends the archive's records that follow the overlap (archiveNewestFirst as the lookup
+    // gave it) after the eventsFromLock events of the buffer, up to repeatEventLimitFor(count)
+    // events in all. The number of events in the buffer, or -1 (nothing written) when the
+    // archive's newest records are not the buffer's last ones.
+    static int completeFromArchive(EventRecordBuffer& buffer, int eventsFromLock,
+                                   const QVector<QByteArray>& archiveNewestFirst, int eventCount);
+
     // The lock firmware version as a number (1.05 gives 105) from the identity block.
     static int firmwareVersion(const LockIdentityBlock& lockIdentityBlock);
 
@@ -42,6 +71,7 @@ private:
     bool run();
     bool stopped() const { return m_stop->load(); }
     void progress(int step);
+    bool reachedArchive(int stored) const;
 
     int m_deviceIndex;
     KeypadInfoBlock* m_keypadInfoBlock;
@@ -52,5 +82,10 @@ private:
     TimeChangeBlock* m_timeChangeBlock;
     int m_eventLimit;
     bool* m_success;
+    UsbLink::ReadMode m_readMode;
     StopFlag m_stop = makeStopFlag();
+    ArchiveLookup m_archiveLookup;
+    QVector<QByteArray> m_archiveNewest; // overlapRecords records, or empty
+    int m_eventsFromLock = 0;
+    bool m_stoppedAtArchive = false;
 };

@@ -11,9 +11,10 @@ namespace {
 constexpr int dataOffset = 2;
 } // namespace
 
-ReadDallasWorker::ReadDallasWorker(DallasImageBuffer* dallasImage, int blockCount)
+ReadDallasWorker::ReadDallasWorker(DallasImageBuffer* dallasImage, int blockCount,
+                                   UsbLink::ReadMode readMode)
     : m_dallasImage(dallasImage),
-      m_blockCount(usableBlockCount(blockCount, int(dallasImage->size())))
+      m_blockCount(usableBlockCount(blockCount, int(dallasImage->size()))), m_readMode(readMode)
 {
 }
 
@@ -24,7 +25,7 @@ void ReadDallasWorker::stopWork()
 
 void ReadDallasWorker::doWork()
 {
-    UsbLink link;
+    UsbLink link(nullptr, m_readMode);
     LinkHandle handle = 0;
     if (!link.openLink(programmerDevice, handle, true, programmerBaud)) {
         emit ErrorCritical(tr("Unable to open USB interface"));

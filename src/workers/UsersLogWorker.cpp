@@ -15,8 +15,10 @@ KeypadFailure failureOf(KeypadMessage message)
 }
 } // namespace
 
-UsersLogWorker::UsersLogWorker(int deviceIndex, UsersLogBuffer* usersLogBuffer, bool* success)
-    : m_deviceIndex(deviceIndex), m_usersLogBuffer(usersLogBuffer), m_success(success)
+UsersLogWorker::UsersLogWorker(int deviceIndex, UsersLogBuffer* usersLogBuffer, bool* success,
+                               UsbLink::ReadMode readMode)
+    : m_deviceIndex(deviceIndex), m_usersLogBuffer(usersLogBuffer), m_success(success),
+      m_readMode(readMode)
 {
 }
 
@@ -30,7 +32,8 @@ void UsersLogWorker::doWork()
     if (m_success)
         *m_success = false;
 
-    KeypadExchange keypad;
+    UsbLink link(nullptr, m_readMode);
+    KeypadExchange keypad(&link);
     const auto fail = [&](const KeypadFailure& failure) {
         keypad.close();
         emit ErrorCritical(failure.text(context));

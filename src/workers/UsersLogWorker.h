@@ -2,6 +2,7 @@
 
 #include "RawBlocks.h"
 #include "StopFlag.h"
+#include "UsbLink.h"
 
 #include <QObject>
 #include <QString>
@@ -12,8 +13,10 @@ class UsersLogWorker : public QObject
     Q_OBJECT
 
 public:
-    // The buffer and the success flag must outlive the worker.
-    UsersLogWorker(int deviceIndex, UsersLogBuffer* usersLogBuffer, bool* success);
+    // The buffer and the success flag must outlive the worker. readMode: the caller's
+    // "LinkWaitFullWindow" choice.
+    UsersLogWorker(int deviceIndex, UsersLogBuffer* usersLogBuffer, bool* success,
+                   UsbLink::ReadMode readMode = UsbLink::ReadMode::ReturnOnArrival);
 
     StopFlag stopFlag() const { return m_stop; }
 
@@ -34,5 +37,6 @@ private:
     int m_deviceIndex;
     UsersLogBuffer* m_usersLogBuffer;
     bool* m_success;
+    UsbLink::ReadMode m_readMode;
     StopFlag m_stop = makeStopFlag();
 };

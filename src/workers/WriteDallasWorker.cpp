@@ -11,9 +11,10 @@ namespace {
 constexpr qint64 writeAnswerLength = 3;
 } // namespace
 
-WriteDallasWorker::WriteDallasWorker(const DallasImageBuffer* dallasImage, int blockCount)
+WriteDallasWorker::WriteDallasWorker(const DallasImageBuffer* dallasImage, int blockCount,
+                                     UsbLink::ReadMode readMode)
     : m_dallasImage(dallasImage),
-      m_blockCount(usableBlockCount(blockCount, int(dallasImage->size())))
+      m_blockCount(usableBlockCount(blockCount, int(dallasImage->size()))), m_readMode(readMode)
 {
 }
 
@@ -24,7 +25,7 @@ void WriteDallasWorker::stopWork()
 
 void WriteDallasWorker::doWork()
 {
-    UsbLink link;
+    UsbLink link(nullptr, m_readMode);
     LinkHandle handle = 0;
     if (!link.openLink(programmerDevice, handle, true, programmerBaud)) {
         emit ErrorCritical(tr("Unable to open USB interface"));

@@ -2,6 +2,7 @@
 
 #include "RawBlocks.h"
 #include "StopFlag.h"
+#include "UsbLink.h"
 
 #include <QObject>
 #include <QString>
@@ -13,7 +14,8 @@ class WriteDallasWorker : public QObject
 
 public:
     // The image buffer must outlive the worker. blockCount is limited to what the buffer holds.
-    WriteDallasWorker(const DallasImageBuffer* dallasImage, int blockCount);
+    WriteDallasWorker(const DallasImageBuffer* dallasImage, int blockCount,
+                      UsbLink::ReadMode readMode = UsbLink::ReadMode::ReturnOnArrival);
 
     StopFlag stopFlag() const { return m_stop; }
     int blockCount() const { return m_blockCount; }
@@ -33,5 +35,6 @@ public slots:
 private:
     const DallasImageBuffer* m_dallasImage;
     int m_blockCount;
+    UsbLink::ReadMode m_readMode;
     StopFlag m_stop = makeStopFlag();
 };

@@ -54,6 +54,8 @@ private slots:
     void commandLineFailure();
     void commandLineChecks_data();
     void commandLineChecks();
+    void commandLineReadMode_data();
+    void commandLineReadMode();
 
 private:
     bool startSim(DevsimProcess& sim, const QStringList& args);
@@ -312,6 +314,8 @@ void TestE2eDownload::commandLine()
     const QString cli = QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli");
 
     QProcess ports;
+    ports.setProcessEnvironment(
+        DevsimProcess::toolEnvironment(m_dir.filePath(QStringLiteral("data"))));
     ports.start(cli, {QStringLiteral("ports")});
     QVERIFY(ports.waitForFinished(10000));
     QCOMPARE(ports.exitCode(), 0);
@@ -322,6 +326,8 @@ void TestE2eDownload::commandLine()
     const QString out = m_dir.filePath(QStringLiteral("cli.caud"));
     const QString trace = m_dir.filePath(QStringLiteral("cli.trace"));
     QProcess download;
+    download.setProcessEnvironment(
+        DevsimProcess::toolEnvironment(m_dir.filePath(QStringLiteral("data"))));
     // Without --events the whole log comes.
     download.start(cli, {QStringLiteral("download"), QStringLiteral("--port"), sim.linkPath(),
                          QStringLiteral("-o"), out, QStringLiteral("--trace"), trace});
@@ -351,6 +357,8 @@ void TestE2eDownload::commandLineFailure()
     QVERIFY2(startSim(sim, {"--no-download-mode"}), qPrintable(sim.error()));
     const QString out = m_dir.filePath(QStringLiteral("failed.caud"));
     QProcess download;
+    download.setProcessEnvironment(
+        DevsimProcess::toolEnvironment(m_dir.filePath(QStringLiteral("data"))));
     download.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"),
                    {QStringLiteral("download"), QStringLiteral("--port"),
                     QString::number(sim.deviceIndex()), QStringLiteral("-o"), out});
@@ -429,6 +437,7 @@ void TestE2eDownload::commandLineChecks()
     }
     args << QStringLiteral("--port") << sim.linkPath();
     QProcess cli;
+    cli.setProcessEnvironment(DevsimProcess::toolEnvironment(dir.filePath(QStringLiteral("data"))));
     cli.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"), args);
     QVERIFY(cli.waitForFinished(30000));
     const QString errors = QString::fromUtf8(cli.readAllStandardError());
@@ -437,6 +446,50 @@ void TestE2eDownload::commandLineChecks()
     QCOMPARE(QFile::exists(out), written);
     sim.stop();
     QCOMPARE(sim.log().contains("REQ "), contacted);
+}
+
+void TestE2eDownload::commandLineReadMode_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("fullWindow");
+    QTest::newRow("no setting") << QByteArray("[General]\n") << false;
+    QTest::newRow("LinkWaitFullWindow=0")
+        << QByteArray("[General]\nLinkWaitFullWindow=0\n") << false;
+    QTest::newRow("LinkWaitFullWindow=1")
+        << QByteArray("[General]\nLinkWaitFullWindow=1\n") << true;
+}
+
+// The tool reads "LinkWaitFullWindow" and hands the read mode to the link, which says it in the
+// trace's OPEN line.
+void TestE2eDownload::commandLineReadMode()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, fullWindow);
+    DevsimProcess sim;
+    QVERIFY2(sim.start(QStringLiteral("keypad"), fast + QStringList{"--silent-keypad"}),
+             qPrintable(sim.error()));
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(data + QStringLiteral("/Quellmark/CorvatexAudit")));
+    QFile file(data + QStringLiteral("/Quellmark/CorvatexAudit/Settings.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(settings);
+    file.close();
+    const QString trace = dir.filePath(QStringLiteral("trace.txt"));
+    QProcess cli;
+    cli.setProcessEnvironment(DevsimProcess::toolEnvironment(data));
+    cli.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"),
+              {QStringLiteral("download"), QStringLiteral("--port"), sim.linkPath(),
+               QStringLiteral("--wait"), QStringLiteral("1"), QStringLiteral("--full"),
+               QStringLiteral("--trace"), trace, QStringLiteral("-o"),
+               dir.filePath(QStringLiteral("out.caud"))});
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitCode(), 5);
+    QFile traced(trace);
+    QVERIFY(traced.open(QIODevice::ReadOnly));
+    const QByteArray text = traced.readAll();
+    QVERIFY(text.contains(" OPEN "));
+    QCOMPARE(text.contains("full-window"), fullWindow);
 }
 
 QTEST_MAIN(TestE2eDownload)

@@ -98,7 +98,9 @@ struct CliRun
 
 CliRun runCli(const QStringList& args)
 {
+    static QTemporaryDir dataHome;
     QProcess cli;
+    cli.setProcessEnvironment(DevsimProcess::toolEnvironment(dataHome.path()));
     cli.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"), args);
     CliRun run;
     if (!cli.waitForFinished(60000))

@@ -192,6 +192,8 @@ void TestE2eFaultsDisk::commandLine()
     DevsimProcess sim;
     QVERIFY2(sim.start(device, QStringList{"--speed", "20"} + simArgs), qPrintable(sim.error()));
     LimitedProcess tool(rlim_t(good.size()));
+    tool.setProcessEnvironment(
+        DevsimProcess::toolEnvironment(dir.filePath(QStringLiteral("data"))));
     tool.start(cli,
                {command, QStringLiteral("--port"), sim.linkPath(), QStringLiteral("-o"), target});
     QVERIFY(tool.waitForFinished(60000));

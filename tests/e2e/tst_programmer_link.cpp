@@ -17,7 +17,7 @@ class TestProgrammerLink : public QObject
     Q_OBJECT
 
 private slots:
-    // The link reads "LinkWaitFullWindow"; never from the real user's settings.
+    // Never the real user's settings.
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);

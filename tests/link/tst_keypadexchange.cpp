@@ -20,7 +20,7 @@ class TestKeypadExchange : public QObject
     Q_OBJECT
 
 private slots:
-    // The link reads "LinkWaitFullWindow"; never from the real user's settings.
+    // Never the real user's settings.
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void waitingFormWaitsForTheKeypad();
     void stopFlagEndsTheWait();

@@ -1,10 +1,10 @@
 #include "FakeBridge.h"
-#include "Settings.h"
 #include "UsbLink.h"
 
 #include <QtTest>
 
 #include <cstring>
+#include <memory>
 
 Q_DECLARE_METATYPE(UsbLink::ReadMode)
 Q_DECLARE_METATYPE(FakeBridge::Burst)
@@ -21,13 +21,11 @@ class TestUsbLink : public QObject
     Q_OBJECT
 
 private slots:
-    // The link reads "LinkWaitFullWindow"; never from the real user's settings.
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void answerEnd_data();
     void answerEnd();
     void laterBurstIsFlushedByNextExchange();
-    void readModeFromSettings_data();
-    void readModeFromSettings();
+    void readModeFromCaller_data();
+    void readModeFromCaller();
     void capacity_data();
     void capacity();
     void failures_data();
@@ -109,34 +107,32 @@ void TestUsbLink::laterBurstIsFlushedByNextExchange()
     QCOMPARE(QByteArray(reinterpret_cast<char*>(answer), 4), QByteArray("next"));
 }
 
-void TestUsbLink::readModeFromSettings_data()
+void TestUsbLink::readModeFromCaller_data()
 {
-    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("mode"); // -1: the constructor's default
     QTest::addColumn<qint64>("elapsedMs");
-    QTest::newRow("0") << 0 << qint64(30 + 40);
-    QTest::newRow("1") << 1 << qint64(800 + 40);
+    QTest::newRow("default") << -1 << qint64(30 + 40);
+    QTest::newRow("return on arrival")
+        << int(UsbLink::ReadMode::ReturnOnArrival) << qint64(30 + 40);
+    QTest::newRow("wait full window") << int(UsbLink::ReadMode::WaitFullWindow) << qint64(800 + 40);
 }
 
-void TestUsbLink::readModeFromSettings()
+void TestUsbLink::readModeFromCaller()
 {
-    QFETCH(int, value);
+    QFETCH(int, mode);
     QFETCH(qint64, elapsedMs);
-    writeSettingInt(QStringLiteral("LinkWaitFullWindow"), value);
-    // The next test program in the same home must not inherit a slow link.
-    struct Restore
-    {
-        ~Restore() { writeSettingInt(QStringLiteral("LinkWaitFullWindow"), 0); }
-    } restore;
     FakeBridge bridge;
-    UsbLink link(&bridge); // the setting is read when the link opens
+    std::unique_ptr<UsbLink> link =
+        mode < 0 ? std::make_unique<UsbLink>(&bridge)
+                 : std::make_unique<UsbLink>(&bridge, UsbLink::ReadMode(mode));
     LinkHandle handle = 0;
-    QVERIFY(link.openLink(0, handle, false, 4800));
-    QCOMPARE(link.waitsFullWindow(), value == 1);
+    QVERIFY(link->openLink(0, handle, false, 4800));
+    QCOMPARE(link->waitsFullWindow(), mode == int(UsbLink::ReadMode::WaitFullWindow));
     bridge.answers.append({{30, filled(14)}});
     const quint8 request[] = {0x01, 0x04, 0x7D, 0xEA};
     quint8 answer[256];
     const qint64 start = bridge.nowUs;
-    QCOMPARE(link.exchange(handle, request, 4, answer, 256), qint64(14));
+    QCOMPARE(link->exchange(handle, request, 4, answer, 256), qint64(14));
     QCOMPARE((bridge.nowUs - start) / 1000, elapsedMs);
 }
 

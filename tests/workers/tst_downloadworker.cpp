@@ -84,6 +84,9 @@ private slots:
     void progressSteps();
     void stopDuringKeypadWait();
     void stopDuringEvents();
+    void repeatDownload_data();
+    void repeatDownload();
+    void completeFromArchiveChecksTheOverlap();
 };
 
 void TestDownloadWorker::eventLimit_data()
@@ -420,6 +423,101 @@ void TestDownloadWorker::stopDuringEvents()
     QVERIFY(!run.success);
     QVERIFY(script.linkClosed());
     QCOMPARE(script.countWritten(2, Frame::cmdNextEvent), 2);
+}
+
+void TestDownloadWorker::repeatDownload_data()
+{
+    // The lock holds eventAnswer(0..lockEvents-1), newest first; the archive knows the lock's
+    // records from eventAnswer(gained) on, archived of them.
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("lockEvents");
+    QTest::addColumn<int>("gained");
+    QTest::addColumn<int>("archived");
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<int>("fromLock");
+    QTest::addColumn<int>("total");
+    QTest::newRow("gained 5") << 0 << 20 << 5 << 15 << true << 8 << 20;
+    QTest::newRow("nothing new") << 0 << 20 << 0 << 20 << true << 3 << 20;
+    QTest::newRow("count ends the completion") << 10 << 20 << 5 << 15 << true << 8 << 10;
+    QTest::newRow("count reached before the overlap") << 6 << 20 << 5 << 15 << false << 6 << 6;
+    QTest::newRow("two archived records: plain") << 0 << 20 << 5 << 2 << false << 20 << 20;
+    QTest::newRow("unknown lock: plain") << 0 << 20 << 5 << 0 << false << 20 << 20;
+    QTest::newRow("no overlap: plain") << 0 << 20 << 25 << 15 << false << 20 << 20;
+}
+
+void TestDownloadWorker::repeatDownload()
+{
+    QFETCH(int, count);
+    QFETCH(int, lockEvents);
+    QFETCH(int, gained);
+    QFETCH(int, archived);
+    QFETCH(bool, stopped);
+    QFETCH(int, fromLock);
+    QFETCH(int, total);
+
+    Script script;
+    scriptLockInfo(script);
+    scriptTimeChanges(script);
+    for (int n = 0; n < lockEvents; ++n)
+        script.answer(eventAnswer(n));
+    script.answer(noMoreRecords());
+
+    QVector<QByteArray> archive;
+    for (int n = gained; n < gained + archived; ++n)
+        archive << eventAnswer(n).mid(0, 12);
+    QStringList asked;
+    Run run;
+    run.store->eventRecordBuffer.fill(0xCC);
+    auto worker = makeWorker(run, count);
+    worker->setArchiveLookup([&](const QString& serial) {
+        asked << serial;
+        return archive;
+    });
+    worker->doWork();
+
+    QCOMPARE(asked, QStringList{QStringLiteral("123456")});
+    QCOMPARE(run.critical, QStringList());
+    QCOMPARE(run.information, QStringList{QStringLiteral("Done")});
+    QVERIFY(run.success);
+    QVERIFY(script.linkClosed());
+    QCOMPARE(worker->stoppedAtArchive(), stopped);
+    QCOMPARE(worker->eventsFromLock(), fromLock);
+    // Not one event request past the overlap.
+    const int nextRequests = stopped || fromLock == count ? fromLock - 1 : fromLock;
+    QCOMPARE(script.countWritten(2, Frame::cmdNextEvent), nextRequests);
+    if (stopped)
+        QCOMPARE(run.progress.last(), 100);
+
+    int stored = fromLock;
+    if (stopped)
+        stored = DownloadAuditWorker::completeFromArchive(run.store->eventRecordBuffer, fromLock,
+                                                          archive, count);
+    QCOMPARE(stored, total);
+    const AuditStore& s = *run.store;
+    for (int n = 0; n < total; ++n)
+        QCOMPARE(block(s.eventRecordBuffer.data() + 12 * n, 12), eventAnswer(n).left(12));
+    QCOMPARE(quint8(s.eventRecordBuffer[std::size_t(12 * total)]), quint8(0xCC));
+}
+
+void TestDownloadWorker::completeFromArchiveChecksTheOverlap()
+{
+    auto store = std::make_unique<AuditStore>();
+    for (int n = 0; n < 5; ++n)
+        std::memcpy(store->eventRecordBuffer.data() + 12 * n, eventAnswer(n).constData(), 12);
+    QVector<QByteArray> archive;
+    for (int n = 2; n < 10; ++n)
+        archive << eventAnswer(n).mid(0, 12);
+    const QByteArray before = block(store->eventRecordBuffer.data(), 12 * 12);
+    // The buffer's last three are 2, 3, 4; an archive starting at 3 does not fit.
+    QCOMPARE(
+        DownloadAuditWorker::completeFromArchive(store->eventRecordBuffer, 5, archive.mid(1), 0),
+        -1);
+    QCOMPARE(block(store->eventRecordBuffer.data(), 12 * 12), before);
+    QCOMPARE(DownloadAuditWorker::completeFromArchive(store->eventRecordBuffer, 5, archive, 0), 10);
+    // 0 = all the buffer holds; a count above it means the same.
+    QCOMPARE(DownloadAuditWorker::repeatEventLimitFor(0), 5666);
+    QCOMPARE(DownloadAuditWorker::repeatEventLimitFor(9999), 5666);
+    QCOMPARE(DownloadAuditWorker::repeatEventLimitFor(7), 7);
 }
 
 QTEST_GUILESS_MAIN(TestDownloadWorker)

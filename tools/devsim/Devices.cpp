@@ -81,6 +81,11 @@ Reply KeypadDevice::keypadAnswer(const QByteArray& frame)
 {
     if (at(frame, 2) != Frame::cmdGetKeypadStatus)
         return silence(QStringLiteral("unknown keypad command"));
+    // A new session after one that read events: time has passed at the lock.
+    if (m_faults.gainEvents > 0 && m_eventsRead) {
+        m_lock.gainEvents(m_faults.gainEvents, m_faults.seed, ++m_visits);
+        m_eventsRead = false;
+    }
     QByteArray a;
     a.append(char(Frame::keypadAddress));
     a.append(char(16));
@@ -177,6 +182,7 @@ Reply KeypadDevice::lockAnswer(const QByteArray& frame)
             return answer(noMore(), latency);
         const auto& e = m_lock.events.at(m_nextEvent++);
         m_advanced = true;
+        m_eventsRead = true;
         // The stored bytes go out as they are whenever byte 1 already reads as a record (0, or
         // 4 to 128), so a download saves the file's event block unchanged; other values (older
         // files hold 0x02 there) would not be taken for a record and become a record kind.

@@ -39,6 +39,10 @@ struct KeypadFaults
     int dropEvery = 0;       // every K-th lock request unanswered (its repeat is answered)
     int lockErrorStatus = 0; // status of the first event read (0: none)
     bool noUsersLog = false;
+    // Not a fault: the lock gains this many newer events after each session that read events
+    // (seen at the next keypad status request).
+    int gainEvents = 0;
+    quint32 seed = 1;
 };
 
 class KeypadDevice : public Device
@@ -64,7 +68,9 @@ private:
     int m_lockRequests = 0;
     bool m_lastDropped = false;
     int m_nextEvent = 0;
-    bool m_advanced = false; // the last request moved on to the next event
+    bool m_advanced = false;   // the last request moved on to the next event
+    bool m_eventsRead = false; // since the lock last gained events
+    int m_visits = 0;
 };
 
 struct ProgrammerFaults

@@ -175,6 +175,32 @@ LockContent LockContent::generate(int eventCount, quint32 seed, const QString& f
     return lock;
 }
 
+void LockContent::gainEvents(int count, quint32 seed, int visit)
+{
+    constexpr int bufferEvents = int(AuditStore::eventRecordBufferSize / 12);
+    QRandomGenerator rng(seed * 1000003u + quint32(visit));
+    QDateTime t(QDate(2024, 11, 15), QTime(17, 42, 10), Qt::UTC);
+    int sequence = 0;
+    if (!events.isEmpty()) {
+        const auto& newest = events.first();
+        const QDateTime last(QDate(2000 + newest[2], newest[3], newest[4]),
+                             QTime(newest[5], newest[6], newest[7]), Qt::UTC);
+        if (last.isValid())
+            t = last;
+        sequence = (newest[10] << 8) | newest[11];
+    }
+    static const int codes[] = {8, 9, 5, 249, 17, 18, 16, 52, 53};
+    QVector<std::array<quint8, 12>> gained;
+    for (int i = 0; i < count; ++i) {
+        t = t.addSecs(60 + qint64(rng.bounded(600)));
+        gained.prepend(eventRecord(t, codes[rng.bounded(int(std::size(codes)))],
+                                   1 + int(rng.bounded(12)), ++sequence));
+    }
+    events = gained + events;
+    if (events.size() > bufferEvents)
+        events.resize(bufferEvents);
+}
+
 bool LockContent::fromAuditFile(const QString& path, const QString& firmware, LockContent& out,
                                 QString& error)
 {

@@ -34,6 +34,10 @@ struct LockContent
     static bool fromAuditFile(const QString& path, const QString& firmware, LockContent& out,
                               QString& error);
 
+    // Adds count events newer than the newest, generated from seed and visit (each visit its
+    // own), and drops the oldest beyond what the lock's buffer holds.
+    void gainEvents(int count, quint32 seed, int visit);
+
     // Writes the firmware text ("1.05") into the identity's version field.
     void setFirmware(const QString& firmware);
     int firmwareNumber() const; // 105 for "1.05"; read as the program reads it

@@ -98,6 +98,10 @@ int main(int argc, char** argv)
          QStringLiteral("STATUS")},
         {QStringLiteral("empty-log"), QStringLiteral("The lock holds no events.")},
         {QStringLiteral("no-users-log"), QStringLiteral("Users log not supported (0x8A).")},
+        {QStringLiteral("gain"),
+         QStringLiteral("After each session that read events, the lock gains N newer ones "
+                        "(generated from the seed), seen from the next keypad contact on."),
+         QStringLiteral("N")},
         // programmer
         {QStringLiteral("image"), QStringLiteral("Raw 8192-byte key image."),
          QStringLiteral("FILE")},
@@ -157,10 +161,11 @@ int main(int argc, char** argv)
         faults.silentKeypad = p.isSet(QStringLiteral("silent-keypad"));
         faults.silentLock = p.isSet(QStringLiteral("silent-lock"));
         faults.noUsersLog = p.isSet(QStringLiteral("no-users-log"));
+        faults.seed = quint32(seed);
         if (!readInt(p, QStringLiteral("bad-crc"), faults.badCrcAnswers) ||
             !readInt(p, QStringLiteral("drop-every"), faults.dropEvery) ||
             !readInt(p, QStringLiteral("lock-error"), faults.lockErrorStatus) ||
-            faults.lockErrorStatus > 255)
+            !readInt(p, QStringLiteral("gain"), faults.gainEvents) || faults.lockErrorStatus > 255)
             return fail(QStringLiteral("bad fault option"));
         LockContent lock;
         if (p.isSet(QStringLiteral("audit"))) {

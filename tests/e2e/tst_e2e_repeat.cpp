@@ -1,0 +1,123 @@
+// Repeat downloads through the command-line tool: a lock that gained events since its last visit
+// gives only the new ones plus the overlap, and the file written is the full download's.
+
+#include "AuditFile.h"
+#include "AuditStore.h"
+#include "DevsimProcess.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString cli = QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli");
+constexpr int lockEvents = 60;
+
+struct CliRun
+{
+    int exitCode = -1;
+    QString errors;
+};
+
+CliRun download(const DevsimProcess& sim, const QString& dataHome, const QStringList& args)
+{
+    QProcess tool;
+    tool.setProcessEnvironment(DevsimProcess::toolEnvironment(dataHome));
+    tool.start(cli,
+               QStringList{QStringLiteral("download"), QStringLiteral("--port"), sim.linkPath()} +
+                   args);
+    CliRun run;
+    if (!tool.waitForFinished(60000))
+        return run;
+    run.exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    run.errors = QString::fromUtf8(tool.readAllStandardError());
+    return run;
+}
+
+// ReadRecord of the first event and NextEvent: the requests that fetch events.
+int eventRequests(const QByteArray& log)
+{
+    return log.count("REQ 01 06 6D 00 00") + log.count("REQ 01 04 7D EA");
+}
+
+QByteArray eventBlock(const QString& path)
+{
+    auto store = std::make_unique<AuditStore>();
+    AuditFile file;
+    if (!file.load(path, *store))
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(store->eventRecordBuffer.data()),
+                      AuditFile::eventBlockLength(*store));
+}
+
+} // namespace
+
+class TestE2eRepeat : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void repeatDownload_data();
+    void repeatDownload();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestE2eRepeat::repeatDownload_data()
+{
+    QTest::addColumn<int>("gain");
+    QTest::newRow("gained 7") << 7;
+    QTest::newRow("gained nothing") << 0;
+}
+
+void TestE2eRepeat::repeatDownload()
+{
+    QFETCH(int, gain);
+    QVERIFY(m_dir.isValid());
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+    const QStringList simArgs{"--speed", "50", "--events", QString::number(lockEvents),
+                              "--seed",  "4",  "--gain",   QString::number(gain)};
+
+    // The first visit fills a fresh archive; the lock then gains its events.
+    DevsimProcess sim;
+    QVERIFY2(sim.start(QStringLiteral("keypad"), simArgs), qPrintable(sim.error()));
+    const QString home = m_dir.filePath(tag + QStringLiteral("-home"));
+    const QString first = m_dir.filePath(tag + QStringLiteral("-first.caud"));
+    CliRun run = download(sim, home, {QStringLiteral("-o"), first});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.errors.contains(
+                 QStringLiteral("Events from the lock: %1, from the archive: 0").arg(lockEvents)),
+             qPrintable(run.errors));
+
+    const int before = eventRequests(sim.log());
+    const QString repeat = m_dir.filePath(tag + QStringLiteral("-repeat.caud"));
+    run = download(sim, home, {QStringLiteral("-o"), repeat});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.errors.contains(QStringLiteral("Events from the lock: %1, from the archive: %2")
+                                     .arg(gain + 3)
+                                     .arg(lockEvents - 3)),
+             qPrintable(run.errors));
+    QCOMPARE(eventRequests(sim.log()) - before, gain + 3);
+    sim.stop();
+
+    // The same lock at the same state, downloaded in full without any archive: one short visit
+    // (one event read) makes it gain the same events.
+    DevsimProcess twin;
+    QVERIFY2(twin.start(QStringLiteral("keypad"), simArgs), qPrintable(twin.error()));
+    const QString otherHome = m_dir.filePath(tag + QStringLiteral("-other"));
+    const QString scratch = m_dir.filePath(tag + QStringLiteral("-scratch.caud"));
+    QCOMPARE(download(twin, otherHome, {"--full", "--events", "1", "-o", scratch}).exitCode, 0);
+    const QString full = m_dir.filePath(tag + QStringLiteral("-full.caud"));
+    QCOMPARE(download(twin, otherHome, {"--full", "-o", full}).exitCode, 0);
+
+    const QByteArray expected = eventBlock(full);
+    QCOMPARE(expected.size(), 12 * (lockEvents + gain));
+    QCOMPARE(eventBlock(repeat), expected);
+    // The first visit saw the lock before it gained.
+    QCOMPARE(eventBlock(first), expected.mid(12 * gain));
+}
+
+QTEST_GUILESS_MAIN(TestE2eRepeat)
+#include "tst_e2e_repeat.moc"
