@@ -209,7 +209,7 @@ int DeviceCommand::execute(const QStringList& arguments)
 
 UsbLink::ReadMode DeviceCommand::linkReadMode()
 {
-    return readSettingInt(QStringLiteral("LinkWaitFullWindow"), 0) == 1
+    return readSetting(Setting::linkWaitFullWindow) == 1
                ? UsbLink::ReadMode::WaitFullWindow
                : UsbLink::ReadMode::ReturnOnArrival;
 }
