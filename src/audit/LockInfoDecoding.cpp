@@ -141,6 +141,7 @@ void decodeLockConfiguration(LockInfo& info, const quint8* config)
 void decodeLockInfo(AuditStore& store)
 {
     LockInfo& info = store.lockInfo;
+    info.decoded = true;
     decodeLockUsers(info, store.lockConfigBlock.data());
     decodeLockConfiguration(info, store.lockConfigBlock.data());
 
@@ -265,7 +266,10 @@ QVector<PanelField> informationPanelFields(const AuditStore& store, int dateForm
     fields.reserve(panelLabelCount);
     for (int i = 0; i < panelLabelCount; ++i) {
         const PanelLabel& label = informationPanelLabels()[std::size_t(i)];
-        fields.append({QString::fromLatin1(label.objectName), panelCaption(label), values[i]});
+        // Without lock information only the two dates have something to say.
+        const bool shown = info.decoded || i >= panelLabelCount - 2;
+        fields.append({QString::fromLatin1(label.objectName), panelCaption(label),
+                       shown ? values[i] : QString()});
     }
     return fields;
 }
@@ -273,6 +277,8 @@ QVector<PanelField> informationPanelFields(const AuditStore& store, int dateForm
 QVector<QStringList> usersTableRows(const LockInfo& info)
 {
     QVector<QStringList> rows;
+    if (!info.decoded)
+        return rows;
     rows.append(userRow(info, trMain(QT_TRANSLATE_NOOP("MainWindow", "Master")), 80));
     const struct
     {

@@ -174,6 +174,7 @@ bool DownloadAuditWorker::run()
         copyAnswerBytes(m_eventRecordBuffer->data() + offset, eventRecordSize, keypad.answer(), got,
                         0);
         ++stored;
+        emit eventsReceived(stored);
         return true;
     };
 

@@ -30,6 +30,8 @@ public:
     void stop();
 
     QString linkPath() const { return m_dir.filePath(m_name); }
+    // How the interface list names this simulator: its link's file name.
+    QString interfaceName() const { return m_name; }
     QString slavePath() const { return m_slave; }
     QString logPath() const { return m_dir.filePath(m_name + QStringLiteral(".log")); }
     QString dirPath() const { return m_dir.path(); }

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
@@ -270,11 +271,14 @@ void TestMainWindow::tabsTablesAndPanels()
     QCOMPARE(headerTexts(events),
              QStringList({"#", "Device", "Date", "Date with DST", "User", "Event", "Event ID"}));
     const int widths[] = {40, 110, 150, 0, 150, 470};
-    for (int c = 0; c < 6; ++c)
+    for (int c : {0, 1, 3, 4, 5})
         QCOMPARE(events->columnWidth(c), widths[c]);
+    // The date columns are at least 150 wide, more when the font needs it.
+    const int dateWidth = events->columnWidth(2);
+    QVERIFY(dateWidth >= 150);
     QVERIFY(events->isColumnHidden(3));
     events->setColumnHidden(3, false);
-    QCOMPARE(events->columnWidth(3), 150);
+    QCOMPARE(events->columnWidth(3), dateWidth);
     events->setColumnHidden(3, true);
     QVERIFY(events->horizontalHeader()->stretchLastSection());
     QVERIFY(!events->verticalHeader()->isVisible());
@@ -534,10 +538,11 @@ void TestMainWindow::daylightSavingAndFilters()
     QCOMPARE(MessageBox::answeredBoxes().last(),
              QStringLiteral("information: Audit successfully exported"));
     QVERIFY(QFileInfo(workbook).size() > 0);
+    const int boxes = MessageBox::answeredBoxes().size();
     FileDialog::setNextFileName(QString());
-    MessageBox::setNextAnswer(QMessageBox::Ok);
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
     window.onExportPdf();
-    QCOMPARE(MessageBox::answeredBoxes().last(), QStringLiteral("critical: No audit to export"));
+    QCOMPARE(MessageBox::answeredBoxes().size(), boxes);
 
     QVERIFY(events->isRowHidden(0));
     QVERIFY(events->isRowHidden(1));
@@ -682,8 +687,11 @@ void TestMainWindow::commandsWithInterface()
     QCOMPARE(MessageBox::answeredBoxes().size(), 2);
     QVERIFY(MessageBox::answeredBoxes().at(1).startsWith(QStringLiteral("question: Warning:")));
     QCOMPARE(window.preparedDallasBlocks(), 256);
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(window.auditStore().dallasImage.data()), 4),
+    // The blank image has a buffer of its own; the audit's key image is not touched.
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(window.preparedKeyImage().data()), 4),
              QByteArray("AUDT"));
+    QVERIFY(std::all_of(window.auditStore().dallasImage.begin(),
+                        window.auditStore().dallasImage.end(), [](quint8 b) { return b == 0; }));
 }
 
 void TestMainWindow::settingsSurviveRestart()
@@ -789,6 +797,21 @@ void TestMainWindow::settingsRedrawInNewFormat()
     QCOMPARE(child<QLabel>(&window, "labelDlDate2")->text(),
              QStringLiteral("03/22/2021 08.15.30 AM"));
     QCOMPARE(child<QTableWidget>(&window, "tableWidget_2")->rowCount(), 3);
+    // The whole 12-hour text fits, seconds and AM/PM included, in every font this test meets.
+    const QFontMetrics metrics(events->font());
+    for (const QString& text :
+         {events->item(0, 2)->text(), QStringLiteral("12/28/2028 12.58.58 PM"),
+          QStringLiteral("08/08/2088 08.08.08 PM")})
+        QVERIFY2(events->columnWidth(2) > metrics.horizontalAdvance(text) + 4, qPrintable(text));
+    QVERIFY(events->columnWidth(2) >= 150);
+
+    // A wider window gives its extra width to the Event column.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(1700, 700);
+    QTRY_VERIFY(events->columnWidth(5) > 470 + 300);
+    QCOMPARE(events->columnWidth(1), 110);
+    QVERIFY(events->columnWidth(6) < 200);
 
     // Cancel still redraws, from the raw blocks, with what is stored.
     writeSettingInt(QStringLiteral("DateFormat"), 0);
