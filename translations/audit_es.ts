@@ -906,6 +906,10 @@ Dallas</translation>
         <source>Check that the interface cable is plugged in. On Linux your user must be a member of the dialout group (see the README).</source>
         <translation>Compruebe que el cable de la interfaz está conectado. En Linux su usuario debe pertenecer al grupo dialout (consulte el README).</translation>
     </message>
+    <message>
+        <source>Information</source>
+        <translation>Información</translation>
+    </message>
 </context>
 <context>
     <name>ReadDallasDialog</name>

@@ -906,6 +906,10 @@ audit Dallas</translation>
         <source>Check that the interface cable is plugged in. On Linux your user must be a member of the dialout group (see the README).</source>
         <translation>Verificare che il cavo dell&apos;interfaccia sia collegato. Su Linux l&apos;utente deve appartenere al gruppo dialout (vedere il README).</translation>
     </message>
+    <message>
+        <source>Information</source>
+        <translation>Informazioni</translation>
+    </message>
 </context>
 <context>
     <name>ReadDallasDialog</name>

@@ -31,8 +31,10 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -146,6 +148,27 @@ void MainWindow::connectCommands()
     connect(ui->pushButton, &QPushButton::clicked, this, &MainWindow::on_pushButton_clicked);
     connect(ui->comboBox, QOverload<int>::of(&QComboBox::activated), this,
             &MainWindow::storeInterfaceChoice);
+
+    // Keyboard commands of the window, whatever has the focus in it.
+    const struct
+    {
+        const char* name;
+        QKeySequence keys;
+        void (MainWindow::*slot)();
+    } shortcuts[] = {
+        {"shortcutOpen", QKeySequence(Qt::CTRL + Qt::Key_O), &MainWindow::on_buttonOpen_clicked},
+        {"shortcutSave", QKeySequence(Qt::CTRL + Qt::Key_S), &MainWindow::on_buttonSave_clicked},
+        {"shortcutPrint", QKeySequence(Qt::CTRL + Qt::Key_P), &MainWindow::onPrint},
+        {"shortcutRefresh", QKeySequence(Qt::Key_F5), &MainWindow::on_buttonRefresh_clicked},
+    };
+    for (const auto& entry : shortcuts) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(entry.name));
+        action->setShortcut(entry.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, entry.slot);
+        addAction(action);
+    }
     // Download, Language and Export only open their menus; the commands are the menu actions.
 }
 
@@ -681,7 +704,7 @@ void MainWindow::on_buttonOpen_clicked()
     if (!file.load(fileName, *audit)) {
         // Nothing of a rejected file stays on show.
         resetAudit(true);
-        MessageBox::critical(this, file.errorString());
+        MessageBox::critical(this, file.errorString(), QDir::toNativeSeparators(fileName));
         return;
     }
     ui->labelDlDate->setText(file.label());
@@ -844,6 +867,15 @@ ReportData MainWindow::reportData() const
                               value ? value->text() : QString());
     }
     data.downloadDate = ui->labelDlDate->text();
+    // Which lock, in the panel's order: identity, then the two download dates.
+    for (const PanelField& field : informationPanelFields(AuditStore(), 0, 0)) {
+        if (!ReportData::isInformationLabel(field.objectName))
+            continue;
+        const auto* value = findChild<QLabel*>(field.objectName);
+        const auto* caption = findChild<QLabel*>(field.objectName + QStringLiteral("Caption"));
+        data.addInformation(caption ? caption->text() : field.caption,
+                            value ? value->text() : QString());
+    }
     data.dstApplied = audit->dstApplied;
     return data;
 }
@@ -864,6 +896,13 @@ void MainWindow::onExportPdf()
         MessageBox::information(this, tr("Audit successfully exported"));
     else
         MessageBox::critical(this, error);
+}
+
+void MainWindow::onPrint()
+{
+    if (audit->displayedEvents.isEmpty())
+        return;
+    printAuditReport(reportData(), this);
 }
 
 void MainWindow::onExportXlsx()

@@ -79,6 +79,8 @@ public:
 public slots:
     void onExportPdf();
     void onExportXlsx();
+    // The PDF report's content on a printer, through the print dialog.
+    void onPrint();
     void onLangIt();
     void onLangEn();
     void onLangEs();

@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -127,6 +128,7 @@ private slots:
     void windowAndCommandRow();
     void tabsTablesAndPanels();
     void menus();
+    void keyboardCommands();
     void images_data();
     void images();
     void firstStartDefaults();
@@ -348,6 +350,41 @@ void TestMainWindow::menus()
     }
 }
 
+void TestMainWindow::keyboardCommands()
+{
+    MainWindow window;
+    const struct
+    {
+        const char* name;
+        QKeySequence keys;
+    } expected[] = {{"shortcutOpen", QKeySequence("Ctrl+O")},
+                    {"shortcutSave", QKeySequence("Ctrl+S")},
+                    {"shortcutPrint", QKeySequence("Ctrl+P")},
+                    {"shortcutRefresh", QKeySequence("F5")}};
+    for (const auto& entry : expected) {
+        auto* action = window.findChild<QAction*>(QLatin1String(entry.name));
+        QVERIFY2(action, entry.name);
+        QCOMPARE(action->shortcut(), entry.keys);
+        QVERIFY(window.actions().contains(action));
+    }
+
+    // Ctrl+O opens, Ctrl+S saves, and both dialogs then start in the folder last used.
+    auto fixture = lockFixture();
+    const QString fileName = saveFixture(*fixture, QStringLiteral("keys.caud"));
+    FileDialog::setNextFileName(fileName);
+    window.findChild<QAction*>(QStringLiteral("shortcutOpen"))->trigger();
+    QCOMPARE(child<QTableWidget>(&window, "tableWidget")->rowCount(), 3);
+    QCOMPARE(FileDialog::lastFolder(), QFileInfo(fileName).absolutePath());
+
+    QTemporaryDir elsewhere;
+    const QString copy = elsewhere.filePath(QStringLiteral("copy"));
+    FileDialog::setNextFileName(copy);
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    window.findChild<QAction*>(QStringLiteral("shortcutSave"))->trigger();
+    QVERIFY(QFileInfo::exists(copy + QStringLiteral(".caud")));
+    QCOMPARE(FileDialog::lastFolder(), QFileInfo(copy).absolutePath());
+}
+
 void TestMainWindow::images_data()
 {
     QTest::addColumn<QString>("path");
@@ -530,6 +567,8 @@ void TestMainWindow::daylightSavingAndFilters()
     QVERIFY(shown.configurationCaptions == derived.configurationCaptions);
     QVERIFY(shown.configurationValues == derived.configurationValues);
     QCOMPARE(shown.downloadDate, derived.downloadDate);
+    QVERIFY(shown.information == derived.information);
+    QCOMPARE(shown.information.size(), 6);
     QVERIFY(shown.dstApplied && derived.dstApplied);
     const QString workbook = m_home.filePath(QStringLiteral("shown.xlsx"));
     FileDialog::setNextFileName(workbook);
@@ -607,6 +646,8 @@ void TestMainWindow::corruptFile()
     MessageBox::setNextAnswer(QMessageBox::Ok);
     openFile(window, fileName);
     QCOMPARE(MessageBox::answeredBoxes(), QStringList({"critical: File not valid"}));
+    // The box says which file.
+    QCOMPARE(MessageBox::answeredDetails(), QStringList({QDir::toNativeSeparators(fileName)}));
     QCOMPARE(child<QTableWidget>(&window, "tableWidget")->rowCount(), 0);
     QCOMPARE(child<QTableWidget>(&window, "tableWidget_2")->rowCount(), 0);
 
