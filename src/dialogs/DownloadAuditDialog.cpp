@@ -1,5 +1,7 @@
 #include "DownloadAuditDialog.h"
 
+#include "KeypadExchange.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
@@ -47,6 +49,8 @@ DownloadAuditDialog::DownloadAuditDialog(
     connect(worker, &DownloadAuditWorker::SetText, this, &DownloadAuditDialog::SetText);
     connect(worker, &DownloadAuditWorker::eventsReceived, this,
             &DownloadAuditDialog::onEventsReceived);
+    setBridgeForMessages(deviceIndex,
+                         keypadMessageText(KeypadMessage::UnableToOpen, "DownloadAuditWorker"));
     startWorkerThread(thread, worker->stopFlag());
 }
 
