@@ -32,6 +32,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -49,6 +50,9 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -818,6 +822,22 @@ void MainWindow::on_buttonWriteDallas_clicked()
     writeKey.exec();
 }
 
+QString MainWindow::exportFailureReason(const QString& fileName)
+{
+    // What the system says about the place the file was to go.
+    const QFileInfo target(fileName);
+    const QString folder = target.absolutePath();
+    for (const QString& path : {folder, target.absoluteFilePath()}) {
+        const int mode = path == folder ? W_OK | X_OK : W_OK;
+        if (path != folder && !target.exists())
+            continue;
+        if (::access(path.toLocal8Bit().constData(), mode) != 0)
+            return QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+                   QString::fromLocal8Bit(std::strerror(errno));
+    }
+    return QDir::toNativeSeparators(target.absoluteFilePath());
+}
+
 QString MainWindow::noInterfaceHelp() const
 {
     return tr("Check that the interface cable is plugged in. On Linux your user must be a member "
@@ -895,7 +915,7 @@ void MainWindow::onExportPdf()
     if (written)
         MessageBox::information(this, tr("Audit successfully exported"));
     else
-        MessageBox::critical(this, error);
+        MessageBox::critical(this, error, exportFailureReason(fileName));
 }
 
 void MainWindow::onPrint()
@@ -919,7 +939,7 @@ void MainWindow::onExportXlsx()
     if (written)
         MessageBox::information(this, tr("Audit successfully exported"));
     else
-        MessageBox::critical(this, error);
+        MessageBox::critical(this, error, exportFailureReason(fileName));
 }
 
 void MainWindow::requestVersionFile()

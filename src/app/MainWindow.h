@@ -114,6 +114,8 @@ private:
     // Before an audit that was never saved goes: Save, Discard or Cancel. True to go on.
     bool confirmDiscard();
     QString noInterfaceHelp() const;
+    // Why an export to fileName failed, as far as the system tells.
+    static QString exportFailureReason(const QString& fileName);
     void rebuildMenus();
     void switchLanguage(const QString& code, int storedValue);
     void refreshInterfaceList();

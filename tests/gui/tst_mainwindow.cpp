@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -582,6 +584,15 @@ void TestMainWindow::daylightSavingAndFilters()
     MessageBox::setAutoAnswer(QMessageBox::Ok);
     window.onExportPdf();
     QCOMPARE(MessageBox::answeredBoxes().size(), boxes);
+    // A folder that is not there: the message, and the system's reason under it.
+    const QString missing = m_home.filePath(QStringLiteral("missing/out.pdf"));
+    FileDialog::setNextFileName(missing);
+    window.onExportPdf();
+    QCOMPARE(MessageBox::answeredBoxes().last(),
+             QStringLiteral("critical: Unable to export the audit"));
+    QCOMPARE(MessageBox::answeredDetails().last(),
+             QDir::toNativeSeparators(m_home.filePath(QStringLiteral("missing"))) +
+                 QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOENT)));
 
     QVERIFY(events->isRowHidden(0));
     QVERIFY(events->isRowHidden(1));
