@@ -176,6 +176,10 @@
         <source>Cancel</source>
         <translation>Cancelar</translation>
     </message>
+    <message>
+        <source>Events received: %1</source>
+        <translation>Eventos recibidos: %1</translation>
+    </message>
 </context>
 <context>
     <name>DownloadAuditWorker</name>
@@ -293,10 +297,6 @@
     <message>
         <source>Warning: this operation will delete all data in Dallas key. Do you want to proceed?</source>
         <translation>Atención: esta operación borrará todos los datos de la llave Dallas. ¿Desea continuar?</translation>
-    </message>
-    <message>
-        <source>No audit to export</source>
-        <translation>No hay ninguna auditoría para exportar</translation>
     </message>
     <message>
         <source>Audit successfully exported</source>
@@ -1008,6 +1008,22 @@ Dallas</translation>
     <message>
         <source>Door closed (REED sensor)</source>
         <translation>Puerta cerrada (sensor REED)</translation>
+    </message>
+    <message>
+        <source>The audit has not been saved. Save it now?</source>
+        <translation>La auditoría no se ha guardado. ¿Guardarla ahora?</translation>
+    </message>
+    <message>
+        <source>Keep the %1 events downloaded before the interruption?</source>
+        <translation>¿Conservar los %1 eventos descargados antes de la interrupción?</translation>
+    </message>
+    <message>
+        <source>Check that the interface cable is plugged in. On Linux your user must be a member of the dialout group (see the README).</source>
+        <translation>Compruebe que el cable de la interfaz está conectado. En Linux su usuario debe pertenecer al grupo dialout (consulte el README).</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Información</translation>
     </message>
 </context>
 <context>

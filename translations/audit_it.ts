@@ -176,6 +176,10 @@
         <source>Cancel</source>
         <translation>Annulla</translation>
     </message>
+    <message>
+        <source>Events received: %1</source>
+        <translation>Eventi ricevuti: %1</translation>
+    </message>
 </context>
 <context>
     <name>DownloadAuditWorker</name>
@@ -293,10 +297,6 @@
     <message>
         <source>Warning: this operation will delete all data in Dallas key. Do you want to proceed?</source>
         <translation>Attenzione: questa operazione cancellerà tutti i dati della chiave Dallas. Procedere?</translation>
-    </message>
-    <message>
-        <source>No audit to export</source>
-        <translation>Nessun audit da esportare</translation>
     </message>
     <message>
         <source>Audit successfully exported</source>
@@ -1008,6 +1008,22 @@ audit Dallas</translation>
     <message>
         <source>Door closed (REED sensor)</source>
         <translation>Porta chiusa (sensore REED)</translation>
+    </message>
+    <message>
+        <source>The audit has not been saved. Save it now?</source>
+        <translation>L&apos;audit non è stato salvato. Salvarlo ora?</translation>
+    </message>
+    <message>
+        <source>Keep the %1 events downloaded before the interruption?</source>
+        <translation>Conservare i %1 eventi scaricati prima dell&apos;interruzione?</translation>
+    </message>
+    <message>
+        <source>Check that the interface cable is plugged in. On Linux your user must be a member of the dialout group (see the README).</source>
+        <translation>Verificare che il cavo dell&apos;interfaccia sia collegato. Su Linux l&apos;utente deve appartenere al gruppo dialout (vedere il README).</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Informazioni</translation>
     </message>
 </context>
 <context>

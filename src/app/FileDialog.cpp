@@ -1,6 +1,10 @@
 #include "FileDialog.h"
 
+#include "Settings.h"
+
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
 #include <QStringList>
 
 namespace {
@@ -11,20 +15,41 @@ QStringList& nextNames()
 }
 } // namespace
 
+namespace {
+const QString lastFolderKey = QStringLiteral("LastFolder");
+
+// Both dialogs start where the user last opened or saved a file.
+QString remembered(const QString& name)
+{
+    if (!name.isEmpty()) {
+        QSettings settings(settingsFilePath(), QSettings::IniFormat);
+        settings.setValue(lastFolderKey, QFileInfo(name).absolutePath());
+    }
+    return name;
+}
+} // namespace
+
+QString FileDialog::lastFolder()
+{
+    return QSettings(settingsFilePath(), QSettings::IniFormat).value(lastFolderKey).toString();
+}
+
 QString FileDialog::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                                     const QString& filter)
 {
     if (!nextNames().isEmpty())
-        return nextNames().takeFirst();
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+        return remembered(nextNames().takeFirst());
+    return remembered(
+        QFileDialog::getOpenFileName(parent, caption, dir.isEmpty() ? lastFolder() : dir, filter));
 }
 
 QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                     const QString& filter)
 {
     if (!nextNames().isEmpty())
-        return nextNames().takeFirst();
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+        return remembered(nextNames().takeFirst());
+    return remembered(
+        QFileDialog::getSaveFileName(parent, caption, dir.isEmpty() ? lastFolder() : dir, filter));
 }
 
 void FileDialog::setNextFileName(const QString& fileName)

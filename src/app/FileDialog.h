@@ -13,6 +13,10 @@ public:
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                    const QString& filter);
 
+    // The folder of the last file chosen in either dialog (stored as "LastFolder"); an empty
+    // start folder means this one.
+    static QString lastFolder();
+
     // Test hook: the next dialog is not shown and returns this name (empty = cancelled).
     static void setNextFileName(const QString& fileName);
     static void clearHooks();

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AuditFile.h"
+#include "AuditTime.h"
 #include "DallasImage.h"
 #include "DownloadAuditDialog.h"
 #include "DstCorrection.h"
@@ -23,6 +24,7 @@
 #include "UsersLogDialog.h"
 #include "WriteDallasDialog.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QBrush>
@@ -31,8 +33,12 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -42,11 +48,16 @@
 #include <QRect>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalBlocker>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -128,14 +139,19 @@ constexpr int dstDateColumn = 3;
 constexpr int eventNameColumn = 5;
 constexpr int eventNameWidth = 470;
 constexpr int eventNameWidthWithDst = 320;
+constexpr int dateColumn = 2;
+constexpr int minimumDateWidth = 150;
+constexpr int eventIdWidth = 80;
 
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent), ui(new Ui::MainWindow), audit(new AuditStore)
+    : QMainWindow(parent), ui(new Ui::MainWindow), audit(new AuditStore),
+      blankKeyImage(new DallasImageBytes{})
 {
     corvatexInitResources();
     ui->setupUi(this);
+    ui->tableWidget->viewport()->installEventFilter(this);
     connectCommands();
 
     {
@@ -189,6 +205,29 @@ void MainWindow::connectCommands()
     connect(ui->buttonWriteDallas, &QToolButton::clicked, this,
             &MainWindow::on_buttonWriteDallas_clicked);
     connect(ui->pushButton, &QPushButton::clicked, this, &MainWindow::on_pushButton_clicked);
+    connect(ui->comboBox, QOverload<int>::of(&QComboBox::activated), this,
+            &MainWindow::storeInterfaceChoice);
+
+    // Keyboard commands of the window, whatever has the focus in it.
+    const struct
+    {
+        const char* name;
+        QKeySequence keys;
+        void (MainWindow::*slot)();
+    } shortcuts[] = {
+        {"shortcutOpen", QKeySequence(Qt::CTRL + Qt::Key_O), &MainWindow::on_buttonOpen_clicked},
+        {"shortcutSave", QKeySequence(Qt::CTRL + Qt::Key_S), &MainWindow::on_buttonSave_clicked},
+        {"shortcutPrint", QKeySequence(Qt::CTRL + Qt::Key_P), &MainWindow::onPrint},
+        {"shortcutRefresh", QKeySequence(Qt::Key_F5), &MainWindow::on_buttonRefresh_clicked},
+    };
+    for (const auto& entry : shortcuts) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(entry.name));
+        action->setShortcut(entry.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, entry.slot);
+        addAction(action);
+    }
     // Download, Language and Export only open their menus; the commands are the menu actions.
 }
 
@@ -200,11 +239,17 @@ QString MainWindow::openSettingsPath()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (!confirmDiscard()) {
+        event->ignore();
+        return;
+    }
     QSettings settings(openSettingsPath(), QSettings::IniFormat);
     settings.setValue(QStringLiteral("mainWindowGeometry"), saveGeometry());
     settings.setValue(QStringLiteral("mainWindowState"), saveState(0));
     for (const DstKey& entry : dstKeys)
         settings.setValue(QString::fromLatin1(entry.key), (ui->*entry.combo)->currentIndex());
+    if (!ui->comboBox->currentText().isEmpty())
+        settings.setValue(QStringLiteral("Interface"), ui->comboBox->currentText());
     event->accept();
 }
 
@@ -229,21 +274,26 @@ void MainWindow::resetAudit(bool clearBuffers)
     ui->labelDlDate->clear();
     ui->labelDlDate2->clear();
     audit->reset(clearBuffers);
+    if (clearBuffers)
+        m_unsaved = false;
     dallasImageLength = 0;
     audit->dstApplied = false;
     ui->tableWidget->setColumnHidden(dstDateColumn, true);
     ui->tableWidget->setColumnWidth(eventNameColumn, eventNameWidth);
+    fitEventColumn();
 }
 
 void MainWindow::setUpTables()
 {
     QTableWidget* events = ui->tableWidget;
     events->setColumnCount(eventColumnCount);
-    const int eventWidths[eventColumnCount] = {40, 110, 150, 150, 150, eventNameWidth, 80};
-    for (int column = 0; column < eventColumnCount; ++column)
-        events->setColumnWidth(column, eventWidths[column]);
     events->setHorizontalHeaderLabels({tr("#"), tr("Device"), tr("Date"), tr("Date with DST"),
                                        tr("User"), tr("Event"), tr("Event ID")});
+    const int dateWidth = dateColumnWidth();
+    const int eventWidths[eventColumnCount] = {
+        40, 110, dateWidth, dateWidth, 150, eventNameWidth, eventIdWidth};
+    for (int column = 0; column < eventColumnCount; ++column)
+        events->setColumnWidth(column, eventWidths[column]);
     events->horizontalHeader()->setStretchLastSection(true);
     events->setColumnHidden(dstDateColumn, true);
 
@@ -270,6 +320,66 @@ void MainWindow::setUpTables()
 
     buildFilterBar();
     filtersBuilt = true;
+    fitEventColumn();
+}
+
+int MainWindow::dateColumnWidth() const
+{
+    const DisplaySettings display = DisplaySettings::read();
+    const QTableWidget* table = ui->tableWidget;
+    // The widest text the current formats can give: every digit tried in every place, both
+    // halves of the day.
+    QStringList samples;
+    for (const int hour : {1, 13}) {
+        const qint64 time =
+            auditEpoch().secsTo(QDateTime(QDate(2028, 12, 28), QTime(hour, 58, 58), Qt::UTC));
+        const QString text = formatEventTime(time, display.dateFormat, display.hourFormat);
+        for (QChar digit = QLatin1Char('0'); digit <= QLatin1Char('9');
+             digit = QChar(digit.unicode() + 1)) {
+            QString same = text;
+            for (QChar& c : same) {
+                if (c.isDigit())
+                    c = digit;
+            }
+            samples << same;
+        }
+    }
+    const QFontMetrics cells(table->font());
+    int widest = 0;
+    for (const QString& sample : qAsConst(samples))
+        widest = std::max(widest, cells.horizontalAdvance(sample));
+    // Room for the cell's margins and focus frame.
+    const int margin =
+        2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 8;
+    const QFontMetrics header(table->horizontalHeader()->font());
+    const int headerMargin =
+        2 * table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, table) + 8;
+    int headerWidth = 0;
+    for (const int column : {dateColumn, dstDateColumn}) {
+        if (const QTableWidgetItem* item = table->horizontalHeaderItem(column))
+            headerWidth = std::max(headerWidth, header.horizontalAdvance(item->text()));
+    }
+    return std::max({minimumDateWidth, widest + margin, headerWidth + headerMargin});
+}
+
+void MainWindow::fitEventColumn()
+{
+    // The Event column takes whatever width the window has beyond the others' own.
+    QTableWidget* table = ui->tableWidget;
+    const int base = audit->dstApplied ? eventNameWidthWithDst : eventNameWidth;
+    int others = eventIdWidth;
+    for (int column = 0; column < eventColumnCount - 1; ++column) {
+        if (column != eventNameColumn && !table->isColumnHidden(column))
+            others += table->columnWidth(column);
+    }
+    table->setColumnWidth(eventNameColumn, std::max(base, table->viewport()->width() - others));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == ui->tableWidget->viewport())
+        fitEventColumn();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::decodeLockRecords()
@@ -448,7 +558,10 @@ void MainWindow::applyStartupLanguage()
     else
         onLangEn();
     ui->tabWidget->setCurrentIndex(0);
-    ui->comboBox->addItems(interfaceNames);
+    // The bridge chosen last time, when it is still there.
+    fillInterfaceList(QSettings(openSettingsPath(), QSettings::IniFormat)
+                          .value(QStringLiteral("Interface"))
+                          .toString());
 }
 
 void MainWindow::rebuildMenus()
@@ -514,9 +627,66 @@ QStringList MainWindow::enumerateInterfaces() const
 
 void MainWindow::refreshInterfaceList()
 {
+    const QString chosen = ui->comboBox->currentText();
     interfaceNames = enumerateInterfaces();
-    ui->comboBox->clear();
-    ui->comboBox->addItems(interfaceNames);
+    fillInterfaceList(chosen);
+}
+
+int MainWindow::indexOfInterface(const QString& name) const
+{
+    if (name.isEmpty())
+        return -1;
+    const int exact = interfaceNames.indexOf(name);
+    if (exact >= 0)
+        return exact;
+    // The same bridge at another place in the list keeps its description; take it when only
+    // one bridge has that description.
+    const auto description = [](const QString& entry) {
+        const int dash = entry.lastIndexOf(QStringLiteral(" - "));
+        return dash < 0 ? entry : entry.left(dash);
+    };
+    const QString wanted = description(name);
+    int found = -1;
+    for (int i = 0; i < interfaceNames.size(); ++i) {
+        if (description(interfaceNames.at(i)) != wanted)
+            continue;
+        if (found >= 0)
+            return -1;
+        found = i;
+    }
+    return found;
+}
+
+void MainWindow::fillInterfaceList(const QString& preferred)
+{
+    QComboBox* list = ui->comboBox;
+    {
+        const QSignalBlocker blocker(list);
+        list->clear();
+        list->addItems(interfaceNames);
+        int widest = 0;
+        const QFontMetrics metrics(list->view()->font());
+        for (int i = 0; i < interfaceNames.size(); ++i) {
+            list->setItemData(i, interfaceNames.at(i), Qt::ToolTipRole);
+            widest = std::max(widest, metrics.horizontalAdvance(interfaceNames.at(i)));
+        }
+        // The closed box keeps its size; the open list shows whole names.
+        const int margins = 2 * list->view()->frameWidth() +
+                            list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
+        list->view()->setMinimumWidth(std::max(list->width(), widest + margins));
+        list->setCurrentIndex(std::max(0, indexOfInterface(preferred)));
+    }
+    list->setToolTip(list->currentText());
+}
+
+void MainWindow::storeInterfaceChoice()
+{
+    const QString chosen = ui->comboBox->currentText();
+    ui->comboBox->setToolTip(chosen);
+    if (chosen.isEmpty())
+        return;
+    QSettings settings(openSettingsPath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Interface"), chosen);
 }
 
 void MainWindow::on_buttonRefresh_clicked()
@@ -541,23 +711,49 @@ void MainWindow::on_btnSettings_clicked()
 
 void MainWindow::on_buttonSave_clicked()
 {
+    saveAudit();
+}
+
+bool MainWindow::saveAudit()
+{
     if (audit->displayedEvents.isEmpty())
-        return;
-    const QString fileName =
-        FileDialog::getSaveFileName(this, QString(), QString(), auditFileFilter);
+        return false;
+    QString fileName = FileDialog::getSaveFileName(this, QString(), QString(), auditFileFilter);
     if (fileName.isEmpty())
-        return;
+        return false;
+    if (!fileName.endsWith(QStringLiteral(".caud"), Qt::CaseInsensitive))
+        fileName += QStringLiteral(".caud");
     AuditFile file;
     if (!file.save(fileName, *audit, ui->labelDlDate->text())) {
         // Reported rather than dropped: the old file, if any, is still intact.
-        MessageBox::critical(this, file.errorString());
-        return;
+        MessageBox::critical(this, file.errorString(), file.reason());
+        return false;
     }
+    m_unsaved = false;
     MessageBox::information(this, tr("Done"));
+    return true;
+}
+
+bool MainWindow::confirmDiscard()
+{
+    if (!m_unsaved || audit->displayedEvents.isEmpty())
+        return true;
+    const QMessageBox::StandardButton answer =
+        MessageBox::question(this, tr("The audit has not been saved. Save it now?"), QString(),
+                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    if (answer == QMessageBox::Save)
+        return saveAudit();
+    if (answer == QMessageBox::Discard) {
+        m_unsaved = false;
+        return true;
+    }
+    return false;
 }
 
 void MainWindow::on_buttonOpen_clicked()
 {
+    if (!confirmDiscard())
+        return;
     resetAudit(true);
     const QString fileName =
         FileDialog::getOpenFileName(this, QString(), QString(), auditFileFilter);
@@ -567,7 +763,7 @@ void MainWindow::on_buttonOpen_clicked()
     if (!file.load(fileName, *audit)) {
         // Nothing of a rejected file stays on show.
         resetAudit(true);
-        MessageBox::critical(this, file.errorString());
+        MessageBox::critical(this, file.errorString(), QDir::toNativeSeparators(fileName));
         return;
     }
     ui->labelDlDate->setText(file.label());
@@ -581,9 +777,11 @@ void MainWindow::on_btnDownlad_clicked()
 {
     refreshInterfaceList();
     if (interfaceNames.isEmpty()) {
-        MessageBox::critical(this, tr("Unable to find any USB interface"));
+        MessageBox::critical(this, tr("Unable to find any USB interface"), noInterfaceHelp());
         return;
     }
+    if (!confirmDiscard())
+        return;
     audit->dallasImage.fill(0);
     audit->auditFromLock = true;
     resetAudit(true);
@@ -594,22 +792,40 @@ void MainWindow::on_btnDownlad_clicked()
     if (selectLock.exec() != QDialog::Accepted)
         return;
 
-    const int index = currentInterfaceIndex();
-    DownloadAuditDialog download(this, index, interfaceNames.value(index), &audit->keypadInfoBlock,
-                                 &audit->lockIdentityBlock, &audit->lockStatusBlock,
-                                 &audit->lockConfigBlock, &audit->eventRecordBuffer,
-                                 &audit->timeChangeBlock, eventCount);
-    prepareDialog(&download);
-    if (download.exec() != QDialog::Accepted)
-        return;
+    bool accepted = false;
+    int received = 0;
+    {
+        const int index = currentInterfaceIndex();
+        DownloadAuditDialog download(
+            this, index, interfaceNames.value(index), &audit->keypadInfoBlock,
+            &audit->lockIdentityBlock, &audit->lockStatusBlock, &audit->lockConfigBlock,
+            &audit->eventRecordBuffer, &audit->timeChangeBlock, eventCount);
+        prepareDialog(&download);
+        accepted = download.exec() == QDialog::Accepted;
+        received = download.eventsReceived();
+    }
+    if (!accepted) {
+        // The failure has been reported; events that arrived before it need not be lost.
+        if (received <= 0 ||
+            MessageBox::question(
+                this, tr("Keep the %1 events downloaded before the interruption?").arg(received)) !=
+                QMessageBox::Yes)
+            return;
+        // What a download limited to that count would hold: nothing after the last event.
+        auto& records = audit->eventRecordBuffer;
+        const std::size_t kept =
+            std::min(records.size(), std::size_t(received) * AuditStore::eventRecordSize);
+        std::fill(records.begin() + std::ptrdiff_t(kept), records.end(), quint8(0));
+    }
     audit->lockInfo.downloadPcTime = QDateTime::currentDateTime();
+    m_unsaved = true;
     showLockAudit();
 }
 
 void MainWindow::on_btnLog_clicked()
 {
     if (interfaceNames.isEmpty()) {
-        MessageBox::critical(this, tr("Unable to find any USB interface"));
+        MessageBox::critical(this, tr("Unable to find any USB interface"), noInterfaceHelp());
         return;
     }
     audit->usersLogBuffer.fill(0);
@@ -623,9 +839,11 @@ void MainWindow::on_buttonReadDallas_clicked()
 {
     refreshInterfaceList();
     if (interfaceNames.isEmpty()) {
-        MessageBox::critical(this, tr("Unable to find any USB interface"));
+        MessageBox::critical(this, tr("Unable to find any USB interface"), noInterfaceHelp());
         return;
     }
+    if (!confirmDiscard())
+        return;
     audit->auditFromLock = false;
     resetAudit(true);
     bool completed = false;
@@ -635,25 +853,50 @@ void MainWindow::on_buttonReadDallas_clicked()
                              &completed);
     prepareDialog(&readKey);
     readKey.exec();
-    if (completed)
+    if (completed) {
+        m_unsaved = true;
         showKeyAudit();
+    }
 }
 
 void MainWindow::on_buttonWriteDallas_clicked()
 {
     refreshInterfaceList();
     if (interfaceNames.isEmpty()) {
-        MessageBox::critical(this, tr("Unable to find any USB interface"));
+        MessageBox::critical(this, tr("Unable to find any USB interface"), noInterfaceHelp());
         return;
     }
     if (MessageBox::question(this, tr("Warning: this operation will delete all data in Dallas "
                                       "key. Do you want to proceed?")) == QMessageBox::No)
         return;
-    dallasImageLength = prepareBlankDallasImage(*audit);
+    // The blank image has a buffer of its own: the audit on show (and its key image) stays.
+    dallasImageLength = prepareBlankDallasImage(*blankKeyImage);
     WriteDallasDialog writeKey(this, interfaceNames.value(currentInterfaceIndex()),
-                               &audit->dallasImage, dallasImageLength);
+                               blankKeyImage.get(), dallasImageLength);
     prepareDialog(&writeKey);
     writeKey.exec();
+}
+
+QString MainWindow::exportFailureReason(const QString& fileName)
+{
+    // What the system says about the place the file was to go.
+    const QFileInfo target(fileName);
+    const QString folder = target.absolutePath();
+    for (const QString& path : {folder, target.absoluteFilePath()}) {
+        const int mode = path == folder ? W_OK | X_OK : W_OK;
+        if (path != folder && !target.exists())
+            continue;
+        if (::access(path.toLocal8Bit().constData(), mode) != 0)
+            return QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+                   QString::fromLocal8Bit(std::strerror(errno));
+    }
+    return QDir::toNativeSeparators(target.absoluteFilePath());
+}
+
+QString MainWindow::noInterfaceHelp() const
+{
+    return tr("Check that the interface cable is plugged in. On Linux your user must be a member "
+              "of the dialout group (see the README).");
 }
 
 int MainWindow::currentInterfaceIndex() const
@@ -699,6 +942,15 @@ ReportData MainWindow::reportData() const
                               value ? value->text() : QString());
     }
     data.downloadDate = ui->labelDlDate->text();
+    // Which lock, in the panel's order: identity, then the two download dates.
+    for (const PanelField& field : informationPanelFields(AuditStore(), 0, 0)) {
+        if (!ReportData::isInformationLabel(field.objectName))
+            continue;
+        const auto* value = findChild<QLabel*>(field.objectName);
+        const auto* caption = findChild<QLabel*>(field.objectName + QStringLiteral("Caption"));
+        data.addInformation(caption ? caption->text() : field.caption,
+                            value ? value->text() : QString());
+    }
     data.dstApplied = audit->dstApplied;
     return data;
 }
@@ -707,10 +959,9 @@ void MainWindow::onExportPdf()
 {
     const QString fileName = FileDialog::getSaveFileName(this, QString(), QString(),
                                                          QStringLiteral("Pdf Files (*.pdf)"));
-    if (fileName.isEmpty()) {
-        MessageBox::critical(this, tr("No audit to export"));
+    // Cancelling the dialog is not a failure: nothing to say, as for Excel.
+    if (fileName.isEmpty())
         return;
-    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
     QString error;
@@ -719,7 +970,14 @@ void MainWindow::onExportPdf()
     if (written)
         MessageBox::information(this, tr("Audit successfully exported"));
     else
-        MessageBox::critical(this, error);
+        MessageBox::critical(this, error, exportFailureReason(fileName));
+}
+
+void MainWindow::onPrint()
+{
+    if (audit->displayedEvents.isEmpty())
+        return;
+    printAuditReport(reportData(), this);
 }
 
 void MainWindow::onExportXlsx()
@@ -736,7 +994,7 @@ void MainWindow::onExportXlsx()
     if (written)
         MessageBox::information(this, tr("Audit successfully exported"));
     else
-        MessageBox::critical(this, error);
+        MessageBox::critical(this, error, exportFailureReason(fileName));
 }
 
 void MainWindow::requestVersionFile()
@@ -769,6 +1027,7 @@ void MainWindow::on_pushButton_clicked()
     applyDaylightSaving(*audit, dstRuleFromIndexes(indexes));
     ui->tableWidget->setColumnHidden(dstDateColumn, false);
     ui->tableWidget->setColumnWidth(eventNameColumn, eventNameWidthWithDst);
+    fitEventColumn();
     fillEventsTable();
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "AuditStore.h"
+#include "DallasImage.h"
 #include "ReportData.h"
 
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 #include <QTranslator>
+
+#include <memory>
 
 class FilterBar;
 class QAction;
@@ -68,11 +71,16 @@ public:
 
     AuditStore& auditStore() { return *audit; }
     const QStringList& interfaces() const { return interfaceNames; }
+    bool hasUnsavedAudit() const { return m_unsaved; }
     int preparedDallasBlocks() const { return dallasImageLength; }
+    // The image the last Create Dallas audit key wrote.
+    const DallasImageBytes& preparedKeyImage() const { return *blankKeyImage; }
 
 public slots:
     void onExportPdf();
     void onExportXlsx();
+    // The PDF report's content on a printer, through the print dialog.
+    void onPrint();
     void onLangIt();
     void onLangEn();
     void onLangEs();
@@ -94,12 +102,28 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void connectCommands();
+    // Wide enough for the whole text of the current date and hour formats.
+    int dateColumnWidth() const;
+    void fitEventColumn();
+    // Save; true when the file was written.
+    bool saveAudit();
+    // Before an audit that was never saved goes: Save, Discard or Cancel. True to go on.
+    bool confirmDiscard();
+    QString noInterfaceHelp() const;
+    // Why an export to fileName failed, as far as the system tells.
+    static QString exportFailureReason(const QString& fileName);
     void rebuildMenus();
     void switchLanguage(const QString& code, int storedValue);
     void refreshInterfaceList();
+    // Fills the interface list from interfaceNames and selects `preferred` when that bridge is
+    // still there (else the first).
+    void fillInterfaceList(const QString& preferred);
+    int indexOfInterface(const QString& name) const;
+    void storeInterfaceChoice();
     QStringList enumerateInterfaces() const;
     void prepareDialog(QDialog* dialog);
     // The interface chosen in the list (the first when none is).
@@ -117,7 +141,10 @@ private:
     QString settingsPath;
     qint32 dallasImageLength = 0;
     AuditStorePtr audit;
+    std::unique_ptr<DallasImageBytes> blankKeyImage;
     bool filtersBuilt = false;
+    // The audit on show came from a download or a key read and has not been saved since.
+    bool m_unsaved = false;
     QNetworkAccessManager* networkManager = nullptr;
     UpdateChecker* updateChecker = nullptr;
     FilterBar* filterBar = nullptr;

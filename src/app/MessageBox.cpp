@@ -21,6 +21,12 @@ QStringList& answered()
     return boxes;
 }
 
+QStringList& answeredInformative()
+{
+    static QStringList lines;
+    return lines;
+}
+
 QString kindName(QMessageBox::Icon icon)
 {
     switch (icon) {
@@ -42,27 +48,31 @@ QString MessageBox::programTitle()
 }
 
 QMessageBox::StandardButton MessageBox::critical(QWidget* parent, const QString& text,
+                                                 const QString& informative,
                                                  QMessageBox::StandardButtons buttons)
 {
-    return show(parent, QMessageBox::Critical, text, buttons);
+    return show(parent, QMessageBox::Critical, text, informative, buttons);
 }
 
 QMessageBox::StandardButton MessageBox::information(QWidget* parent, const QString& text,
+                                                    const QString& informative,
                                                     QMessageBox::StandardButtons buttons)
 {
-    return show(parent, QMessageBox::Information, text, buttons);
+    return show(parent, QMessageBox::Information, text, informative, buttons);
 }
 
 QMessageBox::StandardButton MessageBox::warning(QWidget* parent, const QString& text,
+                                                const QString& informative,
                                                 QMessageBox::StandardButtons buttons)
 {
-    return show(parent, QMessageBox::Warning, text, buttons);
+    return show(parent, QMessageBox::Warning, text, informative, buttons);
 }
 
 QMessageBox::StandardButton MessageBox::question(QWidget* parent, const QString& text,
+                                                 const QString& informative,
                                                  QMessageBox::StandardButtons buttons)
 {
-    return show(parent, QMessageBox::Question, text, buttons);
+    return show(parent, QMessageBox::Question, text, informative, buttons);
 }
 
 void MessageBox::setNextAnswer(QMessageBox::StandardButton button)
@@ -80,21 +90,29 @@ QStringList MessageBox::answeredBoxes()
     return answered();
 }
 
+QStringList MessageBox::answeredDetails()
+{
+    return answeredInformative();
+}
+
 void MessageBox::clearHooks()
 {
     nextAnswers().clear();
     autoAnswer() = QMessageBox::NoButton;
     answered().clear();
+    answeredInformative().clear();
 }
 
 QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon icon,
-                                             const QString& text,
+                                             const QString& text, const QString& informative,
                                              QMessageBox::StandardButtons buttons)
 {
     if (!nextAnswers().isEmpty() || autoAnswer() != QMessageBox::NoButton) {
         answered().append(kindName(icon) + QStringLiteral(": ") + text);
+        answeredInformative().append(informative);
         return nextAnswers().isEmpty() ? autoAnswer() : nextAnswers().takeFirst();
     }
     QMessageBox box(icon, programTitle(), text, buttons, parent);
+    box.setInformativeText(informative);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }

@@ -5,24 +5,25 @@
 #include <QStringList>
 
 // Every message box of the program goes through here, so that tests can answer a box instead
-// of blocking on it. Boxes are modal; the title is the program title unless told otherwise.
+// of blocking on it. Boxes are modal; the title is the program title unless told otherwise. The
+// text is the message itself; the informative line under it says why or what to do.
 class MessageBox
 {
 public:
     static QString programTitle();
 
     static QMessageBox::StandardButton
-    critical(QWidget* parent, const QString& text,
+    critical(QWidget* parent, const QString& text, const QString& informative = QString(),
              QMessageBox::StandardButtons buttons = QMessageBox::Ok);
     static QMessageBox::StandardButton
-    information(QWidget* parent, const QString& text,
+    information(QWidget* parent, const QString& text, const QString& informative = QString(),
                 QMessageBox::StandardButtons buttons = QMessageBox::Ok);
     static QMessageBox::StandardButton
-    warning(QWidget* parent, const QString& text,
+    warning(QWidget* parent, const QString& text, const QString& informative = QString(),
             QMessageBox::StandardButtons buttons = QMessageBox::Ok);
     // Yes and No unless told otherwise.
     static QMessageBox::StandardButton
-    question(QWidget* parent, const QString& text,
+    question(QWidget* parent, const QString& text, const QString& informative = QString(),
              QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No);
 
     // Test hooks. The next box shown is not displayed: it returns this answer and is recorded.
@@ -32,10 +33,12 @@ public:
     static void setAutoAnswer(QMessageBox::StandardButton button);
     // Boxes answered through the hooks, oldest first, as "critical: text" etc.
     static QStringList answeredBoxes();
+    // The informative lines of those boxes, in the same order (empty where a box had none).
+    static QStringList answeredDetails();
     static void clearHooks();
 
 private:
     static QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon,
-                                            const QString& text,
+                                            const QString& text, const QString& informative,
                                             QMessageBox::StandardButtons buttons);
 };

@@ -209,16 +209,24 @@ QByteArray AuditFile::serialize(const AuditStore& store, const QString& label)
 bool AuditFile::save(const QString& fileName, const AuditStore& store, const QString& label)
 {
     m_errorString.clear();
+    m_reason.clear();
     const QByteArray data = serialize(store, label);
     QSaveFile file(fileName);
     // The buffered bytes are flushed and checked before commit: commit() alone ignores a
     // failed flush (a full disk) and would put a cut file in place of the old one.
     const bool written =
         file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush();
-    if (!written)
+    // The reason is taken before cancelWriting() puts its own text in its place.
+    if (!written) {
+        m_reason = file.errorString();
         file.cancelWriting();
-    if (!written || !file.commit())
+    }
+    const bool committed = written && file.commit();
+    if (!committed) {
+        if (m_reason.isEmpty())
+            m_reason = file.errorString();
         return raiseError(trMain(QT_TRANSLATE_NOOP("MainWindow", "Unable to save the audit file")));
+    }
     return true;
 }
 

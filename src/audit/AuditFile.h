@@ -40,6 +40,8 @@ public:
     // Label text of the last file read.
     QString label() const { return m_label; }
     QString errorString() const { return m_errorString; }
+    // Why the system refused a save (its own words); empty when it did not say.
+    QString reason() const { return m_reason; }
 
     // Number of bytes of eventRecordBuffer that a lock file stores: the records before the
     // first all-zero one.
@@ -51,4 +53,5 @@ private:
 
     QString m_label;
     QString m_errorString;
+    QString m_reason;
 };

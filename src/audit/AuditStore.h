@@ -29,6 +29,9 @@ using AuditEventList = QList<AuditEvent>;
 
 struct LockInfo
 {
+    // Set by the decoders when the audit carries lock information at all; a key image without
+    // a lock section leaves it false and the panel empty.
+    bool decoded = false;
     QString keypadVersion;
     QString lockName;
     QString lockVersion;
@@ -95,9 +98,8 @@ struct AuditStore
 
     // Zero-fills every raw block (construction state).
     void clearAllBlocks();
-    // The reset of the shown audit: empties the lists; with clearBuffers also zero-fills the
-    // blocks a load always rewrites whole (key image, events, users log, configuration,
-    // time changes).
+    // The reset of the shown audit: empties the lists and the decoded lock information (the PC
+    // time stays unless clearBuffers); with clearBuffers also zero-fills every raw block.
     void reset(bool clearBuffers);
 };
 

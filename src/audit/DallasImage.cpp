@@ -114,6 +114,7 @@ void decodeTimeChanges(const Payload& payload, int start, int end, AuditStore& s
 
 void decodeLockInformation(const quint8* section, LockInfo& info)
 {
+    info.decoded = true;
     info.lockName = imageText(section + 5, 6);
     info.lockVersion = versionText(section[11], section[12]);
     info.keypadVersion = versionText(section[13], section[14]);
@@ -169,6 +170,11 @@ void buildDallasImage(const QByteArray& payload, DallasImageBytes& image)
 
 int prepareBlankDallasImage(AuditStore& store)
 {
+    return prepareBlankDallasImage(store.dallasImage);
+}
+
+int prepareBlankDallasImage(DallasImageBytes& image)
+{
     std::array<quint8, pageSize> page{};
     const char magic[] = "AUDT";
     std::memcpy(page.data(), magic, 4);
@@ -184,8 +190,8 @@ int prepareBlankDallasImage(AuditStore& store)
     page[9] = quint8(headerCheck & 0xFF);
     sealDallasPage(page.data());
 
-    store.dallasImage.fill(unwrittenByte);
-    std::copy(page.begin(), page.end(), store.dallasImage.begin());
+    image.fill(unwrittenByte);
+    std::copy(page.begin(), page.end(), image.begin());
     return blockCount;
 }
 

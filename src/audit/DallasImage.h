@@ -48,6 +48,8 @@ struct DallasParseResult
 // Writes the blank audit image into store.dallasImage; returns the number of 32-byte blocks to
 // write (the main window's dallasImageLength).
 int prepareBlankDallasImage(AuditStore& store);
+// The same into a buffer of its own, so that the audit on show keeps its image.
+int prepareBlankDallasImage(DallasImageBytes& image);
 
 // Checks and decodes store.dallasImage into lockInfo, keypadEvents, lockEvents,
 // timeChangeEvents and lockInfo.downloadPcTime.

@@ -163,6 +163,7 @@ QString lockSerialNumber(const quint8* identity)
 void decodeLockInfo(AuditStore& store)
 {
     LockInfo& info = store.lockInfo;
+    info.decoded = true;
     decodeLockUsers(info, store.lockConfigBlock.data());
     decodeLockConfiguration(info, store.lockConfigBlock.data());
 
@@ -277,7 +278,10 @@ QVector<PanelField> informationPanelFields(const AuditStore& store, int dateForm
     fields.reserve(panelLabelCount);
     for (int i = 0; i < panelLabelCount; ++i) {
         const PanelLabel& label = informationPanelLabels()[std::size_t(i)];
-        fields.append({QString::fromLatin1(label.objectName), panelCaption(label), values[i]});
+        // Without lock information only the two dates have something to say.
+        const bool shown = info.decoded || i >= panelLabelCount - 2;
+        fields.append({QString::fromLatin1(label.objectName), panelCaption(label),
+                       shown ? values[i] : QString()});
     }
     return fields;
 }
@@ -285,6 +289,8 @@ QVector<PanelField> informationPanelFields(const AuditStore& store, int dateForm
 QVector<QStringList> usersTableRows(const LockInfo& info)
 {
     QVector<QStringList> rows;
+    if (!info.decoded)
+        return rows;
     rows.append(userRow(info, trMain(QT_TRANSLATE_NOOP("MainWindow", "Master")), 80));
     const struct
     {

@@ -10,7 +10,7 @@ Hook& currentHook()
     return hook;
 }
 
-void show(QMessageBox::Icon icon, const QString& text)
+void show(QMessageBox::Icon icon, const QString& text, const QString& informative = QString())
 {
     const QString title = QStringLiteral("Corvatex Audit");
     if (currentHook()) {
@@ -18,6 +18,7 @@ void show(QMessageBox::Icon icon, const QString& text)
         return;
     }
     QMessageBox box(icon, title, text, QMessageBox::Ok);
+    box.setInformativeText(informative);
     box.exec();
 }
 
@@ -31,6 +32,11 @@ void setHook(Hook hook)
 void critical(const QString& text)
 {
     show(QMessageBox::Critical, text);
+}
+
+void critical(const QString& text, const QString& informative)
+{
+    show(QMessageBox::Critical, text, informative);
 }
 
 void information(const QString& text)

@@ -16,6 +16,8 @@ void setHook(Hook hook);
 
 // A modal box without parent, title "Corvatex Audit", one OK button.
 void critical(const QString& text);
+// With an informative line under the text (the hook gets the text only).
+void critical(const QString& text, const QString& informative);
 void information(const QString& text);
 
 } // namespace DialogMessages

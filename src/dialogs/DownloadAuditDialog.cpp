@@ -1,8 +1,11 @@
 #include "DownloadAuditDialog.h"
 
+#include "KeypadExchange.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
+#include <QVBoxLayout>
 
 DownloadAuditDialog::DownloadAuditDialog(
     QWidget* parent, int deviceIndex, const QString& deviceName, KeypadInfoBlock* keypadInfoBlock,
@@ -17,6 +20,12 @@ DownloadAuditDialog::DownloadAuditDialog(
     resize(420, 160);
     m_labelText->setText(tr("Waiting for Dallas key..."));
     m_buttonCancel->setText(tr("Cancel"));
+    // With "0 = all" the bar alone stays far from full; the count says how far it got.
+    m_labelEvents = new QLabel(this);
+    m_labelEvents->setObjectName(QStringLiteral("labelEvents"));
+    m_labelEvents->setAlignment(Qt::AlignCenter);
+    if (auto* column = qobject_cast<QVBoxLayout*>(layout()))
+        column->insertWidget(2, m_labelEvents);
     QMetaObject::connectSlotsByName(this);
 
     m_success = false;
@@ -38,6 +47,10 @@ DownloadAuditDialog::DownloadAuditDialog(
     connect(worker, &DownloadAuditWorker::ErrorInformation, this,
             &DownloadAuditDialog::ErrorInformation);
     connect(worker, &DownloadAuditWorker::SetText, this, &DownloadAuditDialog::SetText);
+    connect(worker, &DownloadAuditWorker::eventsReceived, this,
+            &DownloadAuditDialog::onEventsReceived);
+    setBridgeForMessages(deviceIndex,
+                         keypadMessageText(KeypadMessage::UnableToOpen, "DownloadAuditWorker"));
     startWorkerThread(thread, worker->stopFlag());
 }
 
@@ -80,4 +93,10 @@ void DownloadAuditDialog::SetText(QString message, bool isError)
 void DownloadAuditDialog::on_buttonCancel_clicked()
 {
     stopWorker();
+}
+
+void DownloadAuditDialog::onEventsReceived(int count)
+{
+    m_eventsReceived = count;
+    m_labelEvents->setText(tr("Events received: %1").arg(count));
 }

@@ -17,6 +17,8 @@ public:
                         int eventCount);
 
     bool succeeded() const { return m_success; }
+    // Events the worker stored before it ended, whether it succeeded or not.
+    int eventsReceived() const { return m_eventsReceived; }
 
 public slots:
     void workerFinished();
@@ -26,8 +28,11 @@ public slots:
     void ErrorInformation(QString message);
     void SetText(QString message, bool isError);
     void on_buttonCancel_clicked();
+    void onEventsReceived(int count);
 
 private:
     QString m_deviceName;
     bool m_success = false;
+    int m_eventsReceived = 0;
+    QLabel* m_labelEvents = nullptr;
 };

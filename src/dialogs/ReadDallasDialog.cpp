@@ -1,5 +1,6 @@
 #include "ReadDallasDialog.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
@@ -30,6 +31,9 @@ ReadDallasDialog::ReadDallasDialog(QWidget* parent, const QString& deviceName,
     connect(worker, &ReadDallasWorker::ErrorCritical, this, &ReadDallasDialog::ErrorCritical);
     connect(worker, &ReadDallasWorker::ErrorInformation, this, &ReadDallasDialog::ErrorInformation);
     connect(worker, &ReadDallasWorker::SetText, this, &ReadDallasDialog::SetText);
+    // The programmer is always bridge 0.
+    setBridgeForMessages(
+        0, QCoreApplication::translate("ReadDallasWorker", "Unable to open USB interface"));
     startWorkerThread(thread, worker->stopFlag());
 }
 

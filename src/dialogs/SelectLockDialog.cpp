@@ -22,6 +22,9 @@ SelectLockDialog::SelectLockDialog(QWidget* parent, int* count) : QDialog(parent
         new QRegExpValidator(QRegExp(QStringLiteral("[0-9]{4}"), Qt::CaseSensitive), m_lineEdit));
     m_lineEdit->setText(QStringLiteral("500"));
     m_lineEdit->setCursorPosition(3);
+    // Typing a count replaces the proposed one.
+    m_lineEdit->selectAll();
+    m_lineEdit->setFocus();
     auto* hint = new QLabel(tr("(0 = all)"), this);
     hint->setObjectName(QStringLiteral("label_2"));
 

@@ -1,6 +1,7 @@
 #include "WorkerDialog.h"
 
 #include "DialogMessages.h"
+#include "SerialBridgeBackend.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -10,6 +11,10 @@
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 WorkerDialog::WorkerDialog(QWidget* parent) : QDialog(parent) {}
 
@@ -54,12 +59,28 @@ void WorkerDialog::runWhenNoBox(const std::function<void()>& action)
     action();
 }
 
+void WorkerDialog::setBridgeForMessages(int deviceIndex, const QString& unableToOpenText)
+{
+    m_bridgeIndex = deviceIndex;
+    m_unableToOpenText = unableToOpenText;
+}
+
 void WorkerDialog::showCritical(const QString& message)
 {
     if (m_closeRequested && m_closesWhileRunning)
         return;
+    QString informative;
+    if (!m_unableToOpenText.isEmpty() && message == m_unableToOpenText) {
+        const auto ports = SerialBridgeBackend::ports();
+        if (m_bridgeIndex >= 0 && m_bridgeIndex < ports.size()) {
+            const QString path = ports.at(m_bridgeIndex).path;
+            informative = path;
+            if (::access(path.toLocal8Bit().constData(), R_OK | W_OK) != 0)
+                informative += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        }
+    }
     ++m_openBoxes;
-    DialogMessages::critical(message);
+    DialogMessages::critical(message, informative);
     --m_openBoxes;
     if (m_openBoxes == 0 && m_pendingFinish) {
         const auto action = std::move(m_pendingFinish);

@@ -43,6 +43,9 @@ protected:
     void workerHasFinished(std::function<void()> whenDone);
 
     void showCritical(const QString& message);
+    // The bridge this dialog's worker opens: "Unable to open USB interface" then names its
+    // device and why the system refuses it.
+    void setBridgeForMessages(int deviceIndex, const QString& unableToOpenText);
     void showInformation(const QString& message);
 
     // Closing while the worker runs: a progress dialog stops the worker and stays until its
@@ -75,4 +78,6 @@ private:
     bool m_closeRequested = false;
     int m_openBoxes = 0;
     std::function<void()> m_pendingFinish;
+    int m_bridgeIndex = -1;
+    QString m_unableToOpenText;
 };

@@ -1,5 +1,6 @@
 #include "WriteDallasDialog.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
@@ -30,6 +31,9 @@ WriteDallasDialog::WriteDallasDialog(QWidget* parent, const QString& deviceName,
     connect(worker, &WriteDallasWorker::ErrorCritical, this, &WriteDallasDialog::ErrorCritical);
     // ErrorInformation stays unconnected: a finished write closes without a box.
     connect(worker, &WriteDallasWorker::SetText, this, &WriteDallasDialog::SetText);
+    // The programmer is always bridge 0.
+    setBridgeForMessages(
+        0, QCoreApplication::translate("WriteDallasWorker", "Unable to open USB interface"));
     startWorkerThread(thread, worker->stopFlag());
 }
 

@@ -20,6 +20,8 @@ ReportData reportDataFromAudit(const AuditStore& store, int dateFormat, int hour
     for (const PanelField& field : informationPanelFields(store, dateFormat, hourFormat)) {
         if (field.objectName == QLatin1String("labelDlDate"))
             data.downloadDate = field.value;
+        if (ReportData::isInformationLabel(field.objectName))
+            data.addInformation(field.caption, field.value);
         else
             data.setConfiguration(field.objectName, field.caption, field.value);
     }

@@ -86,13 +86,23 @@ bool writeAuditWorkbook(const ReportData& data, const QString& fileName, QString
         xlsx.write(2 + i, 3, data.configurationValues[std::size_t(i)], format);
     }
 
+    // Which lock the workbook is about, after the three sheets of the audit.
+    const QString informationName = ExportTexts::information();
+    xlsx.addSheet(informationName);
+    xlsx.selectSheet(informationName);
+    xlsx.setColumnWidth(2, 3, 50.0);
+    for (int i = 0; i < data.information.size(); ++i) {
+        xlsx.write(2 + i, 2, data.information.at(i).first, format);
+        xlsx.write(2 + i, 3, data.information.at(i).second, format);
+    }
+
     xlsx.selectSheet(auditName);
 
     ExportFile file(target);
     // The writing library reports a folder it cannot create its file in on stderr; a missing
     // folder is ours to report.
     const QFileInfo folder(QFileInfo(file.partPath()).absolutePath());
-    const bool written = xlsx.sheetNames().size() == 3 && folder.isDir() && folder.isWritable() &&
+    const bool written = xlsx.sheetNames().size() == 4 && folder.isDir() && folder.isWritable() &&
                          xlsx.saveAs(file.partPath()) && file.commit();
     if (!written && errorText)
         *errorText = ExportTexts::exportFailed();

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QWidget>
 
 namespace {
 
@@ -68,6 +69,17 @@ QString auditReportHtml(const ReportData& data)
 
     QString html;
     html.reserve(256 * (data.eventRows.size() + data.userRows.size()) + 8192);
+    // Which lock: what the information panel shows, before the events.
+    if (!data.information.isEmpty()) {
+        html += QStringLiteral("<br><h1>") + esc(ExportTexts::information()) +
+                QStringLiteral("</h1><br>") + tableStart();
+        for (const auto& pair : data.information) {
+            html += QStringLiteral("<tr><td width=\"30%\" align=\"left\">") + esc(pair.first) +
+                    QStringLiteral("</td><td width=\"70%\" align=\"left\">") + esc(pair.second) +
+                    QStringLiteral("</td></tr>");
+        }
+        html += QStringLiteral("</table>");
+    }
     html += QStringLiteral("<br><h1>") + esc(ExportTexts::audit()) + QStringLiteral("</h1><br>");
     html += tableStart() + QStringLiteral("<tr>");
     for (int c = 0; c < ReportData::eventColumnCount; ++c) {
@@ -142,20 +154,35 @@ QString auditReportFooterHtml(const QString& fileName, const QString& downloadDa
            QStringLiteral("</td></tr></table>");
 }
 
+namespace {
+// The report's page set-up, for a PDF file and for a printer alike.
+void setUpReport(TextPrinter& printer, const ReportData& data, const QString& fileName)
+{
+    printer.setMargins(12.0);
+    printer.setTopMargin(11.0);
+    printer.setOrientation(QPageLayout::Landscape);
+    printer.setHeaderText(auditReportHeaderHtml());
+    printer.setHeaderSize(7.0);
+    printer.setHtml(auditReportHtml(data));
+    printer.setFooterText(auditReportFooterHtml(fileName, data.downloadDate));
+    printer.setFooterSize(7.0);
+}
+} // namespace
+
+bool printAuditReport(const ReportData& data, QWidget* parent)
+{
+    TextPrinter printer(parent);
+    setUpReport(printer, data, QString());
+    return printer.printWithDialog(nullptr, QString());
+}
+
 bool writeAuditReport(const ReportData& data, const QString& fileName, QString* errorText)
 {
     const QString target = withDefaultSuffix(fileName, QStringLiteral("pdf"));
     bool written = false;
     if (!target.isEmpty()) {
         TextPrinter printer;
-        printer.setMargins(12.0);
-        printer.setTopMargin(11.0);
-        printer.setOrientation(QPageLayout::Landscape);
-        printer.setHeaderText(auditReportHeaderHtml());
-        printer.setHeaderSize(7.0);
-        printer.setHtml(auditReportHtml(data));
-        printer.setFooterText(auditReportFooterHtml(target, data.downloadDate));
-        printer.setFooterSize(7.0);
+        setUpReport(printer, data, target);
 
         ExportFile file(target);
         written = printer.exportPdf(nullptr, file.partPath()) && isCompletePdf(file.partPath()) &&

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QWidget;
+
 // The landscape PDF report of the audit: events (six columns, or seven with the "Date with DST"
 // column when dstApplied), users and configuration, a page header with the program title and a
 // page footer with the file name, "Page n of N" and the download date. Every text taken from the
@@ -21,3 +23,6 @@ QString auditReportFooterHtml(const QString& fileName, const QString& downloadDa
 // as it was) and sets *errorText, when given, to "Unable to export the audit".
 bool writeAuditReport(const ReportData& data, const QString& fileName,
                       QString* errorText = nullptr);
+
+// The same report on a printer chosen in the print dialog; false when the dialog was cancelled.
+bool printAuditReport(const ReportData& data, QWidget* parent);

@@ -99,6 +99,23 @@ void ReportData::setDefaultCaptions()
         configurationCaptions[i] = defaultCaption(i);
 }
 
+void ReportData::addInformation(const QString& caption, const QString& value)
+{
+    if (!value.isEmpty())
+        information.append({caption, value});
+}
+
+bool ReportData::isInformationLabel(const QString& labelName)
+{
+    static const char* const names[] = {"labelLockName",      "labelLockSN", "labelLockVersion",
+                                        "labelKeypadVersion", "labelDlDate", "labelDlDate2"};
+    for (const char* name : names) {
+        if (labelName == QLatin1String(name))
+            return true;
+    }
+    return false;
+}
+
 namespace ExportTexts {
 
 QString audit()
@@ -114,6 +131,11 @@ QString users()
 QString configuration()
 {
     return trMain(QT_TRANSLATE_NOOP("MainWindow", "Configuration"));
+}
+
+QString information()
+{
+    return trMain(QT_TRANSLATE_NOOP("MainWindow", "Information"));
 }
 
 QStringList eventColumnTitles()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -30,6 +31,9 @@ struct ReportData
     std::array<QString, configurationCount> configurationValues;
     // labelDlDate: the keypad's date and time at audit download.
     QString downloadDate;
+    // Which lock: the information panel's captions and values (lock name, serial number, lock
+    // and keypad versions, keypad and PC date/time at download), only those with a value.
+    QVector<QPair<QString, QString>> information;
     // The daylight-saving correction is applied: the "Date with DST" column is shown.
     bool dstApplied = false;
 
@@ -49,6 +53,10 @@ struct ReportData
     bool setConfiguration(const QString& labelName, const QString& caption, const QString& value);
     // Every caption = defaultCaption.
     void setDefaultCaptions();
+    // Adds an information pair when the value is not empty.
+    void addInformation(const QString& caption, const QString& value);
+    // Whether labelName is one of the information panel's value labels.
+    static bool isInformationLabel(const QString& labelName);
 };
 
 // Texts shared by the exports, translated in the context of the window that shows them.
@@ -56,6 +64,7 @@ namespace ExportTexts {
 QString audit();         // sheet name and report heading "Audit"
 QString users();         // "Users"
 QString configuration(); // "Configuration"
+QString information();   // "Information"
 // Events table column titles, translated ("#" included).
 QStringList eventColumnTitles();
 // Users table column titles, translated.

@@ -1,5 +1,6 @@
 #include "SerialBridgeBackend.h"
 
+#include <QFileInfo>
 #include <QSerialPortInfo>
 #include <QtGlobal>
 
@@ -89,8 +90,11 @@ QList<SerialBridgeBackend::Port> SerialBridgeBackend::ports()
     }
     const QString extra = qEnvironmentVariable("CORVATEX_PORTS");
     const auto paths = extra.split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    for (const QString& path : paths)
-        result.append({path, path});
+    // A pseudo-terminal has no product description; its file name tells the simulators apart.
+    for (const QString& path : paths) {
+        const QString name = QFileInfo(path).fileName();
+        result.append({path, name.isEmpty() ? path : name});
+    }
     return result;
 }
 

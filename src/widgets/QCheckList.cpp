@@ -128,8 +128,15 @@ int QCheckList::overallState() const
 
 bool QCheckList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress) {
-        showPopup();
+    // The list opens on release: opened on press, the release that follows would land on the
+    // fresh popup and close it again.
+    if (watched != lineEdit())
+        return false;
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        return true;
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (!view()->isVisible())
+            showPopup();
         return true;
     }
     return false;

@@ -247,6 +247,7 @@ bool DownloadAuditWorker::run()
                         0);
         ++stored;
         m_eventsFromLock = stored;
+        emit eventsReceived(stored);
         return true;
     };
 

@@ -62,6 +62,8 @@ signals:
     void ErrorCritical(QString message);
     void ErrorInformation(QString message);
     void SetText(QString message, bool isError);
+    // The number of events stored so far, after each one.
+    void eventsReceived(int count);
 
 public slots:
     void doWork();

@@ -220,8 +220,11 @@ void TestFilterWidgets::faceOpensPopupAndStaysUnselected()
     QTest::keyClicks(list->lineEdit(), QStringLiteral("x"));
     QCOMPARE(list->lineEdit()->text(), QStringLiteral("a"));
 
+    // The list opens when the click ends, so that the release cannot close it again.
     QVERIFY(!list->view()->isVisible());
-    QTest::mouseClick(list->lineEdit(), Qt::LeftButton);
+    QTest::mousePress(list->lineEdit(), Qt::LeftButton);
+    QVERIFY(!list->view()->isVisible());
+    QTest::mouseRelease(list->lineEdit(), Qt::LeftButton);
     QTRY_VERIFY(list->view()->isVisible());
 }
 

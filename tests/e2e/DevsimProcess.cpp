@@ -96,7 +96,7 @@ int DevsimProcess::deviceIndex() const
 {
     const QStringList names = UsbLink().enumerateDevices();
     for (int i = 0; i < names.size(); ++i) {
-        if (names.at(i) == QStringLiteral("%1 - %2").arg(linkPath()).arg(i))
+        if (names.at(i) == QStringLiteral("%1 - %2").arg(interfaceName()).arg(i))
             return i;
     }
     return -1;

@@ -33,6 +33,8 @@ public:
     bool replug(const QString& device, const QStringList& args, int timeoutMs = 10000);
 
     QString linkPath() const { return m_dir.filePath(m_name); }
+    // How the interface list names this simulator: its link's file name.
+    QString interfaceName() const { return m_name; }
     QString slavePath() const { return m_slave; }
     QString logPath() const { return m_dir.filePath(m_name + QStringLiteral(".log")); }
     QString dirPath() const { return m_dir.path(); }

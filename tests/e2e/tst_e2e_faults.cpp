@@ -248,6 +248,15 @@ void TestE2eFaults::download()
     QVERIFY(driver.allDone());
     QCOMPARE(m_messages, QStringList{message});
     QVERIFY(sim.log().contains(logged));
+    // Events that arrived before the fault are offered; the answer here (Ok) does not keep them.
+    const QStringList asked = MessageBox::answeredBoxes();
+    QVERIFY2(
+        asked.isEmpty() ||
+            (asked.size() == 1 && asked.first().startsWith(QStringLiteral("question: Keep the ")) &&
+             asked.first().endsWith(QStringLiteral(" events downloaded before the interruption?"))),
+        qPrintable(asked.join(QLatin1Char('\n'))));
+    MessageBox::clearHooks();
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
     checkNothingShown(window);
     checkWindowStillWorks(window);
 }

@@ -26,6 +26,11 @@ ReportData sampleData(bool dstApplied)
     data.setDefaultCaptions();
     for (int i = 0; i < ReportData::configurationCount; ++i)
         data.configurationValues[std::size_t(i)] = QStringLiteral("value %1").arg(i);
+    data.addInformation(QStringLiteral("Lock name:"), QStringLiteral("SAFE01"));
+    data.addInformation(QStringLiteral("Serial number:"), QStringLiteral("12345678"));
+    data.addInformation(QStringLiteral("Lock version:"), QString()); // left out
+    data.addInformation(QStringLiteral("PC date/time at audit download:"),
+                        QStringLiteral("Not available"));
     return data;
 }
 
@@ -107,10 +112,21 @@ void TestExcelExport::sheetsAndTexts()
     const QJsonObject book = readBack(path);
 
     QCOMPARE(book.value("active").toString(), QString("Audit"));
-    QCOMPARE(book.value("sheets").toArray().size(), 3);
+    QCOMPARE(book.value("sheets").toArray().size(), 4);
     QCOMPARE(sheet(book, 0).value("name").toString(), QString("Audit"));
     QCOMPARE(sheet(book, 1).value("name").toString(), QString("Users"));
     QCOMPARE(sheet(book, 2).value("name").toString(), QString("Configuration"));
+    // Which lock: the information pairs that have a value, after the three sheets.
+    QCOMPARE(sheet(book, 3).value("name").toString(), QString("Information"));
+    const QStringList information[] = {{"Lock name:", "SAFE01"},
+                                       {"Serial number:", "12345678"},
+                                       {"PC date/time at audit download:", "Not available"}};
+    for (int i = 0; i < 3; ++i) {
+        const QString row = QString::number(2 + i);
+        QCOMPARE(cell(book, 3, "B" + row).value("value").toString(), information[i][0]);
+        QCOMPARE(cell(book, 3, "C" + row).value("value").toString(), information[i][1]);
+    }
+    QVERIFY(cell(book, 3, "B5").isEmpty());
 
     const QJsonObject audit = sheet(book, 0).value("widths").toObject();
     const QList<QPair<QString, double>> widths = {{"B", 5},  {"C", 30}, {"D", 30}, {"E", widthE},

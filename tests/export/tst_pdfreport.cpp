@@ -98,6 +98,22 @@ void TestPdfReport::configurationPairs()
                           "Manager management: value17</td></tr>"));
     QVERIFY(html.contains("<tr>" + cell + "Closing time: value9</td>" + cell + "</td></tr>"));
     QCOMPARE(html.count("<tr>" + cell), 10);
+
+    // Which lock comes first, with what the audit has.
+    ReportData data = sampleData(false, 1);
+    data.addInformation(QStringLiteral("Lock name:"), QStringLiteral("SAFE<1>"));
+    data.addInformation(QStringLiteral("Serial number:"), QString());
+    data.addInformation(QStringLiteral("Keypad date/time at audit download:"),
+                        QStringLiteral("21/03/2021 10.30.00"));
+    const QString withInformation = auditReportHtml(data);
+    const int information = withInformation.indexOf(QStringLiteral("<h1>Information</h1>"));
+    QVERIFY(information >= 0);
+    QVERIFY(information < withInformation.indexOf(QStringLiteral("<h1>Audit</h1>")));
+    QVERIFY(withInformation.contains(QStringLiteral("Lock name:</td><td width=\"70%\" "
+                                                    "align=\"left\">SAFE&lt;1&gt;</td>")));
+    QVERIFY(withInformation.contains(QStringLiteral(">21/03/2021 10.30.00</td>")));
+    QVERIFY(!withInformation.contains(QStringLiteral("Serial number:")));
+    QVERIFY(!html.contains(QStringLiteral("<h1>Information</h1>")));
 }
 
 void TestPdfReport::footer()

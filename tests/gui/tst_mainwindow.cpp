@@ -17,10 +17,12 @@
 #include <QComboBox>
 #include <QDataStream>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -35,6 +37,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
@@ -131,6 +135,7 @@ private slots:
     void windowAndCommandRow();
     void tabsTablesAndPanels();
     void menus();
+    void keyboardCommands();
     void images_data();
     void images();
     void firstStartDefaults();
@@ -284,11 +289,14 @@ void TestMainWindow::tabsTablesAndPanels()
     QCOMPARE(headerTexts(events),
              QStringList({"#", "Device", "Date", "Date with DST", "User", "Event", "Event ID"}));
     const int widths[] = {40, 110, 150, 0, 150, 470};
-    for (int c = 0; c < 6; ++c)
+    for (int c : {0, 1, 3, 4, 5})
         QCOMPARE(events->columnWidth(c), widths[c]);
+    // The date columns are at least 150 wide, more when the font needs it.
+    const int dateWidth = events->columnWidth(2);
+    QVERIFY(dateWidth >= 150);
     QVERIFY(events->isColumnHidden(3));
     events->setColumnHidden(3, false);
-    QCOMPARE(events->columnWidth(3), 150);
+    QCOMPARE(events->columnWidth(3), dateWidth);
     events->setColumnHidden(3, true);
     QVERIFY(events->horizontalHeader()->stretchLastSection());
     QVERIFY(!events->verticalHeader()->isVisible());
@@ -356,6 +364,41 @@ void TestMainWindow::menus()
         }
         QCOMPARE(texts, entry.texts);
     }
+}
+
+void TestMainWindow::keyboardCommands()
+{
+    MainWindow window;
+    const struct
+    {
+        const char* name;
+        QKeySequence keys;
+    } expected[] = {{"shortcutOpen", QKeySequence("Ctrl+O")},
+                    {"shortcutSave", QKeySequence("Ctrl+S")},
+                    {"shortcutPrint", QKeySequence("Ctrl+P")},
+                    {"shortcutRefresh", QKeySequence("F5")}};
+    for (const auto& entry : expected) {
+        auto* action = window.findChild<QAction*>(QLatin1String(entry.name));
+        QVERIFY2(action, entry.name);
+        QCOMPARE(action->shortcut(), entry.keys);
+        QVERIFY(window.actions().contains(action));
+    }
+
+    // Ctrl+O opens, Ctrl+S saves, and both dialogs then start in the folder last used.
+    auto fixture = lockFixture();
+    const QString fileName = saveFixture(*fixture, QStringLiteral("keys.caud"));
+    FileDialog::setNextFileName(fileName);
+    window.findChild<QAction*>(QStringLiteral("shortcutOpen"))->trigger();
+    QCOMPARE(child<QTableWidget>(&window, "tableWidget")->rowCount(), 3);
+    QCOMPARE(FileDialog::lastFolder(), QFileInfo(fileName).absolutePath());
+
+    QTemporaryDir elsewhere;
+    const QString copy = elsewhere.filePath(QStringLiteral("copy"));
+    FileDialog::setNextFileName(copy);
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    window.findChild<QAction*>(QStringLiteral("shortcutSave"))->trigger();
+    QVERIFY(QFileInfo::exists(copy + QStringLiteral(".caud")));
+    QCOMPARE(FileDialog::lastFolder(), QFileInfo(copy).absolutePath());
 }
 
 void TestMainWindow::images_data()
@@ -540,6 +583,8 @@ void TestMainWindow::daylightSavingAndFilters()
     QVERIFY(shown.configurationCaptions == derived.configurationCaptions);
     QVERIFY(shown.configurationValues == derived.configurationValues);
     QCOMPARE(shown.downloadDate, derived.downloadDate);
+    QVERIFY(shown.information == derived.information);
+    QCOMPARE(shown.information.size(), 6);
     QVERIFY(shown.dstApplied && derived.dstApplied);
     const QString workbook = m_home.filePath(QStringLiteral("shown.xlsx"));
     FileDialog::setNextFileName(workbook);
@@ -548,10 +593,20 @@ void TestMainWindow::daylightSavingAndFilters()
     QCOMPARE(MessageBox::answeredBoxes().last(),
              QStringLiteral("information: Audit successfully exported"));
     QVERIFY(QFileInfo(workbook).size() > 0);
+    const int boxes = MessageBox::answeredBoxes().size();
     FileDialog::setNextFileName(QString());
-    MessageBox::setNextAnswer(QMessageBox::Ok);
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
     window.onExportPdf();
-    QCOMPARE(MessageBox::answeredBoxes().last(), QStringLiteral("critical: No audit to export"));
+    QCOMPARE(MessageBox::answeredBoxes().size(), boxes);
+    // A folder that is not there: the message, and the system's reason under it.
+    const QString missing = m_home.filePath(QStringLiteral("missing/out.pdf"));
+    FileDialog::setNextFileName(missing);
+    window.onExportPdf();
+    QCOMPARE(MessageBox::answeredBoxes().last(),
+             QStringLiteral("critical: Unable to export the audit"));
+    QCOMPARE(MessageBox::answeredDetails().last(),
+             QDir::toNativeSeparators(m_home.filePath(QStringLiteral("missing"))) +
+                 QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOENT)));
 
     QVERIFY(events->isRowHidden(0));
     QVERIFY(events->isRowHidden(1));
@@ -616,6 +671,8 @@ void TestMainWindow::corruptFile()
     MessageBox::setNextAnswer(QMessageBox::Ok);
     openFile(window, fileName);
     QCOMPARE(MessageBox::answeredBoxes(), QStringList({"critical: File not valid"}));
+    // The box says which file.
+    QCOMPARE(MessageBox::answeredDetails(), QStringList({QDir::toNativeSeparators(fileName)}));
     QCOMPARE(child<QTableWidget>(&window, "tableWidget")->rowCount(), 0);
     QCOMPARE(child<QTableWidget>(&window, "tableWidget_2")->rowCount(), 0);
 
@@ -696,8 +753,11 @@ void TestMainWindow::commandsWithInterface()
     QCOMPARE(MessageBox::answeredBoxes().size(), 2);
     QVERIFY(MessageBox::answeredBoxes().at(1).startsWith(QStringLiteral("question: Warning:")));
     QCOMPARE(window.preparedDallasBlocks(), 256);
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(window.auditStore().dallasImage.data()), 4),
+    // The blank image has a buffer of its own; the audit's key image is not touched.
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(window.preparedKeyImage().data()), 4),
              QByteArray("AUDT"));
+    QVERIFY(std::all_of(window.auditStore().dallasImage.begin(),
+                        window.auditStore().dallasImage.end(), [](quint8 b) { return b == 0; }));
 }
 
 void TestMainWindow::settingsSurviveRestart()
@@ -805,6 +865,21 @@ void TestMainWindow::settingsRedrawInNewFormat()
     QCOMPARE(child<QLabel>(&window, "labelDlDate2")->text(),
              QStringLiteral("03/22/2021 08.15.30 AM"));
     QCOMPARE(child<QTableWidget>(&window, "tableWidget_2")->rowCount(), 3);
+    // The whole 12-hour text fits, seconds and AM/PM included, in every font this test meets.
+    const QFontMetrics metrics(events->font());
+    for (const QString& text :
+         {events->item(0, 2)->text(), QStringLiteral("12/28/2028 12.58.58 PM"),
+          QStringLiteral("08/08/2088 08.08.08 PM")})
+        QVERIFY2(events->columnWidth(2) > metrics.horizontalAdvance(text) + 4, qPrintable(text));
+    QVERIFY(events->columnWidth(2) >= 150);
+
+    // A wider window gives its extra width to the Event column.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(1700, 700);
+    QTRY_VERIFY(events->columnWidth(5) > 470 + 300);
+    QCOMPARE(events->columnWidth(1), 110);
+    QVERIFY(events->columnWidth(6) < 200);
 
     // Cancel still redraws, from the raw blocks, with what is stored.
     writeSettingInt(QStringLiteral("DateFormat"), 0);

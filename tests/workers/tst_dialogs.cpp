@@ -330,6 +330,8 @@ void TestDialogs::selectLock()
     QCOMPARE(edit->text(), QStringLiteral("500"));
     QCOMPARE(edit->maxLength(), 4);
     QCOMPARE(edit->cursorPosition(), 3);
+    // The proposed count is selected, so typing replaces it.
+    QCOMPARE(edit->selectedText(), QStringLiteral("500"));
     if (typed != QLatin1String("-")) {
         edit->clear();
         QTest::keyClicks(edit, typed);
