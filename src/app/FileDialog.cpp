@@ -16,7 +16,7 @@ QStringList& nextNames()
 } // namespace
 
 namespace {
-const QString lastFolderKey = QStringLiteral("LastFolder");
+const QString lastFolderKey = Setting::lastFolder.key();
 
 // Both dialogs start where the user last opened or saved a file.
 QString remembered(const QString& name)

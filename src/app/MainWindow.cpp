@@ -116,22 +116,22 @@ QString& translationsDirOverride()
 
 const QString auditFileFilter = QStringLiteral("Corvatex Audit Files (*.caud)");
 
-// Settings keys of the daylight-saving lists, in the order they are restored and stored.
+// The daylight-saving lists, in the order of their settings keys (Setting::dstLists).
 struct DstKey
 {
-    const char* key;
+    const IntSetting& key;
     QComboBox* Ui::MainWindow::*combo;
 };
 
 const DstKey dstKeys[] = {
-    {"From", &Ui::MainWindow::comboBoxFrom},
-    {"To", &Ui::MainWindow::comboBoxTo},
-    {"FromDay", &Ui::MainWindow::comboBoxFromDay},
-    {"ToDay", &Ui::MainWindow::comboBoxToDay},
-    {"FromMonth", &Ui::MainWindow::comboBoxFromMonth},
-    {"ToMonth", &Ui::MainWindow::comboBoxToMonth},
-    {"AddSub", &Ui::MainWindow::comboBoxAddSub},
-    {"Hours", &Ui::MainWindow::comboBoxHours},
+    {Setting::dstLists[0], &Ui::MainWindow::comboBoxFrom},
+    {Setting::dstLists[1], &Ui::MainWindow::comboBoxTo},
+    {Setting::dstLists[2], &Ui::MainWindow::comboBoxFromDay},
+    {Setting::dstLists[3], &Ui::MainWindow::comboBoxToDay},
+    {Setting::dstLists[4], &Ui::MainWindow::comboBoxFromMonth},
+    {Setting::dstLists[5], &Ui::MainWindow::comboBoxToMonth},
+    {Setting::dstLists[6], &Ui::MainWindow::comboBoxAddSub},
+    {Setting::dstLists[7], &Ui::MainWindow::comboBoxHours},
 };
 
 constexpr int eventColumnCount = 7;
@@ -159,8 +159,8 @@ MainWindow::MainWindow(QWidget* parent)
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QSize available = screen != nullptr ? screen->availableGeometry().size() : QSize();
         restoreGeometry(geometryWithin(
-            settings.value(QStringLiteral("mainWindowGeometry")).toByteArray(), available));
-        restoreState(settings.value(QStringLiteral("mainWindowState")).toByteArray());
+            settings.value(Setting::mainWindowGeometry.key()).toByteArray(), available));
+        restoreState(settings.value(Setting::mainWindowState.key()).toByteArray());
     }
 
     audit->dstApplied = false;
@@ -175,7 +175,7 @@ MainWindow::MainWindow(QWidget* parent)
             // An index the list does not have (a hand-edited file) falls back to the first
             // entry, so the correction never reads a month or weekday that does not exist.
             QComboBox* combo = ui->*entry.combo;
-            const int index = settings.value(QString::fromLatin1(entry.key), 0).toInt();
+            const int index = readSetting(settings, entry.key);
             combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : 0);
         }
     }
@@ -244,12 +244,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     QSettings settings(openSettingsPath(), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("mainWindowGeometry"), saveGeometry());
-    settings.setValue(QStringLiteral("mainWindowState"), saveState(0));
+    settings.setValue(Setting::mainWindowGeometry.key(), saveGeometry());
+    settings.setValue(Setting::mainWindowState.key(), saveState(0));
     for (const DstKey& entry : dstKeys)
-        settings.setValue(QString::fromLatin1(entry.key), (ui->*entry.combo)->currentIndex());
+        writeSetting(settings, entry.key, (ui->*entry.combo)->currentIndex());
     if (!ui->comboBox->currentText().isEmpty())
-        settings.setValue(QStringLiteral("Interface"), ui->comboBox->currentText());
+        settings.setValue(Setting::interfaceName.key(), ui->comboBox->currentText());
     event->accept();
 }
 
@@ -524,7 +524,7 @@ void MainWindow::switchLanguage(const QString& code, int storedValue)
     rebuildMenus();
     {
         QSettings settings(openSettingsPath(), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("Language"), storedValue);
+        writeSetting(settings, Setting::language, storedValue);
     }
     actionItalian->setChecked(storedValue == 0);
     actionEnglish->setChecked(storedValue == 1);
@@ -548,9 +548,8 @@ void MainWindow::onLangEs()
 
 void MainWindow::applyStartupLanguage()
 {
-    const int stored = QSettings(openSettingsPath(), QSettings::IniFormat)
-                           .value(QStringLiteral("Language"), 1)
-                           .toInt();
+    const int stored =
+        readSetting(QSettings(openSettingsPath(), QSettings::IniFormat), Setting::language);
     if (stored == 0)
         onLangIt();
     else if (stored == 2)
@@ -559,9 +558,8 @@ void MainWindow::applyStartupLanguage()
         onLangEn();
     ui->tabWidget->setCurrentIndex(0);
     // The bridge chosen last time, when it is still there.
-    fillInterfaceList(QSettings(openSettingsPath(), QSettings::IniFormat)
-                          .value(QStringLiteral("Interface"))
-                          .toString());
+    fillInterfaceList(
+        readSetting(QSettings(openSettingsPath(), QSettings::IniFormat), Setting::interfaceName));
 }
 
 void MainWindow::rebuildMenus()
@@ -686,7 +684,7 @@ void MainWindow::storeInterfaceChoice()
     if (chosen.isEmpty())
         return;
     QSettings settings(openSettingsPath(), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("Interface"), chosen);
+    settings.setValue(Setting::interfaceName.key(), chosen);
 }
 
 void MainWindow::on_buttonRefresh_clicked()

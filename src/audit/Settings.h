@@ -42,8 +42,9 @@ constexpr IntSetting language{"Language", 1};
 // The main window, written when it closes (byte arrays of the toolkit).
 constexpr TextSetting mainWindowGeometry{"mainWindowGeometry"};
 constexpr TextSetting mainWindowState{"mainWindowState"};
-// The interface chosen in the window's list, by name.
+// The interface chosen in the window's list, by name; the folder the file dialogs start in.
 constexpr TextSetting interfaceName{"Interface"};
+constexpr TextSetting lastFolder{"LastFolder"};
 // The eight daylight-saving list indexes, in the order they are restored and stored.
 constexpr std::array<IntSetting, 8> dstLists{{{"From", 0},
                                               {"To", 0},

@@ -32,7 +32,7 @@ DownloadAuditDialog::DownloadAuditDialog(
     auto* thread = new QThread;
     auto* worker = new DownloadAuditWorker(deviceIndex, keypadInfoBlock, lockIdentityBlock,
                                            lockStatusBlock, lockConfigBlock, eventRecordBuffer,
-                                           timeChangeBlock, eventCount, &m_success);
+                                           timeChangeBlock, eventCount, &m_success, linkReadMode());
     worker->moveToThread(thread);
     connect(thread, &QThread::started, worker, &DownloadAuditWorker::doWork);
     // Direct: the thread must be able to end even while this thread waits for it.

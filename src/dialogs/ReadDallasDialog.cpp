@@ -18,7 +18,7 @@ ReadDallasDialog::ReadDallasDialog(QWidget* parent, const QString& deviceName,
     QMetaObject::connectSlotsByName(this);
 
     auto* thread = new QThread;
-    auto* worker = new ReadDallasWorker(dallasImage, blockCount);
+    auto* worker = new ReadDallasWorker(dallasImage, blockCount, linkReadMode());
     worker->moveToThread(thread);
     connect(thread, &QThread::started, worker, &ReadDallasWorker::doWork);
     // Direct: the thread must be able to end even while this thread waits for it.

@@ -51,7 +51,7 @@ UsersLogDialog::UsersLogDialog(QWidget* parent, int deviceIndex, const QString& 
 
     m_success = false;
     auto* thread = new QThread;
-    auto* worker = new UsersLogWorker(m_deviceIndex, m_usersLogBuffer, &m_success);
+    auto* worker = new UsersLogWorker(m_deviceIndex, m_usersLogBuffer, &m_success, linkReadMode());
     worker->moveToThread(thread);
     connect(thread, &QThread::started, worker, &UsersLogWorker::doWork);
     // Direct: the thread must be able to end even while this thread waits for it.

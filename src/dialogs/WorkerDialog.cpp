@@ -2,6 +2,7 @@
 
 #include "DialogMessages.h"
 #include "SerialBridgeBackend.h"
+#include "Settings.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -34,6 +35,12 @@ void WorkerDialog::startWorkerThread(QThread* thread, StopFlag stop)
     m_stop = std::move(stop);
     m_running = true;
     thread->start(QThread::InheritPriority);
+}
+
+UsbLink::ReadMode WorkerDialog::linkReadMode()
+{
+    return readSetting(Setting::linkWaitFullWindow) == 1 ? UsbLink::ReadMode::WaitFullWindow
+                                                         : UsbLink::ReadMode::ReturnOnArrival;
 }
 
 void WorkerDialog::stopWorker()

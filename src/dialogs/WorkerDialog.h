@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StopFlag.h"
+#include "UsbLink.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -28,6 +29,10 @@ public:
     bool isWorkerRunning() const { return m_running; }
 
     void reject() override;
+
+    // How the workers' links read: the "LinkWaitFullWindow" setting, read when a dialog starts
+    // its worker (the link itself reads no settings).
+    static UsbLink::ReadMode linkReadMode();
 
 protected:
     explicit WorkerDialog(QWidget* parent);

@@ -18,7 +18,7 @@ WriteDallasDialog::WriteDallasDialog(QWidget* parent, const QString& deviceName,
     QMetaObject::connectSlotsByName(this);
 
     auto* thread = new QThread;
-    auto* worker = new WriteDallasWorker(dallasImage, blockCount);
+    auto* worker = new WriteDallasWorker(dallasImage, blockCount, linkReadMode());
     worker->moveToThread(thread);
     connect(thread, &QThread::started, worker, &WriteDallasWorker::doWork);
     // Direct: the thread must be able to end even while this thread waits for it.
