@@ -31,6 +31,10 @@
         <source>The update could not be verified</source>
         <translation>No se ha podido verificar la actualización</translation>
     </message>
+    <message>
+        <source>No update server is configured</source>
+        <translation>No hay ningún servidor de actualizaciones configurado</translation>
+    </message>
 </context>
 <context>
     <name>Archive</name>
@@ -497,51 +501,6 @@
     <message>
         <source>Subtract</source>
         <translation>Restar</translation>
-    </message>
-    <message>
-        <source>New</source>
-        <translation>Nuevo</translation>
-    </message>
-    <message>
-        <source>Save...</source>
-        <translation>Guardar...</translation>
-    </message>
-    <message>
-        <source>Open...</source>
-        <translation>Abrir...</translation>
-    </message>
-    <message>
-        <source>Export Audit</source>
-        <translation>Exportar
-auditoría</translation>
-    </message>
-    <message>
-        <source>Create Dallas
-audit key</source>
-        <translation>Crear llave
-Dallas</translation>
-    </message>
-    <message>
-        <source>Read Dallas
-audit key</source>
-        <translation>Leer llave
-Dallas</translation>
-    </message>
-    <message>
-        <source>Download</source>
-        <translation>Descargar</translation>
-    </message>
-    <message>
-        <source>Settings</source>
-        <translation>Ajustes</translation>
-    </message>
-    <message>
-        <source>Language</source>
-        <translation>Idioma</translation>
-    </message>
-    <message>
-        <source>About</source>
-        <translation>Acerca de</translation>
     </message>
     <message>
         <source>Events</source>
@@ -1024,6 +983,51 @@ Dallas</translation>
     <message>
         <source>Information</source>
         <translation>Información</translation>
+    </message>
+    <message>
+        <source>&amp;New</source>
+        <translation>&amp;Nuevo</translation>
+    </message>
+    <message>
+        <source>&amp;Save...</source>
+        <translation>&amp;Guardar...</translation>
+    </message>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>&amp;Abrir...</translation>
+    </message>
+    <message>
+        <source>&amp;Export Audit</source>
+        <translation>&amp;Exportar
+auditoría</translation>
+    </message>
+    <message>
+        <source>&amp;Create Dallas
+audit key</source>
+        <translation>&amp;Crear llave
+Dallas</translation>
+    </message>
+    <message>
+        <source>&amp;Read Dallas
+audit key</source>
+        <translation>&amp;Leer llave
+Dallas</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>&amp;Descargar</translation>
+    </message>
+    <message>
+        <source>Se&amp;ttings</source>
+        <translation>A&amp;justes</translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation>&amp;Idioma</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>Ace&amp;rca de</translation>
     </message>
 </context>
 <context>

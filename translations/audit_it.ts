@@ -31,6 +31,10 @@
         <source>The update could not be verified</source>
         <translation>Non è stato possibile verificare l&apos;aggiornamento</translation>
     </message>
+    <message>
+        <source>No update server is configured</source>
+        <translation>Nessun server di aggiornamento configurato</translation>
+    </message>
 </context>
 <context>
     <name>Archive</name>
@@ -497,51 +501,6 @@
     <message>
         <source>Subtract</source>
         <translation>Sottrai</translation>
-    </message>
-    <message>
-        <source>New</source>
-        <translation>Nuovo</translation>
-    </message>
-    <message>
-        <source>Save...</source>
-        <translation>Salva...</translation>
-    </message>
-    <message>
-        <source>Open...</source>
-        <translation>Apri...</translation>
-    </message>
-    <message>
-        <source>Export Audit</source>
-        <translation>Esporta
-audit</translation>
-    </message>
-    <message>
-        <source>Create Dallas
-audit key</source>
-        <translation>Crea chiave
-audit Dallas</translation>
-    </message>
-    <message>
-        <source>Read Dallas
-audit key</source>
-        <translation>Leggi chiave
-audit Dallas</translation>
-    </message>
-    <message>
-        <source>Download</source>
-        <translation>Scarica</translation>
-    </message>
-    <message>
-        <source>Settings</source>
-        <translation>Impostazioni</translation>
-    </message>
-    <message>
-        <source>Language</source>
-        <translation>Lingua</translation>
-    </message>
-    <message>
-        <source>About</source>
-        <translation>Informazioni</translation>
     </message>
     <message>
         <source>Events</source>
@@ -1024,6 +983,51 @@ audit Dallas</translation>
     <message>
         <source>Information</source>
         <translation>Informazioni</translation>
+    </message>
+    <message>
+        <source>&amp;New</source>
+        <translation>&amp;Nuovo</translation>
+    </message>
+    <message>
+        <source>&amp;Save...</source>
+        <translation>&amp;Salva...</translation>
+    </message>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>&amp;Apri...</translation>
+    </message>
+    <message>
+        <source>&amp;Export Audit</source>
+        <translation>&amp;Esporta
+audit</translation>
+    </message>
+    <message>
+        <source>&amp;Create Dallas
+audit key</source>
+        <translation>&amp;Crea chiave
+audit Dallas</translation>
+    </message>
+    <message>
+        <source>&amp;Read Dallas
+audit key</source>
+        <translation>&amp;Leggi chiave
+audit Dallas</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>Sca&amp;rica</translation>
+    </message>
+    <message>
+        <source>Se&amp;ttings</source>
+        <translation>&amp;Impostazioni</translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation>Lin&amp;gua</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>In&amp;formazioni</translation>
     </message>
 </context>
 <context>

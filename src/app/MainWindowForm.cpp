@@ -274,17 +274,17 @@ void MainWindow::retranslateUi(QMainWindow* mainWindow)
 {
     // The program title stays the same in every language.
     mainWindow->setWindowTitle(QStringLiteral("Corvatex Audit"));
-    buttonNew->setText(QCoreApplication::translate("MainWindow", "New"));
-    buttonSave->setText(QCoreApplication::translate("MainWindow", "Save..."));
-    buttonOpen->setText(QCoreApplication::translate("MainWindow", "Open..."));
-    buttonExport->setText(QCoreApplication::translate("MainWindow", "Export Audit"));
+    buttonNew->setText(QCoreApplication::translate("MainWindow", "&New"));
+    buttonSave->setText(QCoreApplication::translate("MainWindow", "&Save..."));
+    buttonOpen->setText(QCoreApplication::translate("MainWindow", "&Open..."));
+    buttonExport->setText(QCoreApplication::translate("MainWindow", "&Export Audit"));
     buttonWriteDallas->setText(
-        QCoreApplication::translate("MainWindow", "Create Dallas\naudit key"));
-    buttonReadDallas->setText(QCoreApplication::translate("MainWindow", "Read Dallas\naudit key"));
-    btnDownlad->setText(QCoreApplication::translate("MainWindow", "Download"));
-    btnSettings->setText(QCoreApplication::translate("MainWindow", "Settings"));
-    btnLanguage->setText(QCoreApplication::translate("MainWindow", "Language"));
-    buttonAbout->setText(QCoreApplication::translate("MainWindow", "About"));
+        QCoreApplication::translate("MainWindow", "&Create Dallas\naudit key"));
+    buttonReadDallas->setText(QCoreApplication::translate("MainWindow", "&Read Dallas\naudit key"));
+    btnDownlad->setText(QCoreApplication::translate("MainWindow", "&Download"));
+    btnSettings->setText(QCoreApplication::translate("MainWindow", "Se&ttings"));
+    btnLanguage->setText(QCoreApplication::translate("MainWindow", "&Language"));
+    buttonAbout->setText(QCoreApplication::translate("MainWindow", "&About"));
 
     tabWidget->setTabText(tabWidget->indexOf(tab),
                           QCoreApplication::translate("MainWindow", "Events"));

@@ -74,7 +74,10 @@ void AboutDialog::on_pushButtonCheckUpdates_clicked()
     }
     m_server = UpdateServer::fromSettings();
     if (!m_server.isConfigured()) {
-        noUpdate();
+        // Said plainly: "No update available" would claim a check that never ran.
+        showUpdateMessage(UpdateMessageKind::Information, this,
+                          tr("No update server is configured"));
+        emit checkDone();
         return;
     }
     m_manager = new QNetworkAccessManager(this);

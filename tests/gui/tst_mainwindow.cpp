@@ -220,25 +220,25 @@ void TestMainWindow::windowAndCommandRow_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("instantMenu");
     QTest::newRow("new") << "buttonNew"
-                         << "New" << false;
+                         << "&New" << false;
     QTest::newRow("save") << "buttonSave"
-                          << "Save..." << false;
+                          << "&Save..." << false;
     QTest::newRow("open") << "buttonOpen"
-                          << "Open..." << false;
+                          << "&Open..." << false;
     QTest::newRow("export") << "buttonExport"
-                            << "Export Audit" << true;
+                            << "&Export Audit" << true;
     QTest::newRow("write key") << "buttonWriteDallas"
-                               << "Create Dallas\naudit key" << false;
+                               << "&Create Dallas\naudit key" << false;
     QTest::newRow("read key") << "buttonReadDallas"
-                              << "Read Dallas\naudit key" << false;
+                              << "&Read Dallas\naudit key" << false;
     QTest::newRow("download") << "btnDownlad"
-                              << "Download" << true;
+                              << "&Download" << true;
     QTest::newRow("settings") << "btnSettings"
-                              << "Settings" << false;
+                              << "Se&ttings" << false;
     QTest::newRow("language") << "btnLanguage"
-                              << "Language" << true;
+                              << "&Language" << true;
     QTest::newRow("about") << "buttonAbout"
-                           << "About" << false;
+                           << "&About" << false;
 }
 
 void TestMainWindow::windowAndCommandRow()
@@ -918,7 +918,7 @@ void TestMainWindow::startupLanguage()
     for (const char* name : {"actionItalian", "actionEnglish", "actionSpanish"})
         QCOMPARE(window.findChild<QAction*>(name)->isChecked(), checkedAction == name);
     // No translation files here: the source texts show.
-    QCOMPARE(child<QToolButton>(&window, "buttonNew")->text(), QStringLiteral("New"));
+    QCOMPARE(child<QToolButton>(&window, "buttonNew")->text(), QStringLiteral("&New"));
 }
 
 void TestMainWindow::italianWithoutTranslations()
@@ -937,7 +937,7 @@ void TestMainWindow::italianWithoutTranslations()
     QVERIFY(window.findChild<QAction*>("actionItalian")->isChecked());
     QVERIFY(!window.findChild<QAction*>("actionEnglish")->isChecked());
     QVERIFY(!window.findChild<QAction*>("actionSpanish")->isChecked());
-    QCOMPARE(child<QToolButton>(&window, "buttonNew")->text(), QStringLiteral("New"));
+    QCOMPARE(child<QToolButton>(&window, "buttonNew")->text(), QStringLiteral("&New"));
     auto* events = child<QTableWidget>(&window, "tableWidget");
     QCOMPARE(events->horizontalHeaderItem(5)->text(), QStringLiteral("Event"));
     QCOMPARE(events->rowCount(), 3);

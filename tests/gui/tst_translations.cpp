@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -119,6 +120,8 @@ private slots:
     void catalogueMatchesSources();
     void compiledCatalogues_data();
     void compiledCatalogues();
+    void commandMnemonics_data();
+    void commandMnemonics();
     void mainWindowFollowsLanguage();
 
 private:
@@ -202,6 +205,44 @@ void TestTranslations::catalogueMatchesSources()
     QCOMPARE(after.size(), before.size());
 }
 
+void TestTranslations::commandMnemonics_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("english") << QString();
+    QTest::newRow("italian") << "it";
+    QTest::newRow("spanish") << "es";
+}
+
+// Every command button has one mnemonic, and no two share a letter, in every language.
+void TestTranslations::commandMnemonics()
+{
+    QFETCH(QString, language);
+    QTranslator app;
+    if (!language.isEmpty())
+        QVERIFY(app.load(QStringLiteral("audit_%1.qm").arg(language), binDir));
+    const char* const sources[] = {"&New",
+                                   "&Save...",
+                                   "&Open...",
+                                   "&Export Audit",
+                                   "&Create Dallas\naudit key",
+                                   "&Read Dallas\naudit key",
+                                   "&Download",
+                                   "Se&ttings",
+                                   "&Language",
+                                   "&About"};
+    QSet<QChar> letters;
+    for (const char* source : sources) {
+        const QString translated = app.translate("MainWindow", source);
+        const QString text = translated.isEmpty() ? QString::fromUtf8(source) : translated;
+        QCOMPARE(text.count(QLatin1Char('&')), 1);
+        const int at = text.indexOf(QLatin1Char('&'));
+        QVERIFY2(at + 1 < text.size() && text.at(at + 1).isLetter(), qPrintable(text));
+        const QChar letter = text.at(at + 1).toLower();
+        QVERIFY2(!letters.contains(letter), qPrintable(text));
+        letters.insert(letter);
+    }
+}
+
 void TestTranslations::compiledCatalogues_data()
 {
     QTest::addColumn<QString>("language");
@@ -210,12 +251,12 @@ void TestTranslations::compiledCatalogues_data()
     QTest::addColumn<QString>("dayFirst");
     QTest::addColumn<QString>("reedOpened");
     QTest::newRow("italian") << "it"
-                             << "Impostazioni"
+                             << "&Impostazioni"
                              << "Annulla"
                              << "gg/mm/aaaa"
                              << "Porta aperta (sensore REED)";
     QTest::newRow("spanish") << "es"
-                             << "Ajustes"
+                             << "A&justes"
                              << "Cancelar"
                              << "dd/mm/aaaa"
                              << "Puerta abierta (sensor REED)";
@@ -232,7 +273,7 @@ void TestTranslations::compiledCatalogues()
     QFETCH(QString, reedOpened);
     QTranslator app;
     QVERIFY(app.load(QStringLiteral("audit_%1.qm").arg(language), binDir));
-    QCOMPARE(app.translate("MainWindow", "Settings"), settings);
+    QCOMPARE(app.translate("MainWindow", "Se&ttings"), settings);
     QCOMPARE(app.translate("MainWindow", "Bolt open").isEmpty(), false);
     QCOMPARE(app.translate("MainWindow", "Door opened (REED sensor)"), reedOpened);
     // The settings dialog's date-format texts go through the catalogue like its other texts.
@@ -284,7 +325,7 @@ void TestTranslations::mainWindowFollowsLanguage()
         {"actionItalian",
          {"#", "Dispositivo", "Data", "Data con ora legale", "Utente", "Evento", "ID evento"},
          {"Utente", "Stato", "Modalità di apertura"},
-         "Nuovo",
+         "&Nuovo",
          {"Italiano", "Inglese", "Spagnolo"},
          {"Audit", "Registro utenti"},
          "Catenaccio aperto",
@@ -295,7 +336,7 @@ void TestTranslations::mainWindowFollowsLanguage()
          {"#", "Dispositivo", "Fecha", "Fecha con horario de verano", "Usuario", "Evento",
           "ID de evento"},
          {"Usuario", "Estado", "Modo de apertura"},
-         "Nuevo",
+         "&Nuevo",
          {"Italiano", "Inglés", "Español"},
          {"Auditoría", "Registro de usuarios"},
          "Cerrojo abierto",
@@ -306,7 +347,7 @@ void TestTranslations::mainWindowFollowsLanguage()
         {"actionEnglish",
          {"#", "Device", "Date", "Date with DST", "User", "Event", "Event ID"},
          {"User", "Status", "Opening mode"},
-         "New",
+         "&New",
          {"Italian", "English", "Spanish"},
          {"Audit", "Users log"},
          "Bolt open",

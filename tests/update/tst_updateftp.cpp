@@ -554,7 +554,8 @@ void TestUpdateFtp::aboutCheck_data()
     QTest::newRow("server down") << int(ServerDown) << good << info << noUpdateMessage;
     QTest::newRow("oversized answer")
         << int(Good) << good + QByteArray(100 * 1024, ' ') << info << noUpdateMessage;
-    QTest::newRow("no host") << int(NoHost) << good << info << noUpdateMessage;
+    QTest::newRow("no host") << int(NoHost) << good << info
+                             << QStringLiteral("No update server is configured");
 }
 
 void TestUpdateFtp::aboutCheck()
