@@ -1,8 +1,10 @@
-// The main window with a full audit (5600 lock events), offscreen: opening and showing the file
-// beside a bare fill of the same 5600 x 7 strings into a QTableWidget, a filter Set beside a
-// bare pass hiding the same rows, and the peak memory of the program with that audit open
-// beside an empty window plus what a bare table of the same strings adds. Prints figures and
-// "TABLE" lines for bench/run.sh; sets no limits.
+// The main window with the largest audit the event buffer holds (5666 lock events), offscreen:
+// opening and showing the file beside a bare fill of the same 5666 x 7 strings into a
+// QTableWidget; the interactive steps on it (a filter Set, the daylight-saving Set, the redraw
+// after the Settings dialog, a language switch) beside that bare fill or a bare row hiding; the
+// filter and the redraw again at half the events, to show they grow linearly; and the peak
+// memory of the program with that audit open beside an empty window plus what a bare table of
+// the same strings adds. Prints figures and "TABLE" lines for bench/run.sh; sets no limits.
 //
 //   bench_mainwindow [--runs N] [--keep FILE.caud]
 //   bench_mainwindow --memory window|window-audit|table|table-filled FILE.caud   (one figure)
@@ -15,6 +17,7 @@
 #include "Settings.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,7 +36,7 @@
 
 namespace {
 
-constexpr int eventCount = 5600;
+constexpr int eventCount = 5666;
 const char* const exampleFile = CORVATEX_TEST_DATA "/file_lock_v2_example.caud";
 
 double bestOf(int runs, const std::function<double()>& work)
@@ -58,9 +61,9 @@ long peakKiB()
     return usage.ru_maxrss;
 }
 
-// A lock audit file with eventCount events: the example file's lock blocks, then a log of
+// A lock audit file with count events: the example file's lock blocks, then a log of
 // openings and other events going back from a fixed moment, newest first.
-bool writeFullAudit(const QString& path)
+bool writeFullAudit(const QString& path, int count = eventCount)
 {
     auto store = std::make_unique<AuditStore>();
     AuditFile file;
@@ -69,8 +72,8 @@ bool writeFullAudit(const QString& path)
     static const int codes[] = {1, 8, 9, 5, 249, 17, 18, 16, 245, 246, 52, 53, 160, 161, 41};
     QDateTime t(QDate(2024, 11, 15), QTime(17, 42, 10), Qt::UTC);
     store->eventRecordBuffer.fill(0);
-    for (int i = 0; i < eventCount; ++i) {
-        const int sequence = eventCount - i;
+    for (int i = 0; i < count; ++i) {
+        const int sequence = count - i;
         const quint8 record[12] = {0x81,
                                    0x43,
                                    quint8(t.date().year() - 2000),
@@ -269,6 +272,64 @@ int main(int argc, char** argv)
         return timer.nsecsElapsed() / 1e6;
     });
 
+    // The daylight-saving Set (last Sunday of March to last Sunday of October, one hour), on a
+    // freshly opened audit each time so that no "set it again?" question comes up.
+    const int dstIndexes[] = {4, 0, 2, 4, 0, 9, 0, 2};
+    const char* const dstLists[] = {"comboBoxFrom",   "comboBoxFromDay", "comboBoxFromMonth",
+                                    "comboBoxTo",     "comboBoxToDay",   "comboBoxToMonth",
+                                    "comboBoxAddSub", "comboBoxHours"};
+    for (int i = 0; i < 8; ++i) {
+        if (auto* combo = window.findChild<QComboBox*>(QString::fromLatin1(dstLists[i])))
+            combo->setCurrentIndex(dstIndexes[i]);
+    }
+    const double dstSet = bestOf(runs, [&] {
+        openInWindow(window, path);
+        QElapsedTimer timer;
+        timer.start();
+        window.on_pushButton_clicked();
+        settle();
+        return timer.nsecsElapsed() / 1e6;
+    });
+
+    // What the Settings dialog's close and a language switch cost with the audit on show.
+    openInWindow(window, path);
+    const auto redraw = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        window.setUpTables();
+        settle();
+        return timer.nsecsElapsed() / 1e6;
+    };
+    const double settingsRedraw = bestOf(runs, redraw);
+    bool italian = false;
+    const double languageSwitch = bestOf(runs, [&] {
+        QElapsedTimer timer;
+        timer.start();
+        italian ? window.onLangEn() : window.onLangIt();
+        italian = !italian;
+        settle();
+        return timer.nsecsElapsed() / 1e6;
+    });
+    if (italian)
+        window.onLangEn();
+
+    // The same redraw and filter at half the events: linear steps take about half the time.
+    const QString halfPath = dir.filePath(QStringLiteral("half.caud"));
+    if (!writeFullAudit(halfPath, eventCount / 2))
+        return 1;
+    openInWindow(window, halfPath);
+    const double halfRedraw = bestOf(runs, redraw);
+    const double halfFilter = bestOf(runs, [&] {
+        window.onResetFilter();
+        users->checkModel()->item(0)->setCheckState(Qt::Checked);
+        settle();
+        QElapsedTimer timer;
+        timer.start();
+        window.onSetFilter();
+        settle();
+        return timer.nsecsElapsed() / 1e6;
+    });
+
     // Peak memory, each in a process of its own.
     QFile rowsFile(path + QStringLiteral(".txt"));
     if (!rowsFile.open(QIODevice::WriteOnly))
@@ -289,11 +350,24 @@ int main(int argc, char** argv)
     std::printf("peak memory: window with audit %ld KiB, empty window %ld KiB, bare table "
                 "%ld KiB filled / %ld KiB empty\n",
                 withAudit, empty, tableFilled, tableEmpty);
-    tableLine("Open and show 5600 events (vs bare QTableWidget fill)", open, fill, "ms", "-");
-    tableLine("Filter Set on 5600 events (vs bare row hiding)", filter, hide, "ms", "-");
+    std::printf("daylight-saving Set %.1f ms, settings redraw %.1f ms, language switch %.1f ms\n",
+                dstSet, settingsRedraw, languageSwitch);
+    std::printf("at %d events: redraw %.1f ms, filter Set %.1f ms\n", eventCount / 2, halfRedraw,
+                halfFilter);
+    tableLine("Open and show 5666 events (vs bare QTableWidget fill)", open, fill, "ms", "-");
+    tableLine("Filter Set on 5666 events (vs bare row hiding)", filter, hide, "ms", "< 100 ms");
+    tableLine("Daylight-saving Set on 5666 events (vs bare fill)", dstSet, fill, "ms", "< 100 ms");
+    tableLine("Redraw after Settings, 5666 events (vs bare fill)", settingsRedraw, fill, "ms",
+              "< 100 ms");
+    tableLine("Language switch, 5666 events (vs bare fill)", languageSwitch, fill, "ms",
+              "< 100 ms");
+    tableLine("Redraw, 5666 vs 2833 events (linear: about 2)", settingsRedraw, halfRedraw, "ms",
+              "ratio ~2");
+    tableLine("Filter Set, 5666 vs 2833 events (linear: about 2)", filter, halfFilter, "ms",
+              "ratio ~2");
     if (withAudit > 0 && empty > 0 && tableFilled > 0 && tableEmpty > 0) {
         const double floor = double(empty + (tableFilled - tableEmpty));
-        tableLine("Peak memory, 5600 events open (vs empty window + bare table)",
+        tableLine("Peak memory, 5666 events open (vs empty window + bare table)",
                   double(withAudit) / 1024.0, floor / 1024.0, "MiB", "-");
     }
     return 0;
