@@ -247,7 +247,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const QString user = users->checkModel()->item(0)->text();
-    const double filter = bestOf(runs, [&] {
+    // The first user checked, then Set: the filter list is rebuilt with every audit opened.
+    const auto setFilter = [&] {
         window.onResetFilter();
         users->checkModel()->item(0)->setCheckState(Qt::Checked);
         settle();
@@ -256,7 +257,8 @@ int main(int argc, char** argv)
         window.onSetFilter();
         settle();
         return timer.nsecsElapsed() / 1e6;
-    });
+    };
+    const double filter = bestOf(runs, setFilter);
     int shownRows = 0;
     for (int row = 0; row < events->rowCount(); ++row)
         shownRows += events->isRowHidden(row) ? 0 : 1;
@@ -319,16 +321,7 @@ int main(int argc, char** argv)
         return 1;
     openInWindow(window, halfPath);
     const double halfRedraw = bestOf(runs, redraw);
-    const double halfFilter = bestOf(runs, [&] {
-        window.onResetFilter();
-        users->checkModel()->item(0)->setCheckState(Qt::Checked);
-        settle();
-        QElapsedTimer timer;
-        timer.start();
-        window.onSetFilter();
-        settle();
-        return timer.nsecsElapsed() / 1e6;
-    });
+    const double halfFilter = bestOf(runs, setFilter);
 
     // Peak memory, each in a process of its own.
     QFile rowsFile(path + QStringLiteral(".txt"));
