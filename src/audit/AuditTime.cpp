@@ -18,8 +18,8 @@ qint64 timeFromCalendar(const quint8* b)
 
 qint64 timeFromSeconds(const quint8* b)
 {
-    const quint32 raw = (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) |
-                        quint32(b[3]);
+    const quint32 raw =
+        (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
     return qint64(qint32(raw));
 }
 

@@ -209,9 +209,8 @@ int DeviceCommand::execute(const QStringList& arguments)
 
 UsbLink::ReadMode DeviceCommand::linkReadMode()
 {
-    return readSetting(Setting::linkWaitFullWindow) == 1
-               ? UsbLink::ReadMode::WaitFullWindow
-               : UsbLink::ReadMode::ReturnOnArrival;
+    return readSetting(Setting::linkWaitFullWindow) == 1 ? UsbLink::ReadMode::WaitFullWindow
+                                                         : UsbLink::ReadMode::ReturnOnArrival;
 }
 
 bool DeviceCommand::outputWritable(const QString& path)
