@@ -184,6 +184,10 @@
         <source>Events received: %1</source>
         <translation>Eventos recibidos: %1</translation>
     </message>
+    <message>
+        <source>Events from the lock: %1, from the archive: %2</source>
+        <translation>Eventos de la cerradura: %1, del archivo: %2</translation>
+    </message>
 </context>
 <context>
     <name>DownloadAuditWorker</name>
@@ -1085,6 +1089,10 @@ Dallas</translation>
     <message>
         <source>Cancel</source>
         <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Only new events (from the archive)</source>
+        <translation>Solo eventos nuevos (del archivo)</translation>
     </message>
 </context>
 <context>

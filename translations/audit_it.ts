@@ -184,6 +184,10 @@
         <source>Events received: %1</source>
         <translation>Eventi ricevuti: %1</translation>
     </message>
+    <message>
+        <source>Events from the lock: %1, from the archive: %2</source>
+        <translation>Eventi dalla serratura: %1, dall&apos;archivio: %2</translation>
+    </message>
 </context>
 <context>
     <name>DownloadAuditWorker</name>
@@ -1085,6 +1089,10 @@ audit Dallas</translation>
     <message>
         <source>Cancel</source>
         <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Only new events (from the archive)</source>
+        <translation>Solo eventi nuovi (dall&apos;archivio)</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "Archive.h"
 #include "AuditFile.h"
 #include "AuditTime.h"
 #include "DallasImage.h"
@@ -769,6 +770,35 @@ void MainWindow::on_buttonOpen_clicked()
         showLockAudit();
     else
         showKeyAudit();
+    archiveShownAudit(Archive::File, file.label());
+}
+
+Archive* MainWindow::archive()
+{
+    if (!m_archiveTried) {
+        m_archiveTried = true;
+        m_archiveLocation = Archive::defaultLocation();
+        m_archive = std::make_unique<Archive>(m_archiveLocation);
+        if (!m_archive->isOpen()) {
+            // The text names the place without any password; the window works on without it.
+            const QString reason = m_archive->errorString();
+            m_archive.reset();
+            MessageBox::critical(this, reason);
+        }
+    }
+    return m_archive.get();
+}
+
+void MainWindow::archiveShownAudit(int source, const QString& label)
+{
+    Archive* store = archive();
+    if (!store || store->isReadOnly())
+        return;
+    const Archive::ImportResult result =
+        store->importAudit(*audit, label, Archive::SourceKind(source));
+    // The audit on show stays as it is; a failed import only misses the archive.
+    if (!result.ok && !result.auditNotValid)
+        qWarning("%s", qPrintable(store->errorString()));
 }
 
 void MainWindow::on_btnDownlad_clicked()
@@ -785,10 +815,13 @@ void MainWindow::on_btnDownlad_clicked()
     resetAudit(true);
 
     int eventCount = 0;
-    SelectLockDialog selectLock(this, &eventCount);
+    bool onlyNew = false;
+    SelectLockDialog selectLock(this, &eventCount, &onlyNew);
     prepareDialog(&selectLock);
     if (selectLock.exec() != QDialog::Accepted)
         return;
+    // The worker thread opens its own connection to the same archive.
+    const QString archiveLocation = onlyNew && archive() ? m_archiveLocation : QString();
 
     bool accepted = false;
     int received = 0;
@@ -797,7 +830,7 @@ void MainWindow::on_btnDownlad_clicked()
         DownloadAuditDialog download(
             this, index, interfaceNames.value(index), &audit->keypadInfoBlock,
             &audit->lockIdentityBlock, &audit->lockStatusBlock, &audit->lockConfigBlock,
-            &audit->eventRecordBuffer, &audit->timeChangeBlock, eventCount);
+            &audit->eventRecordBuffer, &audit->timeChangeBlock, eventCount, archiveLocation);
         prepareDialog(&download);
         accepted = download.exec() == QDialog::Accepted;
         received = download.eventsReceived();
@@ -818,6 +851,8 @@ void MainWindow::on_btnDownlad_clicked()
     audit->lockInfo.downloadPcTime = QDateTime::currentDateTime();
     m_unsaved = true;
     showLockAudit();
+    if (accepted)
+        archiveShownAudit(Archive::Download, ui->labelDlDate->text());
 }
 
 void MainWindow::on_btnLog_clicked()
@@ -854,6 +889,7 @@ void MainWindow::on_buttonReadDallas_clicked()
     if (completed) {
         m_unsaved = true;
         showKeyAudit();
+        archiveShownAudit(Archive::KeyRead, ui->labelDlDate->text());
     }
 }
 

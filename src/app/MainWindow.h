@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class Archive;
 class FilterBar;
 class QAction;
 class QCloseEvent;
@@ -132,6 +133,11 @@ private:
     void rebuildFilterLists();
     void requestVersionFile();
     QString openSettingsPath();
+    // The archive, opened on first use in this (the GUI) thread; null when it cannot be opened,
+    // which is said once per run.
+    Archive* archive();
+    // Puts the audit on show into the archive; it never changes what is shown.
+    void archiveShownAudit(int source, const QString& label);
 
     Ui::MainWindow* ui;
     QStringList interfaceNames;
@@ -148,6 +154,9 @@ private:
     QNetworkAccessManager* networkManager = nullptr;
     UpdateChecker* updateChecker = nullptr;
     FilterBar* filterBar = nullptr;
+    std::unique_ptr<Archive> m_archive;
+    bool m_archiveTried = false;
+    QString m_archiveLocation;
 
     QMenu* downloadMenu = nullptr;
     QMenu* languageMenu = nullptr;

@@ -64,6 +64,8 @@ constexpr TextSetting updatePassword{"UpdatePassword"};
 constexpr TextSetting updatePublicKeys{"UpdatePublicKeys"};
 // The archive: empty for archive.sqlite beside the settings, or a postgresql:// address.
 constexpr TextSetting archiveUrl{"ArchiveUrl"};
+// The count dialog's "Only new events (from the archive)": 1 on, 0 off.
+constexpr IntSetting onlyNewEvents{"OnlyNewEvents", 1, 0, 1};
 } // namespace Setting
 
 // An integer key of an open settings file: its default when missing, not a number, beyond an

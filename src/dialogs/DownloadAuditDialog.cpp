@@ -1,5 +1,6 @@
 #include "DownloadAuditDialog.h"
 
+#include "Archive.h"
 #include "KeypadExchange.h"
 
 #include <QLabel>
@@ -11,8 +12,9 @@ DownloadAuditDialog::DownloadAuditDialog(
     QWidget* parent, int deviceIndex, const QString& deviceName, KeypadInfoBlock* keypadInfoBlock,
     LockIdentityBlock* lockIdentityBlock, LockStatusBlock* lockStatusBlock,
     LockConfigBlock* lockConfigBlock, EventRecordBuffer* eventRecordBuffer,
-    TimeChangeBlock* timeChangeBlock, int eventCount)
-    : WorkerDialog(parent), m_deviceName(deviceName)
+    TimeChangeBlock* timeChangeBlock, int eventCount, const QString& archiveLocation)
+    : WorkerDialog(parent), m_deviceName(deviceName), m_eventRecordBuffer(eventRecordBuffer),
+      m_eventCount(eventCount), m_archived(std::make_shared<QVector<QByteArray>>())
 {
     setObjectName(QStringLiteral("DownloadAuditDialog"));
     buildProgressWidgets();
@@ -33,6 +35,28 @@ DownloadAuditDialog::DownloadAuditDialog(
     auto* worker = new DownloadAuditWorker(deviceIndex, keypadInfoBlock, lockIdentityBlock,
                                            lockStatusBlock, lockConfigBlock, eventRecordBuffer,
                                            timeChangeBlock, eventCount, &m_success, linkReadMode());
+    if (!archiveLocation.isEmpty()) {
+        // The look-up runs in the worker's thread, so it opens a connection of its own there.
+        const int wanted = DownloadAuditWorker::repeatEventLimitFor(eventCount);
+        worker->setArchiveLookup(
+            [archived = m_archived, archiveLocation, wanted](const QString& serial) {
+                archived->clear();
+                Archive archive(archiveLocation);
+                if (archive.isOpen()) {
+                    for (const ArchiveRecord& record : archive.newestRecords(serial, wanted))
+                        archived->append(record.bytes);
+                }
+                return *archived;
+            });
+    }
+    // Direct and connected first: the counts are taken before the dialog hears of the end.
+    connect(
+        worker, &DownloadAuditWorker::finished, worker,
+        [this, worker] {
+            m_fromLock = worker->eventsFromLock();
+            m_stoppedAtArchive = worker->stoppedAtArchive();
+        },
+        Qt::DirectConnection);
     worker->moveToThread(thread);
     connect(thread, &QThread::started, worker, &DownloadAuditWorker::doWork);
     // Direct: the thread must be able to end even while this thread waits for it.
@@ -57,6 +81,19 @@ DownloadAuditDialog::DownloadAuditDialog(
 void DownloadAuditDialog::workerFinished()
 {
     workerHasFinished([this] {
+        if (m_success && m_stoppedAtArchive) {
+            const int total = DownloadAuditWorker::completeFromArchive(
+                *m_eventRecordBuffer, m_fromLock, *m_archived, m_eventCount);
+            // Cannot happen: the worker matched these very records.
+            if (total < 0)
+                m_success = false;
+            else
+                m_fromArchive = total - m_fromLock;
+        }
+        if (m_success && m_stoppedAtArchive)
+            m_labelEvents->setText(tr("Events from the lock: %1, from the archive: %2")
+                                       .arg(m_fromLock)
+                                       .arg(m_fromArchive));
         if (m_success)
             accept();
         else

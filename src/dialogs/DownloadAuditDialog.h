@@ -3,7 +3,14 @@
 #include "DownloadAuditWorker.h"
 #include "WorkerDialog.h"
 
+#include <QByteArray>
+#include <QVector>
+
+#include <memory>
+
 // Runs DownloadAuditWorker under a modal progress dialog; accepted when the download succeeded.
+// With an archive location the worker asks the lock only for what that archive lacks, and the
+// dialog completes the event list from the archive before it is accepted.
 class DownloadAuditDialog : public WorkerDialog
 {
     Q_OBJECT
@@ -14,11 +21,14 @@ public:
                         KeypadInfoBlock* keypadInfoBlock, LockIdentityBlock* lockIdentityBlock,
                         LockStatusBlock* lockStatusBlock, LockConfigBlock* lockConfigBlock,
                         EventRecordBuffer* eventRecordBuffer, TimeChangeBlock* timeChangeBlock,
-                        int eventCount);
+                        int eventCount, const QString& archiveLocation = QString());
 
     bool succeeded() const { return m_success; }
     // Events the worker stored before it ended, whether it succeeded or not.
     int eventsReceived() const { return m_eventsReceived; }
+    // After a success: the events the lock sent and those the archive completed.
+    int eventsFromLock() const { return m_fromLock; }
+    int eventsFromArchive() const { return m_fromArchive; }
 
 public slots:
     void workerFinished();
@@ -35,4 +45,11 @@ private:
     bool m_success = false;
     int m_eventsReceived = 0;
     QLabel* m_labelEvents = nullptr;
+    EventRecordBuffer* m_eventRecordBuffer = nullptr;
+    int m_eventCount = 0;
+    // Written by the worker thread before it reports its end, read here afterwards.
+    std::shared_ptr<QVector<QByteArray>> m_archived;
+    int m_fromLock = 0;
+    bool m_stoppedAtArchive = false;
+    int m_fromArchive = 0;
 };

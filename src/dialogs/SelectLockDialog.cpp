@@ -1,5 +1,8 @@
 #include "SelectLockDialog.h"
 
+#include "Settings.h"
+
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,7 +10,8 @@
 #include <QRegExpValidator>
 #include <QVBoxLayout>
 
-SelectLockDialog::SelectLockDialog(QWidget* parent, int* count) : QDialog(parent), m_count(count)
+SelectLockDialog::SelectLockDialog(QWidget* parent, int* count, bool* onlyNew)
+    : QDialog(parent), m_count(count), m_onlyNewResult(onlyNew)
 {
     setObjectName(QStringLiteral("SelectLockDialog"));
     setWindowTitle(QStringLiteral("Corvatex Audit"));
@@ -28,6 +32,11 @@ SelectLockDialog::SelectLockDialog(QWidget* parent, int* count) : QDialog(parent
     auto* hint = new QLabel(tr("(0 = all)"), this);
     hint->setObjectName(QStringLiteral("label_2"));
 
+    m_onlyNew = new QCheckBox(tr("Only new events (from the archive)"), this);
+    m_onlyNew->setObjectName(QStringLiteral("checkBoxOnlyNew"));
+    m_onlyNew->setChecked(readSetting(Setting::onlyNewEvents) != 0);
+    m_onlyNew->setVisible(onlyNew != nullptr);
+
     auto* ok = new QPushButton(tr("Ok"), this);
     ok->setObjectName(QStringLiteral("pushButtonOk"));
     ok->setDefault(true);
@@ -46,6 +55,7 @@ SelectLockDialog::SelectLockDialog(QWidget* parent, int* count) : QDialog(parent
     buttonRow->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(countRow);
+    layout->addWidget(m_onlyNew);
     layout->addLayout(buttonRow);
 
     QMetaObject::connectSlotsByName(this);
@@ -57,6 +67,10 @@ void SelectLockDialog::on_pushButtonOk_clicked()
     const int value = m_lineEdit->text().toInt();
     if (m_count)
         *m_count = value;
+    if (m_onlyNewResult) {
+        *m_onlyNewResult = m_onlyNew->isChecked();
+        writeSetting(Setting::onlyNewEvents, *m_onlyNewResult ? 1 : 0);
+    }
     accept();
     close();
 }

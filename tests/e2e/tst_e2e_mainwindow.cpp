@@ -197,6 +197,8 @@ void TestE2eMainWindow::init()
     MessageBox::clearHooks();
     FileDialog::clearHooks();
     QFile::remove(settingsFilePath());
+    // Each case meets its locks for the first time.
+    QFile::remove(QFileInfo(settingsFilePath()).absolutePath() + QStringLiteral("/archive.sqlite"));
 }
 
 void TestE2eMainWindow::cleanup()
@@ -349,6 +351,8 @@ void TestE2eMainWindow::interruptedDownloadKept()
 {
     // Slow enough that Cancel comes in the middle of the events.
     QVERIFY2(startBoth({"--events", "600"}), qPrintable(m_programmer.error() + m_keypad.error()));
+    // Full downloads: a repeat one would end before Cancel comes.
+    writeSetting(Setting::onlyNewEvents, 0);
     MainWindow window;
     chooseInterface(window, 1);
     int received = 0;

@@ -1,0 +1,264 @@
+// The window and its archive against the simulator: a repeat download asks the lock only for
+// what the archive lacks and shows what a full download shows, and an archive that cannot be
+// opened is said once while downloads go on in full.
+
+#include "AuditFile.h"
+#include "AuditStore.h"
+#include "DevsimProcess.h"
+#include "DialogMessages.h"
+#include "DownloadAuditDialog.h"
+#include "FileDialog.h"
+#include "MainWindow.h"
+#include "MessageBox.h"
+#include "SelectLockDialog.h"
+#include "Settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int lockEvents = 40;
+
+// ReadRecord of the first event and NextEvent: the requests that fetch events.
+int eventRequests(const QByteArray& log)
+{
+    return log.count("REQ 01 06 6D 00 00") + log.count("REQ 01 04 7D EA");
+}
+
+QStringList eventRows(MainWindow& window)
+{
+    QStringList rows;
+    const auto* table = window.findChild<QTableWidget*>(QStringLiteral("tableWidget"));
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QTableWidgetItem* item = table->item(row, column);
+            cells << (item ? item->text() : QString());
+        }
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+QByteArray eventBlock(const QString& path)
+{
+    auto store = std::make_unique<AuditStore>();
+    AuditFile file;
+    if (!file.load(path, *store))
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(store->eventRecordBuffer.data()),
+                      AuditFile::eventBlockLength(*store));
+}
+
+QString archivePath()
+{
+    return QFileInfo(settingsFilePath()).absolutePath() + QStringLiteral("/archive.sqlite");
+}
+
+// Answers the count dialog with every event and the box as given; *counts gets the download
+// dialog's last line as it closes.
+void answerDownload(QObject* owner, bool onlyNew, QString* counts)
+{
+    auto* timer = new QTimer(owner);
+    auto answered = std::make_shared<bool>(false);
+    auto watched = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* download = qobject_cast<DownloadAuditDialog*>(modal)) {
+            if (!*watched) {
+                *watched = true;
+                QObject::connect(download, &QDialog::finished, [download, counts] {
+                    *counts = download->findChild<QLabel*>(QStringLiteral("labelEvents"))->text();
+                });
+            }
+            return;
+        }
+        if (*answered) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        if (auto* select = qobject_cast<SelectLockDialog*>(modal)) {
+            select->findChild<QLineEdit*>(QStringLiteral("lineEdit"))->setText(QStringLiteral("0"));
+            select->findChild<QCheckBox*>(QStringLiteral("checkBoxOnlyNew"))->setChecked(onlyNew);
+            *answered = true;
+            select->on_pushButtonOk_clicked();
+        }
+    });
+    timer->start(10);
+}
+
+} // namespace
+
+class TestE2eWindowArchive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void repeatDownload();
+    void archiveNotADatabase();
+
+private:
+    QString download(MainWindow& window, bool onlyNew);
+    QString saveShown(MainWindow& window, const QString& name);
+
+    QStringList m_messages;
+    QTemporaryDir m_dir;
+};
+
+void TestE2eWindowArchive::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv("HOME", m_dir.path().toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+    DialogMessages::setHook(
+        [this](QMessageBox::Icon, const QString&, const QString& text) { m_messages << text; });
+}
+
+void TestE2eWindowArchive::init()
+{
+    m_messages.clear();
+    MessageBox::clearHooks();
+    FileDialog::clearHooks();
+    QFile::remove(settingsFilePath());
+    QFile::remove(archivePath());
+}
+
+void TestE2eWindowArchive::cleanup()
+{
+    MessageBox::clearHooks();
+    FileDialog::clearHooks();
+}
+
+QString TestE2eWindowArchive::download(MainWindow& window, bool onlyNew)
+{
+    QString counts;
+    answerDownload(&window, onlyNew, &counts);
+    window.on_btnDownlad_clicked();
+    return counts;
+}
+
+QString TestE2eWindowArchive::saveShown(MainWindow& window, const QString& name)
+{
+    const QString path = m_dir.filePath(name);
+    FileDialog::setNextFileName(path);
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    window.on_buttonSave_clicked();
+    return path;
+}
+
+void TestE2eWindowArchive::repeatDownload()
+{
+    constexpr int gain = 6;
+    const QStringList simArgs{"--speed", "50", "--events", QString::number(lockEvents),
+                              "--seed",  "5",  "--gain",   QString::number(gain)};
+    DevsimProcess sim;
+    QVERIFY2(sim.start(QStringLiteral("keypad"), simArgs), qPrintable(sim.error()));
+    sim.exportPorts();
+
+    // The first visit fills the fresh archive; the lock then gains its events.
+    {
+        MainWindow window;
+        download(window, true);
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+        QCOMPARE(window.auditStore().lockEvents.size(), lockEvents);
+        QVERIFY2(MessageBox::answeredBoxes().isEmpty(),
+                 qPrintable(MessageBox::answeredBoxes().join('\n')));
+    }
+    QVERIFY(QFileInfo::exists(archivePath()));
+    // The box is remembered.
+    QCOMPARE(readSetting(Setting::onlyNewEvents), 1);
+
+    MessageBox::clearHooks();
+    m_messages.clear();
+    const int before = eventRequests(sim.log());
+    MainWindow window;
+    const QString counts = download(window, true);
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+    QCOMPARE(eventRequests(sim.log()) - before, gain + 3);
+    QCOMPARE(counts, QStringLiteral("Events from the lock: %1, from the archive: %2")
+                         .arg(gain + 3)
+                         .arg(lockEvents - 3));
+    QCOMPARE(window.auditStore().lockEvents.size(), lockEvents + gain);
+    const QStringList repeatRows = eventRows(window);
+    const QString repeat = saveShown(window, QStringLiteral("repeat.caud"));
+    sim.stop();
+
+    // The same lock at the same state, downloaded in full with the box off: one short visit
+    // makes it gain the same events.
+    DevsimProcess twin;
+    QVERIFY2(twin.start(QStringLiteral("keypad"), simArgs), qPrintable(twin.error()));
+    twin.exportPorts();
+    QFile::remove(archivePath());
+    MainWindow fresh;
+    download(fresh, false);
+    MessageBox::setNextAnswer(QMessageBox::Discard);
+    const int beforeFull = eventRequests(twin.log());
+    download(fresh, false);
+    QCOMPARE(eventRequests(twin.log()) - beforeFull, lockEvents + gain);
+    QCOMPARE(readSetting(Setting::onlyNewEvents), 0);
+    QCOMPARE(eventRows(fresh), repeatRows);
+    const QString full = saveShown(fresh, QStringLiteral("full.caud"));
+    const QByteArray expected = eventBlock(full);
+    QCOMPARE(expected.size(), 12 * (lockEvents + gain));
+    QCOMPARE(eventBlock(repeat), expected);
+}
+
+void TestE2eWindowArchive::archiveNotADatabase()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(archivePath()).absolutePath()));
+    const QByteArray foreign(4096, 'x');
+    {
+        QFile file(archivePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(foreign), foreign.size());
+    }
+    DevsimProcess sim;
+    QVERIFY2(
+        sim.start(QStringLiteral("keypad"), {"--speed", "50", "--events", "20", "--seed", "6"}),
+        qPrintable(sim.error()));
+    sim.exportPorts();
+
+    MainWindow window;
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    download(window, true);
+    QCOMPARE(MessageBox::answeredBoxes().size(), 1);
+    QVERIFY2(MessageBox::answeredBoxes().first().startsWith(QStringLiteral("critical: ")),
+             qPrintable(MessageBox::answeredBoxes().first()));
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+    QCOMPARE(window.auditStore().lockEvents.size(), 20);
+    QCOMPARE(eventRequests(sim.log()), 20);
+    const QStringList shown = eventRows(window);
+    QCOMPARE(shown.size(), 20);
+
+    // Once per run: the next download says nothing of the archive and is full again.
+    MessageBox::clearHooks();
+    MessageBox::setNextAnswer(QMessageBox::Discard);
+    download(window, true);
+    QCOMPARE(MessageBox::answeredBoxes().size(), 1);
+    QVERIFY(MessageBox::answeredBoxes().first().startsWith(QStringLiteral("question: ")));
+    QCOMPARE(eventRequests(sim.log()), 40);
+    QCOMPARE(eventRows(window), shown);
+
+    // The file is left as it was.
+    QFile file(archivePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), foreign);
+    MessageBox::setAutoAnswer(QMessageBox::Discard);
+}
+
+QTEST_MAIN(TestE2eWindowArchive)
+#include "tst_e2e_window_archive.moc"
