@@ -208,7 +208,8 @@ void TestE2eWindowArchive::repeatDownload()
     MessageBox::setNextAnswer(QMessageBox::Discard);
     const int beforeFull = eventRequests(twin.log());
     download(fresh, false);
-    QCOMPARE(eventRequests(twin.log()) - beforeFull, lockEvents + gain);
+    // A full download asks once more, for the end of the log.
+    QCOMPARE(eventRequests(twin.log()) - beforeFull, lockEvents + gain + 1);
     QCOMPARE(readSetting(Setting::onlyNewEvents), 0);
     QCOMPARE(eventRows(fresh), repeatRows);
     const QString full = saveShown(fresh, QStringLiteral("full.caud"));
@@ -240,7 +241,7 @@ void TestE2eWindowArchive::archiveNotADatabase()
              qPrintable(MessageBox::answeredBoxes().first()));
     QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
     QCOMPARE(window.auditStore().lockEvents.size(), 20);
-    QCOMPARE(eventRequests(sim.log()), 20);
+    QCOMPARE(eventRequests(sim.log()), 20 + 1); // every event and the end of the log
     const QStringList shown = eventRows(window);
     QCOMPARE(shown.size(), 20);
 
@@ -250,7 +251,7 @@ void TestE2eWindowArchive::archiveNotADatabase()
     download(window, true);
     QCOMPARE(MessageBox::answeredBoxes().size(), 1);
     QVERIFY(MessageBox::answeredBoxes().first().startsWith(QStringLiteral("question: ")));
-    QCOMPARE(eventRequests(sim.log()), 40);
+    QCOMPARE(eventRequests(sim.log()), 2 * (20 + 1));
     QCOMPARE(eventRows(window), shown);
 
     // The file is left as it was.
