@@ -134,6 +134,10 @@ void TestE2eFaultsDisk::mainWindowSave()
 
     MainWindow window;
     MessageBox::setAutoAnswer(QMessageBox::Ok);
+    // Opened once with room to spare, so the archive exists and already holds this audit.
+    FileDialog::setNextFileName(exampleFile);
+    window.on_buttonOpen_clicked();
+    QVERIFY(MessageBox::answeredBoxes().isEmpty());
     {
         FileSizeLimit full(64);
         QVERIFY(full.ok());
