@@ -1,5 +1,7 @@
 #include "DownloadAuditDialog.h"
 
+#include "MessageBox.h"
+
 #include "KeypadExchange.h"
 
 #include <QLabel>
@@ -16,7 +18,7 @@ DownloadAuditDialog::DownloadAuditDialog(
 {
     setObjectName(QStringLiteral("DownloadAuditDialog"));
     buildProgressWidgets();
-    setWindowTitle(QStringLiteral("Corvatex Audit"));
+    setWindowTitle(MessageBox::programTitle());
     resize(420, 160);
     m_labelText->setText(tr("Waiting for Dallas key..."));
     m_buttonCancel->setText(tr("Cancel"));

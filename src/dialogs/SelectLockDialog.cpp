@@ -1,5 +1,7 @@
 #include "SelectLockDialog.h"
 
+#include "MessageBox.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,7 +12,7 @@
 SelectLockDialog::SelectLockDialog(QWidget* parent, int* count) : QDialog(parent), m_count(count)
 {
     setObjectName(QStringLiteral("SelectLockDialog"));
-    setWindowTitle(QStringLiteral("Corvatex Audit"));
+    setWindowTitle(MessageBox::programTitle());
 
     auto* label = new QLabel(tr("Number of events to download:"), this);
     label->setObjectName(QStringLiteral("label"));
