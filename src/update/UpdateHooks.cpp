@@ -11,12 +11,6 @@
 
 namespace {
 
-UpdateMessageHook& messageHook()
-{
-    static UpdateMessageHook hook;
-    return hook;
-}
-
 UpdateQuitHook& quitHook()
 {
     static UpdateQuitHook hook;
@@ -69,15 +63,8 @@ UpdateInstallResult installOnThisSystem(QWidget* parent, const QString& verified
 
 } // namespace
 
-void setUpdateMessageHook(UpdateMessageHook hook)
-{
-    messageHook() = std::move(hook);
-}
-
 bool showUpdateMessage(UpdateMessageKind kind, QWidget* parent, const QString& text)
 {
-    if (messageHook())
-        return messageHook()(kind, parent, text);
     switch (kind) {
     case UpdateMessageKind::Information:
         MessageBox::information(parent, text);
@@ -88,7 +75,7 @@ bool showUpdateMessage(UpdateMessageKind kind, QWidget* parent, const QString& t
     case UpdateMessageKind::Question:
         return MessageBox::question(parent, text) != QMessageBox::No;
     case UpdateMessageKind::AboutQt:
-        QMessageBox::aboutQt(parent, QString());
+        MessageBox::aboutQt(parent);
         return true;
     }
     return true;
