@@ -2,6 +2,7 @@
 
 #include "DstCorrection.h"
 #include "LockInfoDecoding.h"
+#include "MessageBox.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -273,7 +274,7 @@ void MainWindow::setupUi(QMainWindow* mainWindow)
 void MainWindow::retranslateUi(QMainWindow* mainWindow)
 {
     // The program title stays the same in every language.
-    mainWindow->setWindowTitle(QStringLiteral("Corvatex Audit"));
+    mainWindow->setWindowTitle(MessageBox::programTitle());
     buttonNew->setText(QCoreApplication::translate("MainWindow", "&New"));
     buttonSave->setText(QCoreApplication::translate("MainWindow", "&Save..."));
     buttonOpen->setText(QCoreApplication::translate("MainWindow", "&Open..."));

@@ -1,6 +1,7 @@
 #include "LockInfoDecoding.h"
 
 #include "AuditTime.h"
+#include "LockLayout.h"
 
 #include <QCoreApplication>
 
@@ -104,46 +105,49 @@ QStringList userRow(const LockInfo& info, const QString& name, int user)
 
 void decodeLockUsers(LockInfo& info, const quint8* config)
 {
+    namespace L = LockConfigLayout;
     info.openingMode.fill(0);
     info.userStatus.fill(0);
-    setUser(info, 1, config[0] >> 4);
-    for (int k = 1; k <= 29; ++k) {
+    setUser(info, 1, config[L::user1Byte] >> 4);
+    for (int k = L::firstUserPairByte; k <= L::lastUserPairByte; ++k) {
         setUser(info, 2 * k, config[k] & 0x0F);
         setUser(info, 2 * k + 1, config[k] >> 4);
     }
-    setUser(info, 60, config[30] & 0x0F);
-    setUser(info, 61, config[30] >> 4);
-    setUser(info, 62, config[31] & 0x0F);
-    setUser(info, 80, config[40] & 0x0F);
-    setUser(info, 81, config[40] >> 4);
+    setUser(info, 60, config[L::managersByte] & 0x0F);
+    setUser(info, 61, config[L::managersByte] >> 4);
+    setUser(info, 62, config[L::manager3Byte] & 0x0F);
+    setUser(info, 80, config[L::mastersByte] & 0x0F);
+    setUser(info, 81, config[L::mastersByte] >> 4);
 }
 
 void decodeLockConfiguration(LockInfo& info, const quint8* config)
 {
-    info.erc = ((config[49] >> 2) & 0x03) == 1 || ((config[49] >> 6) & 0x03) == 1;
-    info.standardUsersDual = bit(config[52], 2);
-    info.overrideUsersDual = bit(config[52], 3);
-    info.inputRemoteOverride = bit(config[56], 0);
-    info.outputBoltSwitch = bit(config[56], 1);
-    info.automaticClosing = !bit(config[56], 2);
-    info.buzzerMuted = !bit(config[56], 4);
-    info.dateFormatDayFirst = !bit(config[56], 5);
-    info.managerManagement = bit(config[56], 7);
-    info.firstOverrideUser = quint8((5 * config[58] + 5) * 2);
-    info.codeExpirationMonths = config[59] & 0x0F;
-    info.codeDisablingMonths = config[59] >> 4;
+    namespace L = LockConfigLayout;
+    info.erc = ((config[L::erc] >> 2) & 0x03) == 1 || ((config[L::erc] >> 6) & 0x03) == 1;
+    info.standardUsersDual = bit(config[L::dualModes], 2);
+    info.overrideUsersDual = bit(config[L::dualModes], 3);
+    const quint8 options = config[L::options];
+    info.inputRemoteOverride = bit(options, L::optionRemoteOverride);
+    info.outputBoltSwitch = bit(options, L::optionBoltSwitch);
+    info.automaticClosing = !bit(options, L::optionManualClosing);
+    info.buzzerMuted = !bit(options, L::optionBuzzerOn);
+    info.dateFormatDayFirst = !bit(options, L::optionMonthFirst);
+    info.managerManagement = bit(options, L::optionManagerManagement);
+    info.firstOverrideUser = quint8((5 * config[L::firstOverride] + 5) * 2);
+    info.codeExpirationMonths = config[L::codeMonths] & 0x0F;
+    info.codeDisablingMonths = config[L::codeMonths] >> 4;
     if (info.automaticClosing)
-        info.closingTimeSeconds = quint8(2 * config[61]);
-    info.boltOpenAlarmMinutes = config[62];
-    info.activeConfiguration = config[63];
+        info.closingTimeSeconds = quint8(2 * config[L::closingTime]);
+    info.boltOpenAlarmMinutes = config[L::boltOpenAlarm];
+    info.activeConfiguration = config[L::activeConfiguration];
 }
 
 namespace {
-// Serial number, CR LF, 6-character name, 2 bytes, 4-character version. Without a line break in
-// the first 11 bytes the serial is all 11 and the break counts as -1.
-constexpr int serialStart = 6;
-constexpr int serialSpan = 11;
+using LockIdentityLayout::serialSpan;
+using LockIdentityLayout::serialStart;
 
+// Offset of the CR LF after the serial from serialStart; -1 without one in the first 11 bytes,
+// so the serial is all 11.
 int serialLineBreak(const quint8* identity)
 {
     for (int i = 0; i + 1 < serialSpan; ++i) {
@@ -160,6 +164,19 @@ QString lockSerialNumber(const quint8* identity)
     return identityText(identity + serialStart, n < 0 ? serialSpan : n);
 }
 
+int lockFirmwareNumber(const quint8* identity)
+{
+    namespace L = LockIdentityLayout;
+    const QString text = QString::fromUtf8(
+        reinterpret_cast<const char*>(identity) + L::firmwareTextStart, L::firmwareTextLength);
+    const int crlf = text.indexOf(QStringLiteral("\r\n"));
+    QString version = text.mid(crlf + L::lineBreakToVersion, L::versionLength);
+    version.remove(QLatin1Char('.'));
+    bool ok = false;
+    const int value = version.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
 void decodeLockInfo(AuditStore& store)
 {
     LockInfo& info = store.lockInfo;
@@ -167,17 +184,20 @@ void decodeLockInfo(AuditStore& store)
     decodeLockUsers(info, store.lockConfigBlock.data());
     decodeLockConfiguration(info, store.lockConfigBlock.data());
 
+    namespace S = LockStatusLayout;
     const auto& status = store.lockStatusBlock;
-    info.timeDelay = fromBcd(status[0]);
-    info.openWindow = fromBcd(status[1]);
-    info.overrideUsers = bit(status[2], 0);
-    info.preSetup = !bit(status[3], 2);
+    info.timeDelay = fromBcd(status[S::timeDelay]);
+    info.openWindow = fromBcd(status[S::openWindow]);
+    info.overrideUsers = bit(status[S::flags], S::flagOverrideUsers);
+    info.preSetup = !bit(status[S::setup], S::setupDone);
 
+    namespace I = LockIdentityLayout;
     const quint8* identity = store.lockIdentityBlock.data();
     const int n = serialLineBreak(identity);
+    const int name = serialStart + n + I::lineBreakLength;
     info.serialNumber = lockSerialNumber(identity);
-    info.lockName = identityText(identity + 8 + n, 6);
-    info.lockVersion = identityText(identity + 16 + n, 4);
+    info.lockName = identityText(identity + name, I::nameLength);
+    info.lockVersion = identityText(identity + name + I::nameToVersion, I::versionLength);
 
     info.keypadVersion = QStringLiteral("%1.%2")
                              .arg(store.keypadInfoBlock[3])

@@ -15,6 +15,9 @@ void decodeLockInfo(AuditStore& store);
 // The serial number of a lock identity block (36 bytes), as the information panel shows it.
 QString lockSerialNumber(const quint8* identity);
 
+// The firmware number of an identity block, "1.05" -> 105; 0 when it does not read as a number.
+int lockFirmwareNumber(const quint8* identity);
+
 // Users from the 64 configuration bytes (also the layout inside a Dallas key image).
 void decodeLockUsers(LockInfo& info, const quint8* configBlock);
 // The configuration fields of bytes 49 to 63 of the same block.

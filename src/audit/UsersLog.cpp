@@ -112,26 +112,27 @@ void storeRecord(quint8* record, const quint8* answer, qint64 length, int userCl
 {
     if (byteAt(answer, length, 1) == entryEmptyKind) {
         std::memset(record, 0, recordSize);
-        record[0] = emptyRecordMarker(userClass);
+        record[UsersLogLayout::marker] = emptyRecordMarker(userClass);
         return;
     }
-    record[0] = byteAt(answer, length, 8);
-    record[1] = byteAt(answer, length, 9);
-    record[2] = byteAt(answer, length, 4);
-    record[3] = byteAt(answer, length, 3);
-    record[4] = byteAt(answer, length, 2);
-    record[5] = byteAt(answer, length, 5);
-    record[6] = byteAt(answer, length, 6);
-    record[7] = byteAt(answer, length, 7);
+    namespace L = UsersLogLayout;
+    record[L::marker] = byteAt(answer, length, L::answerMarker);
+    record[L::installer] = byteAt(answer, length, L::answerInstaller);
+    record[L::day] = byteAt(answer, length, L::answerDay);
+    record[L::month] = byteAt(answer, length, L::answerMonth);
+    record[L::year] = byteAt(answer, length, L::answerYear);
+    record[L::hour] = byteAt(answer, length, L::answerHour);
+    record[L::minute] = byteAt(answer, length, L::answerMinute);
+    record[L::second] = byteAt(answer, length, L::answerSecond);
 }
 
 QString installerName(const quint8* record)
 {
-    if (record[0] == noLogMarker)
+    if (record[UsersLogLayout::marker] == noLogMarker)
         return tr(textNoLog);
-    if (record[0] == setupMarker)
+    if (record[UsersLogLayout::marker] == setupMarker)
         return QStringLiteral("Corvatex Setup");
-    const int installer = record[1];
+    const int installer = record[UsersLogLayout::installer];
     if (installer == 98)
         return tr(textErc1);
     if (installer == 99)
@@ -195,9 +196,10 @@ QVector<Row> decode(const quint8* buffer, std::size_t bufferSize, int dateFormat
         Row row;
         row.user = userName(number);
         row.installedBy = installerName(record);
-        if (record[2] != 0) {
-            const QDate date(2000 + record[4], record[3], record[2]);
-            const QTime time(record[5], record[6], record[7]);
+        namespace L = UsersLogLayout;
+        if (record[L::day] != 0) {
+            const QDate date(2000 + record[L::year], record[L::month], record[L::day]);
+            const QTime time(record[L::hour], record[L::minute], record[L::second]);
             // UTC: a wall-clock time that falls into a local daylight-saving gap still shows.
             if (date.isValid() && time.isValid())
                 row.date =

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LockLayout.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -13,7 +15,7 @@
 namespace UsersLog {
 
 constexpr int entryCount = 104;
-constexpr int recordSize = 8;
+constexpr int recordSize = UsersLogLayout::recordSize;
 constexpr int displayedRows = 64;
 
 // Markers in record byte 0.
@@ -29,7 +31,7 @@ constexpr quint8 unsupportedStatus = 0x8A;
 constexpr int entryAnswerLength = 10;
 
 // The lock's identity answer carries one class character per user position from this byte on.
-constexpr int classCharacterOffset = 55;
+constexpr int classCharacterOffset = LockIdentityLayout::answerClassStart;
 // An identity answer shorter than this does not carry every class character.
 constexpr int identityAnswerMinLength = classCharacterOffset + entryCount;
 

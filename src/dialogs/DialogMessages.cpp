@@ -1,5 +1,7 @@
 #include "DialogMessages.h"
 
+#include "MessageBox.h"
+
 namespace DialogMessages {
 
 namespace {
@@ -12,14 +14,14 @@ Hook& currentHook()
 
 void show(QMessageBox::Icon icon, const QString& text, const QString& informative = QString())
 {
-    const QString title = QStringLiteral("Corvatex Audit");
     if (currentHook()) {
-        currentHook()(icon, title, text);
+        currentHook()(icon, MessageBox::programTitle(), text);
         return;
     }
-    QMessageBox box(icon, title, text, QMessageBox::Ok);
-    box.setInformativeText(informative);
-    box.exec();
+    if (icon == QMessageBox::Critical)
+        MessageBox::critical(nullptr, text, informative);
+    else
+        MessageBox::information(nullptr, text, informative);
 }
 
 } // namespace

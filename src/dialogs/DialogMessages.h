@@ -14,7 +14,7 @@ using Hook = std::function<void(QMessageBox::Icon icon, const QString& title, co
 // Replaces the boxes by the hook; an empty hook brings the boxes back.
 void setHook(Hook hook);
 
-// A modal box without parent, title "Corvatex Audit", one OK button.
+// A modal box without parent, the program title, one OK button.
 void critical(const QString& text);
 // With an informative line under the text (the hook gets the text only).
 void critical(const QString& text, const QString& informative);

@@ -2,6 +2,7 @@
 
 #include "Archive.h"
 #include "KeypadExchange.h"
+#include "MessageBox.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -18,7 +19,7 @@ DownloadAuditDialog::DownloadAuditDialog(
 {
     setObjectName(QStringLiteral("DownloadAuditDialog"));
     buildProgressWidgets();
-    setWindowTitle(QStringLiteral("Corvatex Audit"));
+    setWindowTitle(MessageBox::programTitle());
     resize(420, 160);
     m_labelText->setText(tr("Waiting for Dallas key..."));
     m_buttonCancel->setText(tr("Cancel"));

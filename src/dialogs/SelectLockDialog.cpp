@@ -1,5 +1,6 @@
 #include "SelectLockDialog.h"
 
+#include "MessageBox.h"
 #include "Settings.h"
 
 #include <QCheckBox>
@@ -14,7 +15,7 @@ SelectLockDialog::SelectLockDialog(QWidget* parent, int* count, bool* onlyNew)
     : QDialog(parent), m_count(count), m_onlyNewResult(onlyNew)
 {
     setObjectName(QStringLiteral("SelectLockDialog"));
-    setWindowTitle(QStringLiteral("Corvatex Audit"));
+    setWindowTitle(MessageBox::programTitle());
 
     auto* label = new QLabel(tr("Number of events to download:"), this);
     label->setObjectName(QStringLiteral("label"));

@@ -1,5 +1,7 @@
 #include "WriteDallasDialog.h"
 
+#include "MessageBox.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -11,7 +13,7 @@ WriteDallasDialog::WriteDallasDialog(QWidget* parent, const QString& deviceName,
 {
     setObjectName(QStringLiteral("WriteDallasDialog"));
     buildProgressWidgets();
-    setWindowTitle(QStringLiteral("Corvatex Audit"));
+    setWindowTitle(MessageBox::programTitle());
     resize(420, 160);
     m_labelText->setText(tr("Waiting for Dallas key..."));
     m_buttonCancel->setText(tr("Cancel"));

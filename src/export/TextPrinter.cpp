@@ -1,10 +1,10 @@
 #include "TextPrinter.h"
 
+#include "FileDialog.h"
 #include "ReportData.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDate>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
@@ -252,9 +252,9 @@ bool TextPrinter::exportPdf(const QTextDocument* document, const QString& captio
 {
     QString name = fileName;
     if (!QFileInfo::exists(name)) {
-        name = QFileDialog::getSaveFileName(m_parentWidget,
-                                            caption.isEmpty() ? tr("Export PDF") : caption,
-                                            fileName, QStringLiteral("*.pdf"));
+        name = FileDialog::getSaveFileName(m_parentWidget,
+                                           caption.isEmpty() ? tr("Export PDF") : caption, fileName,
+                                           QStringLiteral("*.pdf"));
         if (name.isEmpty())
             return false;
         name = withDefaultSuffix(name, QStringLiteral("pdf"));

@@ -1,5 +1,6 @@
 #include "AboutDialog.h"
 
+#include "MessageBox.h"
 #include "UpdateChecker.h"
 #include "UpdateHooks.h"
 
@@ -33,7 +34,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     m_labelVersion->setFont(font);
     m_labelVersion->setTextFormat(Qt::RichText);
     m_labelVersion->setText(
-        QStringLiteral("<h4>%1 %2</h4>").arg(QStringLiteral("Corvatex Audit"), programVersion()) +
+        QStringLiteral("<h4>%1 %2</h4>").arg(MessageBox::programTitle(), programVersion()) +
         QStringLiteral("<p>Service tool for Corvatex electronic safe locks.<br>"
                        "&copy; Quellmark. All rights reserved.<br>"
                        "Technical support: contact your Quellmark distributor.</p>"));

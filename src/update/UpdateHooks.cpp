@@ -1,5 +1,7 @@
 #include "UpdateHooks.h"
 
+#include "MessageBox.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -8,12 +10,6 @@
 #include <QStandardPaths>
 
 namespace {
-
-UpdateMessageHook& messageHook()
-{
-    static UpdateMessageHook hook;
-    return hook;
-}
 
 UpdateQuitHook& quitHook()
 {
@@ -26,8 +22,6 @@ UpdateInstallHook& installHook()
     static UpdateInstallHook hook;
     return hook;
 }
-
-const QString programTitle = QStringLiteral("Corvatex Audit");
 
 #if !defined(Q_OS_WIN)
 // Quotes a path for a shell command line the user copies.
@@ -69,27 +63,19 @@ UpdateInstallResult installOnThisSystem(QWidget* parent, const QString& verified
 
 } // namespace
 
-void setUpdateMessageHook(UpdateMessageHook hook)
-{
-    messageHook() = std::move(hook);
-}
-
 bool showUpdateMessage(UpdateMessageKind kind, QWidget* parent, const QString& text)
 {
-    if (messageHook())
-        return messageHook()(kind, parent, text);
     switch (kind) {
     case UpdateMessageKind::Information:
-        QMessageBox::information(parent, programTitle, text, QMessageBox::Ok);
+        MessageBox::information(parent, text);
         return true;
     case UpdateMessageKind::Critical:
-        QMessageBox::critical(parent, programTitle, text, QMessageBox::Ok);
+        MessageBox::critical(parent, text);
         return true;
     case UpdateMessageKind::Question:
-        return QMessageBox::question(parent, programTitle, text,
-                                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::No;
+        return MessageBox::question(parent, text) != QMessageBox::No;
     case UpdateMessageKind::AboutQt:
-        QMessageBox::aboutQt(parent, QString());
+        MessageBox::aboutQt(parent);
         return true;
     }
     return true;

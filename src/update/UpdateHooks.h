@@ -6,8 +6,8 @@
 
 class QWidget;
 
-// Every message box of the update check goes through here, so that tests (or the main window's
-// own message wrapper) can answer them without a modal box blocking.
+// Every message box of the update check goes through here and on to the program's one
+// message-box wrapper, whose hooks answer them in tests.
 enum class UpdateMessageKind
 {
     Information, // OK button
@@ -17,11 +17,6 @@ enum class UpdateMessageKind
 };
 
 // Returns false only when a question was answered No; every other box returns true.
-using UpdateMessageHook =
-    std::function<bool(UpdateMessageKind kind, QWidget* parent, const QString& text)>;
-
-// An empty hook restores the real message boxes.
-void setUpdateMessageHook(UpdateMessageHook hook);
 bool showUpdateMessage(UpdateMessageKind kind, QWidget* parent, const QString& text);
 
 // Called once the installer has been started; by default it quits the application.

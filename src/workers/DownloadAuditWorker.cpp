@@ -101,13 +101,7 @@ bool DownloadAuditWorker::reachedArchive(int stored) const
 
 int DownloadAuditWorker::firmwareVersion(const LockIdentityBlock& block)
 {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(block.data()) + 3, 33);
-    const int crlf = text.indexOf(QStringLiteral("\r\n"));
-    QString version = text.mid(crlf + 10, 4);
-    version.remove(QLatin1Char('.'));
-    bool ok = false;
-    const int value = version.toInt(&ok, 10);
-    return ok ? value : 0;
+    return lockFirmwareNumber(block.data());
 }
 
 void DownloadAuditWorker::stopWork()

@@ -1,4 +1,5 @@
 #include "AboutDialog.h"
+#include "MessageBox.h"
 #include "Settings.h"
 #include "UpdateChecker.h"
 #include "UpdateDialog.h"
@@ -220,7 +221,10 @@ private:
     QTemporaryDir m_root;   // what the servers publish
     QTemporaryDir m_work;   // scratch files of the tests
     QTemporaryDir m_tmpDir; // the program's temporary folder during the tests
-    QList<Shown> m_shown;
+    // The boxes shown so far, from the message-box hooks.
+    QList<Shown> shown() const;
+    void answerQuestions(bool yes);
+    void forgetShown();
     bool m_answerYes = false;
     int m_quits = 0;
     KeyPair m_trusted = throwawayKeys();
@@ -249,12 +253,39 @@ void TestUpdateFtp::initTestCase()
     installHooks();
 }
 
+QList<Shown> TestUpdateFtp::shown() const
+{
+    static const QList<QPair<QString, UpdateMessageKind>> kinds = {
+        {QStringLiteral("information: "), UpdateMessageKind::Information},
+        {QStringLiteral("critical: "), UpdateMessageKind::Critical},
+        {QStringLiteral("question: "), UpdateMessageKind::Question},
+        {QStringLiteral("aboutQt: "), UpdateMessageKind::AboutQt},
+    };
+    QList<Shown> boxes;
+    for (const QString& box : MessageBox::answeredBoxes()) {
+        for (const auto& kind : kinds) {
+            if (box.startsWith(kind.first))
+                boxes.append({kind.second, box.mid(kind.first.size())});
+        }
+    }
+    return boxes;
+}
+
+// Questions get this answer; every other box is answered OK alike.
+void TestUpdateFtp::answerQuestions(bool yes)
+{
+    m_answerYes = yes;
+    MessageBox::setAutoAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
+}
+
+void TestUpdateFtp::forgetShown()
+{
+    MessageBox::clearHooks();
+    answerQuestions(m_answerYes);
+}
+
 void TestUpdateFtp::installHooks()
 {
-    setUpdateMessageHook([this](UpdateMessageKind kind, QWidget*, const QString& text) {
-        m_shown.append({kind, text});
-        return kind != UpdateMessageKind::Question || m_answerYes;
-    });
     setUpdateQuitHook([this] { ++m_quits; });
     setUpdateInstallHook([this](QWidget*, const QString& path) {
         m_installed << path;
@@ -267,8 +298,8 @@ void TestUpdateFtp::installHooks()
 
 void TestUpdateFtp::init()
 {
-    m_shown.clear();
-    m_answerYes = false;
+    answerQuestions(false);
+    forgetShown();
     m_quits = 0;
     m_installed.clear();
     m_installedBytes.clear();
@@ -292,7 +323,7 @@ void TestUpdateFtp::cleanup()
 void TestUpdateFtp::cleanupTestCase()
 {
     qInstallMessageHandler(g_previousHandler);
-    setUpdateMessageHook({});
+    MessageBox::clearHooks();
     setUpdateQuitHook({});
     setUpdateInstallHook({});
     setUpdateSecretStore(nullptr);
@@ -398,10 +429,10 @@ void TestUpdateFtp::automaticCheck()
     QVERIFY(checker.start());
     QVERIFY(done.wait(30000));
     QCOMPARE(done.at(0).at(0).toBool(), offered);
-    QCOMPARE(m_shown.size(), offered ? 1 : 0);
+    QCOMPARE(shown().size(), offered ? 1 : 0);
     if (offered) {
-        QCOMPARE(m_shown.at(0).kind, UpdateMessageKind::Question);
-        QCOMPARE(m_shown.at(0).text, question);
+        QCOMPARE(shown().at(0).kind, UpdateMessageKind::Question);
+        QCOMPARE(shown().at(0).text, question);
     }
     // Answered No: no download began.
     QVERIFY(!window.findChild<UpdateDialog*>());
@@ -439,7 +470,7 @@ void TestUpdateFtp::automaticCheckFailures()
     QVERIFY(checker.start());
     QVERIFY(done.wait(30000));
     QCOMPARE(done.at(0).at(0).toBool(), false);
-    QVERIFY(m_shown.isEmpty());
+    QVERIFY(shown().isEmpty());
     QVERIFY(!window.findChild<UpdateDialog*>());
     checkNothingStarted();
 }
@@ -455,7 +486,7 @@ void TestUpdateFtp::noHostSkipsTheCheck()
     // Nothing was sent: a request would live as a reply under its manager.
     QVERIFY(manager.findChildren<QNetworkReply*>().isEmpty());
     QCoreApplication::processEvents();
-    QVERIFY(m_shown.isEmpty());
+    QVERIFY(shown().isEmpty());
 }
 
 void TestUpdateFtp::passwordFromKeyring()
@@ -467,7 +498,7 @@ void TestUpdateFtp::passwordFromKeyring()
     writeVersionFile(signedVersionFile("2.0.7.0"));
 
     for (int run = 0; run < 2; ++run) {
-        m_shown.clear();
+        forgetShown();
         QWidget window;
         QNetworkAccessManager manager;
         UpdateChecker checker(&manager, &window);
@@ -503,8 +534,8 @@ void TestUpdateFtp::aboutDialog()
     QCOMPARE(aboutQt->text(), QStringLiteral("About Qt"));
 
     aboutQt->click();
-    QCOMPARE(m_shown.size(), 1);
-    QCOMPARE(m_shown.at(0).kind, UpdateMessageKind::AboutQt);
+    QCOMPARE(shown().size(), 1);
+    QCOMPARE(shown().at(0).kind, UpdateMessageKind::AboutQt);
 
     dialog.show();
     QSignalSpy finished(&dialog, &QDialog::finished);
@@ -572,9 +603,9 @@ void TestUpdateFtp::aboutCheck()
     QSignalSpy done(&dialog, &AboutDialog::checkDone);
     dialog.findChild<QPushButton*>(QStringLiteral("pushButtonCheckUpdates"))->click();
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 30000);
-    QCOMPARE(m_shown.size(), 1);
-    QCOMPARE(int(m_shown.at(0).kind), kind);
-    QCOMPARE(m_shown.at(0).text, text);
+    QCOMPARE(shown().size(), 1);
+    QCOMPARE(int(shown().at(0).kind), kind);
+    QCOMPARE(shown().at(0).text, text);
     // Answered No, or nothing offered: nothing downloaded, nothing started.
     QVERIFY(!dialog.findChild<UpdateDialog*>());
     checkNothingStarted();
@@ -594,7 +625,7 @@ void TestUpdateFtp::signedUpdateInstalled()
     configure(Good, m_fast.port());
     writePackage(m_package);
     writeVersionFile(signedVersionFile("2.0.7.0", Signer(signer)));
-    m_answerYes = true;
+    answerQuestions(true);
 
     QWidget window;
     window.setWindowIcon(QIcon(QPixmap(16, 16)));
@@ -610,7 +641,7 @@ void TestUpdateFtp::signedUpdateInstalled()
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     QVERIFY(!(dialog->windowFlags() & Qt::WindowContextHelpButtonHint));
     QCOMPARE(m_quits, 1);
-    QCOMPARE(m_shown.size(), 1); // the question only
+    QCOMPARE(shown().size(), 1); // the question only
 
     // The package step got the verified package, under its own name.
     QCOMPARE(m_installed.size(), 1);
@@ -662,15 +693,15 @@ void TestUpdateFtp::withoutPkexec()
     QVERIFY(ended);
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
     QCOMPARE(m_quits, 0);
-    QCOMPARE(m_shown.size(), 1);
-    QCOMPARE(m_shown.at(0).kind, UpdateMessageKind::Information);
+    QCOMPARE(shown().size(), 1);
+    QCOMPARE(shown().at(0).kind, UpdateMessageKind::Information);
     const QStringList kept = QDir(m_tmpDir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(kept.size(), 1);
     const QString package = QDir(m_tmpDir.filePath(kept.first())).filePath(packageName());
     QVERIFY(QFileInfo::exists(package));
-    QVERIFY2(m_shown.at(0).text.contains(package), qPrintable(m_shown.at(0).text));
-    QVERIFY2(m_shown.at(0).text.contains(QStringLiteral("sudo apt-get install -y ") + package),
-             qPrintable(m_shown.at(0).text));
+    QVERIFY2(shown().at(0).text.contains(package), qPrintable(shown().at(0).text));
+    QVERIFY2(shown().at(0).text.contains(QStringLiteral("sudo apt-get install -y ") + package),
+             qPrintable(shown().at(0).text));
 }
 
 void TestUpdateFtp::refusedInstaller_data()
@@ -691,7 +722,7 @@ void TestUpdateFtp::refusedInstaller()
     // Signed for the genuine package, which the server then swaps.
     writeVersionFile(signedVersionFile("2.0.7.0"));
     writePackage(served);
-    m_answerYes = true;
+    answerQuestions(true);
 
     QWidget window;
     QNetworkAccessManager manager;
@@ -701,9 +732,9 @@ void TestUpdateFtp::refusedInstaller()
     QVERIFY(checker.start());
     QVERIFY(done.wait(30000));
 
-    QCOMPARE(m_shown.size(), 2);
-    QCOMPARE(m_shown.at(1).kind, UpdateMessageKind::Critical);
-    QCOMPARE(m_shown.at(1).text, installMessage);
+    QCOMPARE(shown().size(), 2);
+    QCOMPARE(shown().at(1).kind, UpdateMessageKind::Critical);
+    QCOMPARE(shown().at(1).text, installMessage);
     checkNothingStarted();
     QCOMPARE(leftovers(), QStringList());
 }
@@ -730,9 +761,9 @@ void TestUpdateFtp::downloadFailure()
     dialog.show();
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
-    QCOMPARE(m_shown.size(), 1);
-    QCOMPARE(m_shown.at(0).kind, UpdateMessageKind::Critical);
-    QCOMPARE(m_shown.at(0).text, downloadMessage);
+    QCOMPARE(shown().size(), 1);
+    QCOMPARE(shown().at(0).kind, UpdateMessageKind::Critical);
+    QCOMPARE(shown().at(0).text, downloadMessage);
     checkNothingStarted();
     QCOMPARE(leftovers(), QStringList());
 }
@@ -766,7 +797,7 @@ void TestUpdateFtp::cancel()
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
     QVERIFY(!dialog.isVisible());
-    QVERIFY(m_shown.isEmpty());
+    QVERIFY(shown().isEmpty());
     checkNothingStarted();
     QCOMPARE(leftovers(), QStringList());
 }
@@ -780,8 +811,8 @@ void TestUpdateFtp::nothingVerifiedToFetch()
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
     QVERIFY(dialog.findChildren<QNetworkReply*>().isEmpty());
-    QCOMPARE(m_shown.size(), 1);
-    QCOMPARE(m_shown.at(0).text, installMessage);
+    QCOMPARE(shown().size(), 1);
+    QCOMPARE(shown().at(0).text, installMessage);
     checkNothingStarted();
     QCOMPARE(leftovers(), QStringList());
 }
@@ -803,9 +834,9 @@ void TestUpdateFtp::unwritableTemporaryFolder()
     dialog.show();
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
-    QCOMPARE(m_shown.size(), 1);
-    QCOMPARE(m_shown.at(0).kind, UpdateMessageKind::Critical);
-    QCOMPARE(m_shown.at(0).text, installMessage);
+    QCOMPARE(shown().size(), 1);
+    QCOMPARE(shown().at(0).kind, UpdateMessageKind::Critical);
+    QCOMPARE(shown().at(0).text, installMessage);
     checkNothingStarted();
     QFile::remove(notAFolder);
 }

@@ -139,16 +139,17 @@ Reply KeypadDevice::lockAnswer(const QByteArray& frame)
 
     switch (command) {
     case Frame::cmdGetLockStatus:
-        return answer(block(command, m_lock.status.data(), 5), latency);
+        return answer(block(command, m_lock.status.data(), LockStatusLayout::size), latency);
     case Frame::cmdGetLockConfig:
-        return answer(block(command, m_lock.config.data(), 64), latency);
+        return answer(block(command, m_lock.config.data(), LockConfigLayout::size), latency);
     case Frame::cmdGetLockIdentity: {
-        // 0x81, length, identity (bytes 2-37), filler, class characters (bytes 55-158), CRC.
+        namespace I = LockIdentityLayout;
+        // 0x81, length, identity, filler, class characters, CRC.
         QByteArray a;
         a.append(char(Frame::recordMarker));
-        a.append(char(160));
-        a.append(reinterpret_cast<const char*>(m_lock.identity.data()), 36);
-        a.append(QByteArray(55 - a.size(), ' '));
+        a.append(char(I::answerLengthByte));
+        a.append(reinterpret_cast<const char*>(m_lock.identity.data()), I::size);
+        a.append(QByteArray(I::answerClassStart - a.size(), ' '));
         a.append(m_lock.userClasses.data(), 104);
         return answer(withCrc(a), latency);
     }
@@ -199,8 +200,17 @@ Reply KeypadDevice::lockAnswer(const QByteArray& frame)
         if (user >= 104 || !m_lock.usersLog[user].exists)
             return answer(noMore(), latency);
         const UsersLogEntry& e = m_lock.usersLog[user];
-        const quint8 ten[10] = {e.year,   e.month,  e.day,       e.hour, e.minute,
-                                e.second, e.marker, e.installer, 0,      0};
+        namespace U = UsersLogLayout;
+        quint8 ten[10] = {};
+        const int first = U::answerFirstField;
+        ten[U::answerYear - first] = e.year;
+        ten[U::answerMonth - first] = e.month;
+        ten[U::answerDay - first] = e.day;
+        ten[U::answerHour - first] = e.hour;
+        ten[U::answerMinute - first] = e.minute;
+        ten[U::answerSecond - first] = e.second;
+        ten[U::answerMarker - first] = e.marker;
+        ten[U::answerInstaller - first] = e.installer;
         return answer(record(Frame::kindRecordA, ten), latency);
     }
     default:

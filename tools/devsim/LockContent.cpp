@@ -2,6 +2,8 @@
 
 #include "AuditFile.h"
 #include "AuditStore.h"
+#include "LockInfoDecoding.h"
+#include "LockLayout.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -13,8 +15,12 @@
 
 namespace {
 
+namespace I = LockIdentityLayout;
+namespace C = LockConfigLayout;
+namespace S = LockStatusLayout;
+
 constexpr int serialLength = 8;
-constexpr int versionOffset = 6 + serialLength + 2 + 6 + 2; // after serial, CR LF, name, 2 bytes
+constexpr int versionOffset = I::serialStart + serialLength + I::lineBreakLength + I::nameToVersion;
 
 void putText(quint8* dest, const QByteArray& text)
 {
@@ -39,21 +45,24 @@ std::array<quint8, 12> eventRecord(const QDateTime& t, int code, int user, int s
             quint8(sequence & 0xFF)};
 }
 
-void setUser(std::array<quint8, 64>& config, int user, int status, int mode)
+void setUser(std::array<quint8, C::size>& config, int user, int status, int mode)
 {
     const quint8 nibble = quint8(((status & 3) << 2) | (mode & 3));
     int byte = 0;
     bool high = false;
     if (user == 1) {
-        byte = 0;
+        byte = C::user1Byte;
         high = true;
-    } else if (user >= 2 && user <= 61) {
-        byte = user / 2;
+    } else if (user >= 2 && user <= 59) {
+        byte = C::firstUserPairByte + (user - 2) / 2;
         high = user % 2 == 1;
+    } else if (user == 60 || user == 61) {
+        byte = C::managersByte;
+        high = user == 61;
     } else if (user == 62) {
-        byte = 31;
+        byte = C::manager3Byte;
     } else if (user == 80 || user == 81) {
-        byte = 40;
+        byte = C::mastersByte;
         high = user == 81;
     } else {
         return;
@@ -75,12 +84,7 @@ void LockContent::setFirmware(const QString& firmware)
 
 int LockContent::firmwareNumber() const
 {
-    // The program's reading: text from byte 3, 4 characters 10 after its first CR LF.
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(identity.data()) + 3, 33);
-    const int p = text.indexOf(QLatin1String("\r\n"));
-    QString version = text.mid(p + 10, 4);
-    version.remove(QLatin1Char('.'));
-    return version.toInt();
+    return lockFirmwareNumber(identity.data());
 }
 
 LockContent LockContent::generate(int eventCount, quint32 seed, const QString& firmware)
@@ -96,7 +100,7 @@ LockContent LockContent::generate(int eventCount, quint32 seed, const QString& f
         QByteArray::number(10000000 + rng.bounded(89999999)).left(serialLength);
     QByteArray id = QByteArray("CX1000") + serial + "\r\n" + "BANK" +
                     QByteArray::number(10 + rng.bounded(90)) + "  " + "1.05";
-    id = id.leftJustified(36, ' ');
+    id = id.leftJustified(I::size, ' ');
     putText(lock.identity.data(), id);
     lock.setFirmware(firmware);
 
@@ -105,15 +109,19 @@ LockContent LockContent::generate(int eventCount, quint32 seed, const QString& f
     setUser(lock.config, 60, 1, 2);
     for (int u = 1; u <= 12; ++u)
         setUser(lock.config, u, u == 7 ? 2 : (u == 11 ? 3 : 1), u % 3 == 0 ? 2 : 1);
-    lock.config[49] = 0x00;
-    lock.config[52] = 0x04;
-    lock.config[56] = 0x11;
-    lock.config[58] = 0x02;
-    lock.config[59] = 0x06;
-    lock.config[61] = 0x03;
-    lock.config[62] = 0x05;
-    lock.config[63] = 0x01;
-    lock.status = {0x10, 0x05, 0x01, 0x04, 0x00};
+    lock.config[C::erc] = 0x00;
+    lock.config[C::dualModes] = 0x04;
+    lock.config[C::options] = quint8(1 << C::optionRemoteOverride | 1 << C::optionBuzzerOn);
+    lock.config[C::firstOverride] = 0x02;
+    lock.config[C::codeMonths] = 0x06;
+    lock.config[C::closingTime] = 0x03;
+    lock.config[C::boltOpenAlarm] = 0x05;
+    lock.config[C::activeConfiguration] = 0x01;
+    lock.status = {};
+    lock.status[S::timeDelay] = 0x10;
+    lock.status[S::openWindow] = 0x05;
+    lock.status[S::flags] = 1 << S::flagOverrideUsers;
+    lock.status[S::setup] = 1 << S::setupDone;
 
     for (int u = 0; u < 104; ++u) {
         const bool manager = (u >= 60 && u <= 62) || u == 80 || u == 81;

@@ -3,6 +3,8 @@
 // What the simulated keypad and lock hold: the raw blocks the program downloads, laid out as the
 // lock delivers them, plus the users log. Generated from a seed or taken from a lock audit file.
 
+#include "LockLayout.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -22,9 +24,9 @@ struct LockContent
     QVector<std::array<quint8, 12>> events; // newest first, byte 0 = 0x81
     std::array<quint8, 64> timeChanges{};   // eight 8-byte records
     std::array<quint8, 12> keypadInfo{};
-    std::array<quint8, 36> identity{};
-    std::array<quint8, 64> config{};
-    std::array<quint8, 5> status{};
+    std::array<quint8, LockIdentityLayout::size> identity{};
+    std::array<quint8, LockConfigLayout::size> config{};
+    std::array<quint8, LockStatusLayout::size> status{};
     std::array<char, 104> userClasses{}; // class characters of the identity answer
     std::array<UsersLogEntry, 104> usersLog{};
 

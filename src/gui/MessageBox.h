@@ -26,6 +26,9 @@ public:
     question(QWidget* parent, const QString& text, const QString& informative = QString(),
              QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No);
 
+    // The toolkit's About-Qt box; recorded as "aboutQt: " by the hooks.
+    static void aboutQt(QWidget* parent);
+
     // Test hooks. The next box shown is not displayed: it returns this answer and is recorded.
     // Answers queue up, one per box. With an automatic answer set (not NoButton), every box
     // without a queued answer returns it.
@@ -38,6 +41,7 @@ public:
     static void clearHooks();
 
 private:
+    static bool hooked();
     static QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon,
                                             const QString& text, const QString& informative,
                                             QMessageBox::StandardButtons buttons);

@@ -103,11 +103,28 @@ void MessageBox::clearHooks()
     answeredInformative().clear();
 }
 
+void MessageBox::aboutQt(QWidget* parent)
+{
+    if (hooked()) {
+        answered().append(QStringLiteral("aboutQt: "));
+        answeredInformative().append(QString());
+        if (!nextAnswers().isEmpty())
+            nextAnswers().removeFirst();
+        return;
+    }
+    QMessageBox::aboutQt(parent, QString());
+}
+
+bool MessageBox::hooked()
+{
+    return !nextAnswers().isEmpty() || autoAnswer() != QMessageBox::NoButton;
+}
+
 QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon icon,
                                              const QString& text, const QString& informative,
                                              QMessageBox::StandardButtons buttons)
 {
-    if (!nextAnswers().isEmpty() || autoAnswer() != QMessageBox::NoButton) {
+    if (hooked()) {
         answered().append(kindName(icon) + QStringLiteral(": ") + text);
         answeredInformative().append(informative);
         return nextAnswers().isEmpty() ? autoAnswer() : nextAnswers().takeFirst();
