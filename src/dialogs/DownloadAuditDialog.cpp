@@ -15,7 +15,8 @@ DownloadAuditDialog::DownloadAuditDialog(
     LockConfigBlock* lockConfigBlock, EventRecordBuffer* eventRecordBuffer,
     TimeChangeBlock* timeChangeBlock, int eventCount, const QString& archiveLocation)
     : WorkerDialog(parent), m_deviceName(deviceName), m_eventRecordBuffer(eventRecordBuffer),
-      m_eventCount(eventCount), m_archived(std::make_shared<QVector<QByteArray>>())
+      m_eventCount(eventCount), m_archived(std::make_shared<QVector<QByteArray>>()),
+      m_counts(std::make_shared<std::pair<int, bool>>(0, false))
 {
     setObjectName(QStringLiteral("DownloadAuditDialog"));
     buildProgressWidgets();
@@ -53,9 +54,11 @@ DownloadAuditDialog::DownloadAuditDialog(
     // Direct and connected first: the counts are taken before the dialog hears of the end.
     connect(
         worker, &DownloadAuditWorker::finished, worker,
-        [this, worker] {
-            m_fromLock = worker->eventsFromLock();
-            m_stoppedAtArchive = worker->stoppedAtArchive();
+        [counts = m_counts, worker] {
+            // Written on the worker's thread, possibly while this dialog is being destroyed:
+            // shared state, never a member.
+            counts->first = worker->eventsFromLock();
+            counts->second = worker->stoppedAtArchive();
         },
         Qt::DirectConnection);
     worker->moveToThread(thread);
@@ -81,6 +84,8 @@ DownloadAuditDialog::DownloadAuditDialog(
 
 void DownloadAuditDialog::workerFinished()
 {
+    m_fromLock = m_counts->first;
+    m_stoppedAtArchive = m_counts->second;
     workerHasFinished([this] {
         if (m_success && m_stoppedAtArchive) {
             const int total = DownloadAuditWorker::completeFromArchive(

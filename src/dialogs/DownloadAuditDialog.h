@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <memory>
+#include <utility>
 
 // Runs DownloadAuditWorker under a modal progress dialog; accepted when the download succeeded.
 // With an archive location the worker asks the lock only for what that archive lacks, and the
@@ -49,6 +50,8 @@ private:
     int m_eventCount = 0;
     // Written by the worker thread before it reports its end, read here afterwards.
     std::shared_ptr<QVector<QByteArray>> m_archived;
+    // The worker's counts (from the lock, stopped at the archive), taken as it finishes.
+    std::shared_ptr<std::pair<int, bool>> m_counts;
     int m_fromLock = 0;
     bool m_stoppedAtArchive = false;
     int m_fromArchive = 0;
