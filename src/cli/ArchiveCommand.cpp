@@ -24,20 +24,6 @@ const QString toOption = QStringLiteral("to");
 const QString dateFormatOption = QStringLiteral("date-format");
 const QString hourFormatOption = QStringLiteral("hour-format");
 
-bool intOption(const QCommandLineParser& parser, const QString& option, int& value)
-{
-    if (!parser.isSet(option))
-        return true;
-    bool ok = false;
-    const int parsed = parser.value(option).toInt(&ok);
-    if (ok)
-        value = parsed;
-    else
-        errorStream()
-            << QStringLiteral("Invalid value for --%1: %2\n").arg(option, parser.value(option));
-    return ok;
-}
-
 bool dateOption(const QCommandLineParser& parser, const QString& option, QDate& date)
 {
     if (!parser.isSet(option))

@@ -17,19 +17,6 @@ const QString hourFormatOption = QStringLiteral("hour-format");
 const QString auditTypeOption = QStringLiteral("audit-type");
 const QString dstOption = QStringLiteral("dst");
 
-// An option's integer, or the stored setting when the option is absent. False when the value
-// is not an integer.
-bool settingValue(const QCommandLineParser& parser, const QString& option, int& value)
-{
-    if (!parser.isSet(option))
-        return true;
-    bool ok = false;
-    const int parsed = parser.value(option).toInt(&ok);
-    if (ok)
-        value = parsed;
-    return ok;
-}
-
 } // namespace
 
 AuditCommand::AuditCommand()
@@ -78,11 +65,8 @@ int AuditCommand::execute(const QStringList& arguments)
                      {hourFormatOption, settings.hourFormat},
                      {auditTypeOption, settings.auditType}};
     for (const auto& o : overrides) {
-        if (!settingValue(*parser, o.option, o.value)) {
-            errorStream() << QStringLiteral("Invalid value for --%1: %2\n")
-                                 .arg(o.option, parser->value(o.option));
+        if (!intOption(*parser, o.option, o.value))
             return UsageError;
-        }
     }
 
     std::optional<DstPanelIndexes> dst;

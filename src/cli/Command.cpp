@@ -86,3 +86,17 @@ QSharedPointer<Command> Command::find(const QString& name)
     }
     return {};
 }
+
+bool Command::intOption(const QCommandLineParser& parser, const QString& option, int& value)
+{
+    if (!parser.isSet(option))
+        return true;
+    bool ok = false;
+    const int parsed = parser.value(option).toInt(&ok);
+    if (ok)
+        value = parsed;
+    else
+        errorStream()
+            << QStringLiteral("Invalid value for --%1: %2\n").arg(option, parser.value(option));
+    return ok;
+}

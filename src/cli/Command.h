@@ -50,6 +50,9 @@ public:
     // Parses the arguments; on --help prints the help and returns null with exitCode Success,
     // on a usage error prints it and returns null with exitCode UsageError.
     QSharedPointer<QCommandLineParser> parse(const QStringList& arguments, int& exitCode) const;
+    // An integer option into value (left alone when the option is absent). False, with the
+    // usage message printed, when the value is not an integer.
+    static bool intOption(const QCommandLineParser& parser, const QString& option, int& value);
     QString helpText(const QCommandLineParser& parser) const;
 
     // Every registered command, in the order of the program's help.
