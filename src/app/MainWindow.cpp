@@ -1,13 +1,14 @@
 #include "MainWindow.h"
 
 #include "Archive.h"
+#include "ArchiveWindow.h"
 #include "AuditFile.h"
 #include "AuditTime.h"
 #include "DallasImage.h"
 #include "DownloadAuditDialog.h"
 #include "DstCorrection.h"
 #include "EventDecoding.h"
-#include "ExcelExport.h"
+#include "ExportDialog.h"
 #include "FileDialog.h"
 #include "FilterBar.h"
 #include "LockInfoDecoding.h"
@@ -56,9 +57,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -197,6 +195,7 @@ void MainWindow::connectCommands()
 {
     connect(ui->buttonRefresh, &QToolButton::clicked, this, &MainWindow::on_buttonRefresh_clicked);
     connect(ui->buttonAbout, &QToolButton::clicked, this, &MainWindow::on_buttonAbout_clicked);
+    connect(ui->buttonArchive, &QToolButton::clicked, this, &MainWindow::on_buttonArchive_clicked);
     connect(ui->buttonNew, &QToolButton::clicked, this, &MainWindow::on_buttonNew_clicked);
     connect(ui->buttonReadDallas, &QToolButton::clicked, this,
             &MainWindow::on_buttonReadDallas_clicked);
@@ -911,22 +910,6 @@ void MainWindow::on_buttonWriteDallas_clicked()
     writeKey.exec();
 }
 
-QString MainWindow::exportFailureReason(const QString& fileName)
-{
-    // What the system says about the place the file was to go.
-    const QFileInfo target(fileName);
-    const QString folder = target.absolutePath();
-    for (const QString& path : {folder, target.absoluteFilePath()}) {
-        const int mode = path == folder ? W_OK | X_OK : W_OK;
-        if (path != folder && !target.exists())
-            continue;
-        if (::access(path.toLocal8Bit().constData(), mode) != 0)
-            return QDir::toNativeSeparators(path) + QStringLiteral(": ") +
-                   QString::fromLocal8Bit(std::strerror(errno));
-    }
-    return QDir::toNativeSeparators(target.absoluteFilePath());
-}
-
 QString MainWindow::noInterfaceHelp() const
 {
     return tr("Check that the interface cable is plugged in. On Linux your user must be a member "
@@ -936,6 +919,19 @@ QString MainWindow::noInterfaceHelp() const
 int MainWindow::currentInterfaceIndex() const
 {
     return std::max(0, ui->comboBox->currentIndex());
+}
+
+void MainWindow::on_buttonArchive_clicked()
+{
+    // An archive that could not be opened earlier may be reachable now: try again, and say why
+    // when it still is not.
+    if (!m_archive)
+        m_archiveTried = false;
+    Archive* store = archive();
+    if (!store)
+        return;
+    ArchiveWindow window(*store, audit->lockInfo.serialNumber, this);
+    window.exec();
 }
 
 void MainWindow::on_buttonAbout_clicked()
@@ -991,20 +987,7 @@ ReportData MainWindow::reportData() const
 
 void MainWindow::onExportPdf()
 {
-    const QString fileName = FileDialog::getSaveFileName(this, QString(), QString(),
-                                                         QStringLiteral("Pdf Files (*.pdf)"));
-    // Cancelling the dialog is not a failure: nothing to say, as for Excel.
-    if (fileName.isEmpty())
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents();
-    QString error;
-    const bool written = writeAuditReport(reportData(), fileName, &error);
-    QApplication::restoreOverrideCursor();
-    if (written)
-        MessageBox::information(this, tr("Audit successfully exported"));
-    else
-        MessageBox::critical(this, error, exportFailureReason(fileName));
+    exportWithDialog(this, ExportKind::Pdf, [this] { return reportData(); });
 }
 
 void MainWindow::onPrint()
@@ -1016,19 +999,7 @@ void MainWindow::onPrint()
 
 void MainWindow::onExportXlsx()
 {
-    const QString fileName = FileDialog::getSaveFileName(this, QString(), QString(),
-                                                         QStringLiteral("Excel Files (*.xlsx)"));
-    if (fileName.isEmpty())
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents();
-    QString error;
-    const bool written = writeAuditWorkbook(reportData(), fileName, &error);
-    QApplication::restoreOverrideCursor();
-    if (written)
-        MessageBox::information(this, tr("Audit successfully exported"));
-    else
-        MessageBox::critical(this, error, exportFailureReason(fileName));
+    exportWithDialog(this, ExportKind::Workbook, [this] { return reportData(); });
 }
 
 void MainWindow::requestVersionFile()

@@ -86,6 +86,7 @@ public slots:
     void onLangEn();
     void onLangEs();
     void on_buttonRefresh_clicked();
+    void on_buttonArchive_clicked();
     void on_buttonAbout_clicked();
     void on_buttonNew_clicked();
     void on_buttonReadDallas_clicked();
@@ -115,8 +116,6 @@ private:
     // Before an audit that was never saved goes: Save, Discard or Cancel. True to go on.
     bool confirmDiscard();
     QString noInterfaceHelp() const;
-    // Why an export to fileName failed, as far as the system tells.
-    static QString exportFailureReason(const QString& fileName);
     void rebuildMenus();
     void switchLanguage(const QString& code, int storedValue);
     void refreshInterfaceList();

@@ -256,6 +256,27 @@ void numberEvents(AuditEventList& events)
         events[i].text = QString::number(i + 1);
 }
 
+EventCategory eventCategory(int code)
+{
+    switch (code) {
+    case 5:
+    case 7:
+    case 96:
+    case 160:
+        return EventCategory::Opening;
+    case 11:
+    case 12:
+    case 13:
+    case 15:
+    case 245:
+    case 246:
+    case 247:
+        return EventCategory::Alarm;
+    default:
+        return EventCategory::Other;
+    }
+}
+
 QString eventNameText(int code, int user)
 {
     return trMain(eventNameSource(code, user));

@@ -54,36 +54,38 @@ bool writeAuditWorkbook(const ReportData& data, const QString& fileName, QString
     if (!data.dstApplied)
         xlsx.setColumnWidth(5, 0.0);
 
-    const QString usersName = ExportTexts::users();
-    xlsx.addSheet(usersName);
-    xlsx.selectSheet(usersName);
-    xlsx.setColumnWidth(2, 4, 50.0);
-    header.setBorderStyle(Format::BorderMedium);
-    for (int c = 0; c < ReportData::userColumnCount; ++c)
-        xlsx.write(2, 2 + c, userTitles.at(c), header);
-    for (int i = 0; i < data.userRows.size(); ++i) {
-        if (i == 0) {
-            format.setBorderStyle(Format::BorderNone);
-            format.setLeftBorderStyle(Format::BorderThin);
-            format.setRightBorderStyle(Format::BorderThin);
-        } else {
-            format.setBorderStyle(Format::BorderThin);
+    if (!data.eventsOnly) {
+        const QString usersName = ExportTexts::users();
+        xlsx.addSheet(usersName);
+        xlsx.selectSheet(usersName);
+        xlsx.setColumnWidth(2, 4, 50.0);
+        header.setBorderStyle(Format::BorderMedium);
+        for (int c = 0; c < ReportData::userColumnCount; ++c)
+            xlsx.write(2, 2 + c, userTitles.at(c), header);
+        for (int i = 0; i < data.userRows.size(); ++i) {
+            if (i == 0) {
+                format.setBorderStyle(Format::BorderNone);
+                format.setLeftBorderStyle(Format::BorderThin);
+                format.setRightBorderStyle(Format::BorderThin);
+            } else {
+                format.setBorderStyle(Format::BorderThin);
+            }
+            const int row = i + 3;
+            xlsx.write(row, 2, data.userCell(i, 0), format);
+            format.setLeftBorderStyle(Format::BorderNone);
+            xlsx.write(row, 3, data.userCell(i, 1), format);
+            xlsx.write(row, 4, data.userCell(i, 2), format);
         }
-        const int row = i + 3;
-        xlsx.write(row, 2, data.userCell(i, 0), format);
-        format.setLeftBorderStyle(Format::BorderNone);
-        xlsx.write(row, 3, data.userCell(i, 1), format);
-        xlsx.write(row, 4, data.userCell(i, 2), format);
-    }
 
-    const QString configurationName = ExportTexts::configuration();
-    xlsx.addSheet(configurationName);
-    xlsx.selectSheet(configurationName);
-    xlsx.setColumnWidth(2, 3, 50.0);
-    format.setBorderStyle(Format::BorderThin);
-    for (int i = 0; i < ReportData::configurationCount; ++i) {
-        xlsx.write(2 + i, 2, data.configurationCaptions[std::size_t(i)], format);
-        xlsx.write(2 + i, 3, data.configurationValues[std::size_t(i)], format);
+        const QString configurationName = ExportTexts::configuration();
+        xlsx.addSheet(configurationName);
+        xlsx.selectSheet(configurationName);
+        xlsx.setColumnWidth(2, 3, 50.0);
+        format.setBorderStyle(Format::BorderThin);
+        for (int i = 0; i < ReportData::configurationCount; ++i) {
+            xlsx.write(2 + i, 2, data.configurationCaptions[std::size_t(i)], format);
+            xlsx.write(2 + i, 3, data.configurationValues[std::size_t(i)], format);
+        }
     }
 
     // Which lock the workbook is about, after the three sheets of the audit.
@@ -91,6 +93,7 @@ bool writeAuditWorkbook(const ReportData& data, const QString& fileName, QString
     xlsx.addSheet(informationName);
     xlsx.selectSheet(informationName);
     xlsx.setColumnWidth(2, 3, 50.0);
+    format.setBorderStyle(Format::BorderThin);
     for (int i = 0; i < data.information.size(); ++i) {
         xlsx.write(2 + i, 2, data.information.at(i).first, format);
         xlsx.write(2 + i, 3, data.information.at(i).second, format);
@@ -102,8 +105,8 @@ bool writeAuditWorkbook(const ReportData& data, const QString& fileName, QString
     // The writing library reports a folder it cannot create its file in on stderr; a missing
     // folder is ours to report.
     const QFileInfo folder(QFileInfo(file.partPath()).absolutePath());
-    const bool written = xlsx.sheetNames().size() == 4 && folder.isDir() && folder.isWritable() &&
-                         xlsx.saveAs(file.partPath()) && file.commit();
+    const bool written = xlsx.sheetNames().size() == (data.eventsOnly ? 2 : 4) && folder.isDir() &&
+                         folder.isWritable() && xlsx.saveAs(file.partPath()) && file.commit();
     if (!written && errorText)
         *errorText = ExportTexts::exportFailed();
     return written;

@@ -101,6 +101,9 @@ QString auditReportHtml(const ReportData& data)
     }
     html += QStringLiteral("</table>");
 
+    if (data.eventsOnly)
+        return html;
+
     const QStringList userTitles = ExportTexts::userColumnTitles();
     html +=
         QStringLiteral("<br><br><h1>") + esc(ExportTexts::users()) + QStringLiteral("</h1><br>");

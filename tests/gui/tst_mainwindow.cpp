@@ -233,6 +233,8 @@ void TestMainWindow::windowAndCommandRow_data()
                               << "&Read Dallas\naudit key" << false;
     QTest::newRow("download") << "btnDownlad"
                               << "&Download" << true;
+    QTest::newRow("archive") << "buttonArchive"
+                             << "Arc&hive" << false;
     QTest::newRow("settings") << "btnSettings"
                               << "Se&ttings" << false;
     QTest::newRow("language") << "btnLanguage"
@@ -250,7 +252,7 @@ void TestMainWindow::windowAndCommandRow()
     MainWindow window;
     QCOMPARE(window.objectName(), QStringLiteral("MainWindow"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Corvatex Audit"));
-    QCOMPARE(window.minimumSize(), QSize(1100, 700));
+    QCOMPARE(window.minimumSize(), QSize(1180, 700));
     QVERIFY(!window.windowIcon().isNull());
 
     auto* button = window.findChild<QToolButton*>(name);
@@ -418,6 +420,7 @@ void TestMainWindow::images_data()
                              "Information.png",
                              "Flash Disk.png",
                              "Refresh.png",
+                             "Archive.png",
                              "page_table_32.png",
                              "users_32.png",
                              "Italy.png",
@@ -443,7 +446,7 @@ void TestMainWindow::firstStartDefaults()
     MainWindow window;
     QVERIFY(QFileInfo(QFileInfo(settingsFile()).path()).isDir());
     QCOMPARE(QFileInfo(settingsFile()).dir().dirName(), QStringLiteral("CorvatexAudit"));
-    QCOMPARE(window.size(), QSize(1100, 700));
+    QCOMPARE(window.size(), QSize(1180, 700));
     for (const char* name : dstListNames)
         QCOMPARE(child<QComboBox>(&window, name)->currentIndex(), 0);
     QCOMPARE(window.language(), QStringLiteral("en"));

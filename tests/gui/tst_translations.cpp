@@ -227,6 +227,7 @@ void TestTranslations::commandMnemonics()
                                    "&Create Dallas\naudit key",
                                    "&Read Dallas\naudit key",
                                    "&Download",
+                                   "Arc&hive",
                                    "Se&ttings",
                                    "&Language",
                                    "&About"};
