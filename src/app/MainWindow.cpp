@@ -51,6 +51,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -264,6 +265,7 @@ void MainWindow::prepareDialog(QDialog* dialog)
 
 void MainWindow::resetAudit(bool clearBuffers)
 {
+    statusBar()->clearMessage();
     ui->tableWidget->setRowCount(0);
     ui->tableWidget_2->setRowCount(0);
     ui->tabWidget->setCurrentIndex(0);
@@ -824,6 +826,7 @@ void MainWindow::on_btnDownlad_clicked()
 
     bool accepted = false;
     int received = 0;
+    QString counts;
     {
         const int index = currentInterfaceIndex();
         DownloadAuditDialog download(
@@ -833,6 +836,9 @@ void MainWindow::on_btnDownlad_clicked()
         prepareDialog(&download);
         accepted = download.exec() == QDialog::Accepted;
         received = download.eventsReceived();
+        if (accepted && download.completedFromArchive())
+            counts = DownloadAuditDialog::archiveCountsText(download.eventsFromLock(),
+                                                            download.eventsFromArchive());
     }
     if (!accepted) {
         // The failure has been reported; events that arrived before it need not be lost.
@@ -850,6 +856,9 @@ void MainWindow::on_btnDownlad_clicked()
     audit->lockInfo.downloadPcTime = QDateTime::currentDateTime();
     m_unsaved = true;
     showLockAudit();
+    // The dialog closes as it finishes: where the events came from stays in view here.
+    if (!counts.isEmpty())
+        statusBar()->showMessage(counts);
     if (accepted)
         archiveShownAudit(Archive::Download, ui->labelDlDate->text());
 }

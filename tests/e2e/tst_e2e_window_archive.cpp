@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -192,6 +193,8 @@ void TestE2eWindowArchive::repeatDownload()
     QCOMPARE(counts, QStringLiteral("Events from the lock: %1, from the archive: %2")
                          .arg(gain + 3)
                          .arg(lockEvents - 3));
+    // It stays in view in the window once the dialog has gone.
+    QCOMPARE(window.statusBar()->currentMessage(), counts);
     QCOMPARE(window.auditStore().lockEvents.size(), lockEvents + gain);
     const QStringList repeatRows = eventRows(window);
     const QString repeat = saveShown(window, QStringLiteral("repeat.caud"));
@@ -211,6 +214,7 @@ void TestE2eWindowArchive::repeatDownload()
     // A full download asks once more, for the end of the log.
     QCOMPARE(eventRequests(twin.log()) - beforeFull, lockEvents + gain + 1);
     QCOMPARE(readSetting(Setting::onlyNewEvents), 0);
+    QVERIFY(fresh.statusBar()->currentMessage().isEmpty());
     QCOMPARE(eventRows(fresh), repeatRows);
     const QString full = saveShown(fresh, QStringLiteral("full.caud"));
     const QByteArray expected = eventBlock(full);
