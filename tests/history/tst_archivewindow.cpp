@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -118,6 +119,7 @@ private slots:
     void cleanup();
     void locksAndHistory();
     void periodNarrowsTableAndChart();
+    void emptyArchive();
     void filterBarWorksOnHistory();
     void exports_data();
     void exports();
@@ -218,6 +220,19 @@ void TestArchiveWindow::periodNarrowsTableAndChart()
     window.fromEdit()->setDate(QDate(2024, 3, 1));
     window.toEdit()->setDate(QDate(2024, 3, 3));
     QCOMPARE(history->rowCount(), 5);
+}
+
+void TestArchiveWindow::emptyArchive()
+{
+    Archive empty(m_dir.filePath(QStringLiteral("empty.sqlite")));
+    QVERIFY(empty.isOpen());
+    ArchiveWindow window(empty, lockA);
+    QCOMPARE(window.locksTable()->rowCount(), 0);
+    QCOMPARE(window.historyTable()->rowCount(), 0);
+    QVERIFY(window.chart()->days().isEmpty());
+    QVERIFY(!window.fromEdit()->isEnabled());
+    QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("exportPdf"))->isEnabled());
+    QVERIFY(MessageBox::answeredBoxes().isEmpty());
 }
 
 void TestArchiveWindow::filterBarWorksOnHistory()
