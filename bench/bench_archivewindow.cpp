@@ -23,14 +23,6 @@ namespace {
 
 constexpr int rounds = 3;
 
-QString tokens(int newest, int oldest)
-{
-    QStringList list;
-    for (int n = newest; n >= oldest; --n)
-        list << QString::number(n);
-    return list.join(QLatin1Char(' '));
-}
-
 double best(const QVector<double>& values)
 {
     return *std::min_element(values.cbegin(), values.cend());

@@ -8,6 +8,22 @@
 
 using Xlsx::Format;
 
+namespace {
+
+// The first data row under a title row has side borders only; the rows after it are boxed.
+void setRowBorders(Format& format, int index)
+{
+    if (index == 0) {
+        format.setBorderStyle(Format::BorderNone);
+        format.setLeftBorderStyle(Format::BorderThin);
+        format.setRightBorderStyle(Format::BorderThin);
+    } else {
+        format.setBorderStyle(Format::BorderThin);
+    }
+}
+
+} // namespace
+
 bool writeAuditWorkbook(const ReportData& data, const QString& fileName, QString* errorText)
 {
     const QString target = withDefaultSuffix(fileName, QStringLiteral("xlsx"));
@@ -31,13 +47,7 @@ bool writeAuditWorkbook(const ReportData& data, const QString& fileName, QString
     // One data format, changed before each row or cell and carried over from sheet to sheet.
     Format format;
     for (int i = 0; i < data.eventRows.size(); ++i) {
-        if (i == 0) {
-            format.setBorderStyle(Format::BorderNone);
-            format.setLeftBorderStyle(Format::BorderThin);
-            format.setRightBorderStyle(Format::BorderThin);
-        } else {
-            format.setBorderStyle(Format::BorderThin);
-        }
+        setRowBorders(format, i);
         const int row = i + 3;
         format.setPatternBackgroundColor(QColor(Qt::white));
         for (int c = 0; c < ReportData::dstColumn; ++c)
@@ -63,13 +73,7 @@ bool writeAuditWorkbook(const ReportData& data, const QString& fileName, QString
         for (int c = 0; c < ReportData::userColumnCount; ++c)
             xlsx.write(2, 2 + c, userTitles.at(c), header);
         for (int i = 0; i < data.userRows.size(); ++i) {
-            if (i == 0) {
-                format.setBorderStyle(Format::BorderNone);
-                format.setLeftBorderStyle(Format::BorderThin);
-                format.setRightBorderStyle(Format::BorderThin);
-            } else {
-                format.setBorderStyle(Format::BorderThin);
-            }
+            setRowBorders(format, i);
             const int row = i + 3;
             xlsx.write(row, 2, data.userCell(i, 0), format);
             format.setLeftBorderStyle(Format::BorderNone);
