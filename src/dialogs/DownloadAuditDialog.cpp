@@ -13,7 +13,8 @@ DownloadAuditDialog::DownloadAuditDialog(
     QWidget* parent, int deviceIndex, const QString& deviceName, KeypadInfoBlock* keypadInfoBlock,
     LockIdentityBlock* lockIdentityBlock, LockStatusBlock* lockStatusBlock,
     LockConfigBlock* lockConfigBlock, EventRecordBuffer* eventRecordBuffer,
-    TimeChangeBlock* timeChangeBlock, int eventCount, const QString& archiveLocation)
+    TimeChangeBlock* timeChangeBlock, int eventCount, const QString& archiveLocation,
+    BridgeBackend& bridge)
     : WorkerDialog(parent), m_deviceName(deviceName), m_eventRecordBuffer(eventRecordBuffer),
       m_eventCount(eventCount), m_archived(std::make_shared<QVector<QByteArray>>()),
       m_counts(std::make_shared<std::pair<int, bool>>(0, false))
@@ -34,7 +35,7 @@ DownloadAuditDialog::DownloadAuditDialog(
 
     m_success = false;
     auto* thread = new QThread;
-    auto* worker = new DownloadAuditWorker(deviceIndex, keypadInfoBlock, lockIdentityBlock,
+    auto* worker = new DownloadAuditWorker(bridge, deviceIndex, keypadInfoBlock, lockIdentityBlock,
                                            lockStatusBlock, lockConfigBlock, eventRecordBuffer,
                                            timeChangeBlock, eventCount, &m_success, linkReadMode());
     if (!archiveLocation.isEmpty()) {

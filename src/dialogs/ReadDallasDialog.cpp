@@ -8,7 +8,8 @@
 #include <QThread>
 
 ReadDallasDialog::ReadDallasDialog(QWidget* parent, const QString& deviceName,
-                                   DallasImageBuffer* dallasImage, int blockCount, bool* done)
+                                   DallasImageBuffer* dallasImage, int blockCount, bool* done,
+                                   BridgeBackend& bridge)
     : WorkerDialog(parent), m_deviceName(deviceName), m_done(done)
 {
     setObjectName(QStringLiteral("ReadDallasDialog"));
@@ -20,7 +21,7 @@ ReadDallasDialog::ReadDallasDialog(QWidget* parent, const QString& deviceName,
     QMetaObject::connectSlotsByName(this);
 
     auto* thread = new QThread;
-    auto* worker = new ReadDallasWorker(dallasImage, blockCount, linkReadMode());
+    auto* worker = new ReadDallasWorker(bridge, dallasImage, blockCount, linkReadMode());
     worker->moveToThread(thread);
     connect(thread, &QThread::started, worker, &ReadDallasWorker::doWork);
     // Direct: the thread must be able to end even while this thread waits for it.

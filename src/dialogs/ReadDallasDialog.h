@@ -10,9 +10,10 @@ class ReadDallasDialog : public WorkerDialog
     Q_OBJECT
 
 public:
-    // The image buffer and the done flag must outlive the dialog.
+    // The image buffer and the done flag must outlive the dialog. The worker talks through
+    // bridge: the system's serial ports unless a test hands it another.
     ReadDallasDialog(QWidget* parent, const QString& deviceName, DallasImageBuffer* dallasImage,
-                     int blockCount, bool* done);
+                     int blockCount, bool* done, BridgeBackend& bridge = systemBridgeBackend());
 
 public slots:
     void workerFinished();

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 UsersLogDialog::UsersLogDialog(QWidget* parent, int deviceIndex, const QString& deviceText,
-                               UsersLogBuffer* usersLogBuffer)
+                               UsersLogBuffer* usersLogBuffer, BridgeBackend& bridge)
     : WorkerDialog(parent), m_deviceText(deviceText), m_deviceIndex(deviceIndex),
       m_usersLogBuffer(usersLogBuffer)
 {
@@ -51,7 +51,8 @@ UsersLogDialog::UsersLogDialog(QWidget* parent, int deviceIndex, const QString& 
 
     m_success = false;
     auto* thread = new QThread;
-    auto* worker = new UsersLogWorker(m_deviceIndex, m_usersLogBuffer, &m_success, linkReadMode());
+    auto* worker =
+        new UsersLogWorker(bridge, m_deviceIndex, m_usersLogBuffer, &m_success, linkReadMode());
     worker->moveToThread(thread);
     connect(thread, &QThread::started, worker, &UsersLogWorker::doWork);
     // Direct: the thread must be able to end even while this thread waits for it.

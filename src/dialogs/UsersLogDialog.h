@@ -15,9 +15,10 @@ class UsersLogDialog : public WorkerDialog
     Q_OBJECT
 
 public:
-    // The buffer must outlive the dialog.
+    // The buffer must outlive the dialog. The worker talks through bridge: the system's serial
+    // ports unless a test hands it another.
     UsersLogDialog(QWidget* parent, int deviceIndex, const QString& deviceText,
-                   UsersLogBuffer* usersLogBuffer);
+                   UsersLogBuffer* usersLogBuffer, BridgeBackend& bridge = systemBridgeBackend());
 
     void fillUsersLogTable();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BridgeBackend.h"
 #include "StopFlag.h"
 #include "UsbLink.h"
 

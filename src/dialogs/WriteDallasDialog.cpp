@@ -8,7 +8,8 @@
 #include <QThread>
 
 WriteDallasDialog::WriteDallasDialog(QWidget* parent, const QString& deviceName,
-                                     const DallasImageBuffer* dallasImage, int blockCount)
+                                     const DallasImageBuffer* dallasImage, int blockCount,
+                                     BridgeBackend& bridge)
     : WorkerDialog(parent), m_deviceName(deviceName)
 {
     setObjectName(QStringLiteral("WriteDallasDialog"));
@@ -20,7 +21,7 @@ WriteDallasDialog::WriteDallasDialog(QWidget* parent, const QString& deviceName,
     QMetaObject::connectSlotsByName(this);
 
     auto* thread = new QThread;
-    auto* worker = new WriteDallasWorker(dallasImage, blockCount, linkReadMode());
+    auto* worker = new WriteDallasWorker(bridge, dallasImage, blockCount, linkReadMode());
     worker->moveToThread(thread);
     connect(thread, &QThread::started, worker, &WriteDallasWorker::doWork);
     // Direct: the thread must be able to end even while this thread waits for it.

@@ -10,9 +10,11 @@ class WriteDallasDialog : public WorkerDialog
     Q_OBJECT
 
 public:
-    // The image buffer must outlive the dialog.
+    // The image buffer must outlive the dialog. The worker talks through bridge: the system's
+    // serial ports unless a test hands it another.
     WriteDallasDialog(QWidget* parent, const QString& deviceName,
-                      const DallasImageBuffer* dallasImage, int blockCount);
+                      const DallasImageBuffer* dallasImage, int blockCount,
+                      BridgeBackend& bridge = systemBridgeBackend());
 
 public slots:
     void workerFinished();

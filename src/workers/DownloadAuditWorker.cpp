@@ -20,14 +20,12 @@ constexpr int firstVersionWithTimeChanges = 105;
 constexpr int extraSteps = 13;
 } // namespace
 
-DownloadAuditWorker::DownloadAuditWorker(int deviceIndex, KeypadInfoBlock* keypadInfoBlock,
-                                         LockIdentityBlock* lockIdentityBlock,
-                                         LockStatusBlock* lockStatusBlock,
-                                         LockConfigBlock* lockConfigBlock,
-                                         EventRecordBuffer* eventRecordBuffer,
-                                         TimeChangeBlock* timeChangeBlock, int eventCount,
-                                         bool* success, UsbLink::ReadMode readMode)
-    : m_deviceIndex(deviceIndex), m_keypadInfoBlock(keypadInfoBlock),
+DownloadAuditWorker::DownloadAuditWorker(
+    BridgeBackend& bridge, int deviceIndex, KeypadInfoBlock* keypadInfoBlock,
+    LockIdentityBlock* lockIdentityBlock, LockStatusBlock* lockStatusBlock,
+    LockConfigBlock* lockConfigBlock, EventRecordBuffer* eventRecordBuffer,
+    TimeChangeBlock* timeChangeBlock, int eventCount, bool* success, UsbLink::ReadMode readMode)
+    : m_bridge(&bridge), m_deviceIndex(deviceIndex), m_keypadInfoBlock(keypadInfoBlock),
       m_lockIdentityBlock(lockIdentityBlock), m_lockStatusBlock(lockStatusBlock),
       m_lockConfigBlock(lockConfigBlock), m_eventRecordBuffer(eventRecordBuffer),
       m_timeChangeBlock(timeChangeBlock), m_eventLimit(eventLimitFor(eventCount)),
@@ -135,7 +133,7 @@ bool DownloadAuditWorker::run()
 {
     m_eventsFromLock = 0;
     m_stoppedAtArchive = false;
-    UsbLink link(nullptr, m_readMode);
+    UsbLink link(m_bridge, m_readMode);
     KeypadExchange keypad(&link);
     if (!keypad.openKeypadLink(m_deviceIndex)) {
         emit ErrorCritical(keypadMessageText(KeypadMessage::UnableToOpen, context));

@@ -17,8 +17,8 @@ class DownloadAuditWorker : public QObject
     Q_OBJECT
 
 public:
-    // The buffers and the success flag must outlive the worker.
-    DownloadAuditWorker(int deviceIndex, KeypadInfoBlock* keypadInfoBlock,
+    // The bridge, the buffers and the success flag must outlive the worker.
+    DownloadAuditWorker(BridgeBackend& bridge, int deviceIndex, KeypadInfoBlock* keypadInfoBlock,
                         LockIdentityBlock* lockIdentityBlock, LockStatusBlock* lockStatusBlock,
                         LockConfigBlock* lockConfigBlock, EventRecordBuffer* eventRecordBuffer,
                         TimeChangeBlock* timeChangeBlock, int eventCount, bool* success,
@@ -75,6 +75,7 @@ private:
     void progress(int step);
     bool reachedArchive(int stored) const;
 
+    BridgeBackend* m_bridge;
     int m_deviceIndex;
     KeypadInfoBlock* m_keypadInfoBlock;
     LockIdentityBlock* m_lockIdentityBlock;

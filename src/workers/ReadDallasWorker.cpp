@@ -11,9 +11,9 @@ namespace {
 constexpr int dataOffset = 2;
 } // namespace
 
-ReadDallasWorker::ReadDallasWorker(DallasImageBuffer* dallasImage, int blockCount,
-                                   UsbLink::ReadMode readMode)
-    : m_dallasImage(dallasImage),
+ReadDallasWorker::ReadDallasWorker(BridgeBackend& bridge, DallasImageBuffer* dallasImage,
+                                   int blockCount, UsbLink::ReadMode readMode)
+    : m_bridge(&bridge), m_dallasImage(dallasImage),
       m_blockCount(usableBlockCount(blockCount, int(dallasImage->size()))), m_readMode(readMode)
 {
 }
@@ -25,7 +25,7 @@ void ReadDallasWorker::stopWork()
 
 void ReadDallasWorker::doWork()
 {
-    UsbLink link(nullptr, m_readMode);
+    UsbLink link(m_bridge, m_readMode);
     LinkHandle handle = 0;
     if (!link.openLink(programmerDevice, handle, true, programmerBaud)) {
         emit ErrorCritical(tr("Unable to open USB interface"));

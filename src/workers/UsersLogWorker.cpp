@@ -15,10 +15,11 @@ KeypadFailure failureOf(KeypadMessage message)
 }
 } // namespace
 
-UsersLogWorker::UsersLogWorker(int deviceIndex, UsersLogBuffer* usersLogBuffer, bool* success,
+UsersLogWorker::UsersLogWorker(BridgeBackend& bridge, int deviceIndex,
+                               UsersLogBuffer* usersLogBuffer, bool* success,
                                UsbLink::ReadMode readMode)
-    : m_deviceIndex(deviceIndex), m_usersLogBuffer(usersLogBuffer), m_success(success),
-      m_readMode(readMode)
+    : m_bridge(&bridge), m_deviceIndex(deviceIndex), m_usersLogBuffer(usersLogBuffer),
+      m_success(success), m_readMode(readMode)
 {
 }
 
@@ -32,7 +33,7 @@ void UsersLogWorker::doWork()
     if (m_success)
         *m_success = false;
 
-    UsbLink link(nullptr, m_readMode);
+    UsbLink link(m_bridge, m_readMode);
     KeypadExchange keypad(&link);
     const auto fail = [&](const KeypadFailure& failure) {
         keypad.close();

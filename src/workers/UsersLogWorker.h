@@ -13,10 +13,10 @@ class UsersLogWorker : public QObject
     Q_OBJECT
 
 public:
-    // The buffer and the success flag must outlive the worker. readMode: the caller's
-    // "LinkWaitFullWindow" choice.
-    UsersLogWorker(int deviceIndex, UsersLogBuffer* usersLogBuffer, bool* success,
-                   UsbLink::ReadMode readMode = UsbLink::ReadMode::ReturnOnArrival);
+    // The bridge, the buffer and the success flag must outlive the worker. readMode: the
+    // caller's "LinkWaitFullWindow" choice.
+    UsersLogWorker(BridgeBackend& bridge, int deviceIndex, UsersLogBuffer* usersLogBuffer,
+                   bool* success, UsbLink::ReadMode readMode = UsbLink::ReadMode::ReturnOnArrival);
 
     StopFlag stopFlag() const { return m_stop; }
 
@@ -34,6 +34,7 @@ public slots:
 private:
     bool stopped() const { return m_stop->load(); }
 
+    BridgeBackend* m_bridge;
     int m_deviceIndex;
     UsersLogBuffer* m_usersLogBuffer;
     bool* m_success;

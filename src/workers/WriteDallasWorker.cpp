@@ -11,9 +11,9 @@ namespace {
 constexpr qint64 writeAnswerLength = 3;
 } // namespace
 
-WriteDallasWorker::WriteDallasWorker(const DallasImageBuffer* dallasImage, int blockCount,
-                                     UsbLink::ReadMode readMode)
-    : m_dallasImage(dallasImage),
+WriteDallasWorker::WriteDallasWorker(BridgeBackend& bridge, const DallasImageBuffer* dallasImage,
+                                     int blockCount, UsbLink::ReadMode readMode)
+    : m_bridge(&bridge), m_dallasImage(dallasImage),
       m_blockCount(usableBlockCount(blockCount, int(dallasImage->size()))), m_readMode(readMode)
 {
 }
@@ -25,7 +25,7 @@ void WriteDallasWorker::stopWork()
 
 void WriteDallasWorker::doWork()
 {
-    UsbLink link(nullptr, m_readMode);
+    UsbLink link(m_bridge, m_readMode);
     LinkHandle handle = 0;
     if (!link.openLink(programmerDevice, handle, true, programmerBaud)) {
         emit ErrorCritical(tr("Unable to open USB interface"));

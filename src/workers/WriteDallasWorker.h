@@ -13,8 +13,9 @@ class WriteDallasWorker : public QObject
     Q_OBJECT
 
 public:
-    // The image buffer must outlive the worker. blockCount is limited to what the buffer holds.
-    WriteDallasWorker(const DallasImageBuffer* dallasImage, int blockCount,
+    // The bridge and the image buffer must outlive the worker. blockCount is limited to what the
+    // buffer holds.
+    WriteDallasWorker(BridgeBackend& bridge, const DallasImageBuffer* dallasImage, int blockCount,
                       UsbLink::ReadMode readMode = UsbLink::ReadMode::ReturnOnArrival);
 
     StopFlag stopFlag() const { return m_stop; }
@@ -33,6 +34,7 @@ public slots:
     void stopWork();
 
 private:
+    BridgeBackend* m_bridge;
     const DallasImageBuffer* m_dallasImage;
     int m_blockCount;
     UsbLink::ReadMode m_readMode;
