@@ -66,9 +66,7 @@ int ReadKeyCommand::run(const QCommandLineParser& parser, BridgeBackend& bridge,
     stopWatchingInterrupt();
     if (!done) {
         if (keyWait.expired()) {
-            failure = keyState.isEmpty() ? QCoreApplication::translate("ReadDallasWorker",
-                                                                       "Waiting for Dallas key...")
-                                         : keyState;
+            failure = keyState.isEmpty() ? DallasKeyWorker::waitingText() : keyState;
         }
         errorStream() << (failure.isEmpty() ? QStringLiteral("Cancelled") : failure) << '\n';
         return DeviceFailure;

@@ -76,9 +76,7 @@ int WriteKeyCommand::run(const QCommandLineParser& parser, BridgeBackend& bridge
     stopWatchingInterrupt();
     if (!done) {
         if (keyWait.expired()) {
-            failure = keyState.isEmpty() ? QCoreApplication::translate("WriteDallasWorker",
-                                                                       "Waiting for Dallas key...")
-                                         : keyState;
+            failure = keyState.isEmpty() ? DallasKeyWorker::waitingText() : keyState;
         }
         errorStream() << (failure.isEmpty() ? QStringLiteral("Cancelled") : failure) << '\n';
         return DeviceFailure;

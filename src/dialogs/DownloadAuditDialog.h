@@ -34,13 +34,7 @@ public:
     int eventsFromArchive() const { return m_fromArchive; }
 
 public slots:
-    void workerFinished();
-    void updateProgress(int progress);
-    void setProgress(bool set);
-    void ErrorCritical(QString message);
-    void ErrorInformation(QString message);
-    void SetText(QString message, bool isError);
-    void on_buttonCancel_clicked();
+    void workerFinished() override;
     void onEventsReceived(int count);
 
 private:

@@ -3,7 +3,6 @@
 #include "UsersLogWorker.h"
 #include "WorkerDialog.h"
 
-class QProgressBar;
 class QPushButton;
 class QTableWidget;
 
@@ -23,18 +22,13 @@ public:
     void fillUsersLogTable();
 
 public slots:
-    void workerFinished();
-    void updateProgress(int value);
-    void setProgress(bool determinate);
-    void ErrorCritical(QString message);
-    void ErrorInformation(QString message);
+    void workerFinished() override;
     void on_btnExit_clicked();
 
 private:
     void setUpTable();
 
     QTableWidget* m_table = nullptr;
-    QProgressBar* m_bar = nullptr;
     QPushButton* m_btnExit = nullptr;
     int m_dateFormat = 0;
     int m_hourFormat = 0;
