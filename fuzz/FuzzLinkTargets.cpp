@@ -24,13 +24,6 @@ namespace {
 // The harness's own choices come first; the bridge answers from the rest.
 constexpr std::size_t planSize = 8;
 
-// Installs the bridge as the process's default for the time of one run.
-struct DefaultBridge
-{
-    explicit DefaultBridge(FuzzBridge& bridge) { setDefaultBridgeBackend(&bridge); }
-    ~DefaultBridge() { setDefaultBridgeBackend(nullptr); }
-};
-
 void useAnswer(const quint8* answer, qint64 length)
 {
     answerCrcValid(answer, length);
@@ -179,7 +172,7 @@ int downloadAudit(FuzzBridge& bridge, quint8 parameter, quint8 display)
 {
     auto store = std::make_unique<AuditStore>();
     bool success = false;
-    DownloadAuditWorker worker(0, &store->keypadInfoBlock, &store->lockIdentityBlock,
+    DownloadAuditWorker worker(bridge, 0, &store->keypadInfoBlock, &store->lockIdentityBlock,
                                &store->lockStatusBlock, &store->lockConfigBlock,
                                &store->eventRecordBuffer, &store->timeChangeBlock, parameter,
                                &success);
@@ -217,7 +210,7 @@ int usersLog(FuzzBridge& bridge, quint8 display)
     auto buffer = std::make_unique<UsersLogBuffer>();
     buffer->fill(0);
     bool success = false;
-    UsersLogWorker worker(0, buffer.get(), &success);
+    UsersLogWorker worker(bridge, 0, buffer.get(), &success);
     WorkerRun run;
     watch(worker, run);
     QObject::connect(&worker, &UsersLogWorker::ErrorInformation,
@@ -239,7 +232,7 @@ int readDallas(FuzzBridge& bridge, quint8 parameter, quint8 display)
     auto store = std::make_unique<AuditStore>();
     store->dallasImage.fill(0xA5);
     const int blocks = parameter == 0 ? DallasImage::blockCount : parameter;
-    ReadDallasWorker worker(&store->dallasImage, blocks);
+    ReadDallasWorker worker(bridge, &store->dallasImage, blocks);
     WorkerRun run;
     watch(worker, run);
     bool done = false;
@@ -271,7 +264,7 @@ int writeDallas(FuzzBridge& bridge, quint8 parameter)
     auto store = std::make_unique<AuditStore>();
     const int blankBlocks = prepareBlankDallasImage(*store);
     const int blocks = parameter == 0 ? blankBlocks : parameter;
-    WriteDallasWorker worker(&store->dallasImage, blocks);
+    WriteDallasWorker worker(bridge, &store->dallasImage, blocks);
     WorkerRun run;
     watch(worker, run);
     bool done = false;
@@ -297,7 +290,6 @@ int fuzzWorkers(const std::uint8_t* data, std::size_t size)
         return 0;
     FuzzBridge bridge(data + planSize, size - planSize);
     bridge.openFails = (data[0] & 0x80) != 0;
-    const DefaultBridge installed(bridge);
     switch (data[0] & 0x03) {
     case 0:
         return downloadAudit(bridge, data[1], data[2]);

@@ -206,15 +206,38 @@
     </message>
 </context>
 <context>
-    <name>DownloadAuditDialog</name>
+    <name>DallasKeyWorker</name>
+    <message>
+        <source>Unable to open USB interface</source>
+        <translation>No se puede abrir la interfaz USB</translation>
+    </message>
     <message>
         <source>Waiting for Dallas key...</source>
         <translation>Esperando la llave Dallas...</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>Cancelar</translation>
+        <source>Done</source>
+        <translation>Operación completada</translation>
     </message>
+    <message>
+        <source>Dallas key not valid</source>
+        <translation>Llave Dallas no válida</translation>
+    </message>
+    <message>
+        <source>Communication error</source>
+        <translation>Error de comunicación</translation>
+    </message>
+    <message>
+        <source>Reading Dallas key...</source>
+        <translation>Leyendo la llave Dallas...</translation>
+    </message>
+    <message>
+        <source>Writing Dallas key...</source>
+        <translation>Escribiendo la llave Dallas...</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadAuditDialog</name>
     <message>
         <source>Events received: %1</source>
         <translation>Eventos recibidos: %1</translation>
@@ -1074,44 +1097,6 @@ Dallas</translation>
     </message>
 </context>
 <context>
-    <name>ReadDallasDialog</name>
-    <message>
-        <source>Waiting for Dallas key...</source>
-        <translation>Esperando la llave Dallas...</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancelar</translation>
-    </message>
-</context>
-<context>
-    <name>ReadDallasWorker</name>
-    <message>
-        <source>Unable to open USB interface</source>
-        <translation>No se puede abrir la interfaz USB</translation>
-    </message>
-    <message>
-        <source>Communication error</source>
-        <translation>Error de comunicación</translation>
-    </message>
-    <message>
-        <source>Waiting for Dallas key...</source>
-        <translation>Esperando la llave Dallas...</translation>
-    </message>
-    <message>
-        <source>Dallas key not valid</source>
-        <translation>Llave Dallas no válida</translation>
-    </message>
-    <message>
-        <source>Reading Dallas key...</source>
-        <translation>Leyendo la llave Dallas...</translation>
-    </message>
-    <message>
-        <source>Done</source>
-        <translation>Operación completada</translation>
-    </message>
-</context>
-<context>
     <name>SelectLockDialog</name>
     <message>
         <source>Number of events to download:</source>
@@ -1318,7 +1303,7 @@ Para instalarla:
     </message>
 </context>
 <context>
-    <name>WriteDallasDialog</name>
+    <name>WorkerDialog</name>
     <message>
         <source>Waiting for Dallas key...</source>
         <translation>Esperando la llave Dallas...</translation>
@@ -1326,33 +1311,6 @@ Para instalarla:
     <message>
         <source>Cancel</source>
         <translation>Cancelar</translation>
-    </message>
-</context>
-<context>
-    <name>WriteDallasWorker</name>
-    <message>
-        <source>Unable to open USB interface</source>
-        <translation>No se puede abrir la interfaz USB</translation>
-    </message>
-    <message>
-        <source>Communication error</source>
-        <translation>Error de comunicación</translation>
-    </message>
-    <message>
-        <source>Waiting for Dallas key...</source>
-        <translation>Esperando la llave Dallas...</translation>
-    </message>
-    <message>
-        <source>Dallas key not valid</source>
-        <translation>Llave Dallas no válida</translation>
-    </message>
-    <message>
-        <source>Writing Dallas key...</source>
-        <translation>Escribiendo la llave Dallas...</translation>
-    </message>
-    <message>
-        <source>Done</source>
-        <translation>Operación completada</translation>
     </message>
 </context>
 </TS>

@@ -206,15 +206,38 @@
     </message>
 </context>
 <context>
-    <name>DownloadAuditDialog</name>
+    <name>DallasKeyWorker</name>
+    <message>
+        <source>Unable to open USB interface</source>
+        <translation>Impossibile aprire l&apos;interfaccia USB</translation>
+    </message>
     <message>
         <source>Waiting for Dallas key...</source>
         <translation>In attesa della chiave Dallas...</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>Annulla</translation>
+        <source>Done</source>
+        <translation>Operazione completata</translation>
     </message>
+    <message>
+        <source>Dallas key not valid</source>
+        <translation>Chiave Dallas non valida</translation>
+    </message>
+    <message>
+        <source>Communication error</source>
+        <translation>Errore di comunicazione</translation>
+    </message>
+    <message>
+        <source>Reading Dallas key...</source>
+        <translation>Lettura della chiave Dallas in corso...</translation>
+    </message>
+    <message>
+        <source>Writing Dallas key...</source>
+        <translation>Scrittura della chiave Dallas in corso...</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadAuditDialog</name>
     <message>
         <source>Events received: %1</source>
         <translation>Eventi ricevuti: %1</translation>
@@ -1074,44 +1097,6 @@ audit Dallas</translation>
     </message>
 </context>
 <context>
-    <name>ReadDallasDialog</name>
-    <message>
-        <source>Waiting for Dallas key...</source>
-        <translation>In attesa della chiave Dallas...</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Annulla</translation>
-    </message>
-</context>
-<context>
-    <name>ReadDallasWorker</name>
-    <message>
-        <source>Unable to open USB interface</source>
-        <translation>Impossibile aprire l&apos;interfaccia USB</translation>
-    </message>
-    <message>
-        <source>Communication error</source>
-        <translation>Errore di comunicazione</translation>
-    </message>
-    <message>
-        <source>Waiting for Dallas key...</source>
-        <translation>In attesa della chiave Dallas...</translation>
-    </message>
-    <message>
-        <source>Dallas key not valid</source>
-        <translation>Chiave Dallas non valida</translation>
-    </message>
-    <message>
-        <source>Reading Dallas key...</source>
-        <translation>Lettura della chiave Dallas in corso...</translation>
-    </message>
-    <message>
-        <source>Done</source>
-        <translation>Operazione completata</translation>
-    </message>
-</context>
-<context>
     <name>SelectLockDialog</name>
     <message>
         <source>Number of events to download:</source>
@@ -1318,7 +1303,7 @@ Per installarlo:
     </message>
 </context>
 <context>
-    <name>WriteDallasDialog</name>
+    <name>WorkerDialog</name>
     <message>
         <source>Waiting for Dallas key...</source>
         <translation>In attesa della chiave Dallas...</translation>
@@ -1326,33 +1311,6 @@ Per installarlo:
     <message>
         <source>Cancel</source>
         <translation>Annulla</translation>
-    </message>
-</context>
-<context>
-    <name>WriteDallasWorker</name>
-    <message>
-        <source>Unable to open USB interface</source>
-        <translation>Impossibile aprire l&apos;interfaccia USB</translation>
-    </message>
-    <message>
-        <source>Communication error</source>
-        <translation>Errore di comunicazione</translation>
-    </message>
-    <message>
-        <source>Waiting for Dallas key...</source>
-        <translation>In attesa della chiave Dallas...</translation>
-    </message>
-    <message>
-        <source>Dallas key not valid</source>
-        <translation>Chiave Dallas non valida</translation>
-    </message>
-    <message>
-        <source>Writing Dallas key...</source>
-        <translation>Scrittura della chiave Dallas in corso...</translation>
-    </message>
-    <message>
-        <source>Done</source>
-        <translation>Operazione completata</translation>
     </message>
 </context>
 </TS>

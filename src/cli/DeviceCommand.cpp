@@ -64,7 +64,7 @@ int indexForPath(const QString& path)
     return index;
 }
 
-// The bridges as the default backend sees them, with bridge 0 swapped for the chosen one: the
+// The bridges as the system sees them, with bridge 0 swapped for the chosen one: the
 // key programmer is always opened as bridge 0.
 class ProgrammerPortBackend : public BridgeBackend
 {
@@ -190,12 +190,10 @@ int DeviceCommand::execute(const QStringList& arguments)
 
     int result = DeviceFailure;
     if (m_partner == Partner::Programmer && index != 0) {
-        ProgrammerPortBackend remapped(defaultBridgeBackend(), index);
-        setDefaultBridgeBackend(&remapped);
-        result = run(*parser, 0);
-        setDefaultBridgeBackend(nullptr);
+        ProgrammerPortBackend remapped(systemBridgeBackend(), index);
+        result = run(*parser, remapped, 0);
     } else {
-        result = run(*parser, index);
+        result = run(*parser, systemBridgeBackend(), index);
     }
     const bool traceFailed = LinkTrace::writeFailed();
     LinkTrace::stop();

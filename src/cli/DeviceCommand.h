@@ -2,6 +2,7 @@
 
 #include "Command.h"
 
+#include "BridgeBackend.h"
 #include "StopFlag.h"
 #include "UsbLink.h"
 
@@ -38,8 +39,9 @@ protected:
     };
     DeviceCommand(Partner partner, bool portRequired);
 
-    // Runs the operation on the bridge with the given index in the interface list.
-    virtual int run(const QCommandLineParser& parser, int deviceIndex) = 0;
+    // Runs the operation on the bridge with the given index in the interface list, through
+    // bridge (the system's serial ports, remapped for the programmer).
+    virtual int run(const QCommandLineParser& parser, BridgeBackend& bridge, int deviceIndex) = 0;
 
     // The read mode the "LinkWaitFullWindow" setting asks for (1: wait out every read window).
     static UsbLink::ReadMode linkReadMode();

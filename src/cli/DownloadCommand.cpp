@@ -46,7 +46,7 @@ DownloadCommand::DownloadCommand() : DeviceCommand(Partner::Keypad, true)
                                                  "the archive)."));
 }
 
-int DownloadCommand::run(const QCommandLineParser& parser, int deviceIndex)
+int DownloadCommand::run(const QCommandLineParser& parser, BridgeBackend& bridge, int deviceIndex)
 {
     const QString output = parser.value(outputOption);
     if (output.isEmpty()) {
@@ -81,10 +81,10 @@ int DownloadCommand::run(const QCommandLineParser& parser, int deviceIndex)
     QString failure;
     ProgressPrinter printer;
     bool determinate = false;
-    DownloadAuditWorker worker(deviceIndex, &store->keypadInfoBlock, &store->lockIdentityBlock,
-                               &store->lockStatusBlock, &store->lockConfigBlock,
-                               &store->eventRecordBuffer, &store->timeChangeBlock, eventCount,
-                               &success, linkReadMode());
+    DownloadAuditWorker worker(bridge, deviceIndex, &store->keypadInfoBlock,
+                               &store->lockIdentityBlock, &store->lockStatusBlock,
+                               &store->lockConfigBlock, &store->eventRecordBuffer,
+                               &store->timeChangeBlock, eventCount, &success, linkReadMode());
     if (archive && !parser.isSet(fullOption)) {
         const int wanted = DownloadAuditWorker::repeatEventLimitFor(eventCount);
         worker.setArchiveLookup([&, wanted](const QString& serial) {

@@ -10,5 +10,5 @@ public:
     DownloadCommand();
 
 protected:
-    int run(const QCommandLineParser& parser, int deviceIndex) override;
+    int run(const QCommandLineParser& parser, BridgeBackend& bridge, int deviceIndex) override;
 };

@@ -22,7 +22,7 @@ ReadKeyCommand::ReadKeyCommand() : DeviceCommand(Partner::Programmer, false)
                                   QStringLiteral("OUT.caud"));
 }
 
-int ReadKeyCommand::run(const QCommandLineParser& parser, int deviceIndex)
+int ReadKeyCommand::run(const QCommandLineParser& parser, BridgeBackend& bridge, int deviceIndex)
 {
     const QString output = parser.value(outputOption);
     if (output.isEmpty()) {
@@ -38,7 +38,7 @@ int ReadKeyCommand::run(const QCommandLineParser& parser, int deviceIndex)
     QString failure;
     ProgressPrinter printer;
     bool determinate = false;
-    ReadDallasWorker worker(&store->dallasImage, DallasImage::blockCount, linkReadMode());
+    ReadDallasWorker worker(bridge, &store->dallasImage, DallasImage::blockCount, linkReadMode());
     WaitLimit keyWait(worker.stopFlag(), waitSeconds());
     QString keyState; // the key wait's last text, which its time-out repeats
     QObject::connect(&worker, &ReadDallasWorker::SetText, [&](const QString& message, bool) {
@@ -66,9 +66,7 @@ int ReadKeyCommand::run(const QCommandLineParser& parser, int deviceIndex)
     stopWatchingInterrupt();
     if (!done) {
         if (keyWait.expired()) {
-            failure = keyState.isEmpty() ? QCoreApplication::translate("ReadDallasWorker",
-                                                                       "Waiting for Dallas key...")
-                                         : keyState;
+            failure = keyState.isEmpty() ? DallasKeyWorker::waitingText() : keyState;
         }
         errorStream() << (failure.isEmpty() ? QStringLiteral("Cancelled") : failure) << '\n';
         return DeviceFailure;

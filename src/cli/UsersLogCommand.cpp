@@ -15,7 +15,7 @@ UsersLogCommand::UsersLogCommand() : DeviceCommand(Partner::Keypad, true)
     options << CliLanguage::option();
 }
 
-int UsersLogCommand::run(const QCommandLineParser& parser, int deviceIndex)
+int UsersLogCommand::run(const QCommandLineParser& parser, BridgeBackend& bridge, int deviceIndex)
 {
     Q_UNUSED(parser)
     UsersLogBuffer buffer{};
@@ -23,7 +23,7 @@ int UsersLogCommand::run(const QCommandLineParser& parser, int deviceIndex)
     QString failure;
     ProgressPrinter printer;
     bool determinate = false;
-    UsersLogWorker worker(deviceIndex, &buffer, &success, linkReadMode());
+    UsersLogWorker worker(bridge, deviceIndex, &buffer, &success, linkReadMode());
     printer.text(QCoreApplication::translate("Cli", "Downloading users log..."));
     QObject::connect(&worker, &UsersLogWorker::setProgress, [&](bool set) { determinate = set; });
     QObject::connect(&worker, &UsersLogWorker::updateProgress,

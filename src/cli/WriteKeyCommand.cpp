@@ -24,7 +24,7 @@ WriteKeyCommand::WriteKeyCommand() : DeviceCommand(Partner::Programmer, false)
                                   QStringLiteral("Do not ask for confirmation."));
 }
 
-int WriteKeyCommand::run(const QCommandLineParser& parser, int deviceIndex)
+int WriteKeyCommand::run(const QCommandLineParser& parser, BridgeBackend& bridge, int deviceIndex)
 {
     Q_UNUSED(deviceIndex) // the programmer is bridge 0
     if (!parser.isSet(yesOption)) {
@@ -49,7 +49,7 @@ int WriteKeyCommand::run(const QCommandLineParser& parser, int deviceIndex)
     QString failure;
     ProgressPrinter printer;
     bool determinate = false;
-    WriteDallasWorker worker(&store->dallasImage, blocks, linkReadMode());
+    WriteDallasWorker worker(bridge, &store->dallasImage, blocks, linkReadMode());
     WaitLimit keyWait(worker.stopFlag(), waitSeconds());
     QString keyState; // the key wait's last text, which its time-out repeats
     QObject::connect(&worker, &WriteDallasWorker::SetText, [&](const QString& message, bool) {
@@ -76,9 +76,7 @@ int WriteKeyCommand::run(const QCommandLineParser& parser, int deviceIndex)
     stopWatchingInterrupt();
     if (!done) {
         if (keyWait.expired()) {
-            failure = keyState.isEmpty() ? QCoreApplication::translate("WriteDallasWorker",
-                                                                       "Waiting for Dallas key...")
-                                         : keyState;
+            failure = keyState.isEmpty() ? DallasKeyWorker::waitingText() : keyState;
         }
         errorStream() << (failure.isEmpty() ? QStringLiteral("Cancelled") : failure) << '\n';
         return DeviceFailure;

@@ -9,5 +9,5 @@ public:
     WriteKeyCommand();
 
 protected:
-    int run(const QCommandLineParser& parser, int deviceIndex) override;
+    int run(const QCommandLineParser& parser, BridgeBackend& bridge, int deviceIndex) override;
 };

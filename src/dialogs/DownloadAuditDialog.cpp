@@ -2,39 +2,30 @@
 
 #include "Archive.h"
 #include "KeypadExchange.h"
-#include "MessageBox.h"
 
 #include <QLabel>
-#include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 DownloadAuditDialog::DownloadAuditDialog(
     QWidget* parent, int deviceIndex, const QString& deviceName, KeypadInfoBlock* keypadInfoBlock,
     LockIdentityBlock* lockIdentityBlock, LockStatusBlock* lockStatusBlock,
     LockConfigBlock* lockConfigBlock, EventRecordBuffer* eventRecordBuffer,
-    TimeChangeBlock* timeChangeBlock, int eventCount, const QString& archiveLocation)
+    TimeChangeBlock* timeChangeBlock, int eventCount, const QString& archiveLocation,
+    BridgeBackend& bridge)
     : WorkerDialog(parent), m_deviceName(deviceName), m_eventRecordBuffer(eventRecordBuffer),
       m_eventCount(eventCount), m_archived(std::make_shared<QVector<QByteArray>>()),
       m_counts(std::make_shared<std::pair<int, bool>>(0, false))
 {
-    setObjectName(QStringLiteral("DownloadAuditDialog"));
-    buildProgressWidgets();
-    setWindowTitle(MessageBox::programTitle());
-    resize(420, 160);
-    m_labelText->setText(tr("Waiting for Dallas key..."));
-    m_buttonCancel->setText(tr("Cancel"));
+    buildProgressWidgets(QStringLiteral("DownloadAuditDialog"));
     // With "0 = all" the bar alone stays far from full; the count says how far it got.
     m_labelEvents = new QLabel(this);
     m_labelEvents->setObjectName(QStringLiteral("labelEvents"));
     m_labelEvents->setAlignment(Qt::AlignCenter);
     if (auto* column = qobject_cast<QVBoxLayout*>(layout()))
         column->insertWidget(2, m_labelEvents);
-    QMetaObject::connectSlotsByName(this);
 
     m_success = false;
-    auto* thread = new QThread;
-    auto* worker = new DownloadAuditWorker(deviceIndex, keypadInfoBlock, lockIdentityBlock,
+    auto* worker = new DownloadAuditWorker(bridge, deviceIndex, keypadInfoBlock, lockIdentityBlock,
                                            lockStatusBlock, lockConfigBlock, eventRecordBuffer,
                                            timeChangeBlock, eventCount, &m_success, linkReadMode());
     if (!archiveLocation.isEmpty()) {
@@ -61,25 +52,11 @@ DownloadAuditDialog::DownloadAuditDialog(
             counts->second = worker->stoppedAtArchive();
         },
         Qt::DirectConnection);
-    worker->moveToThread(thread);
-    connect(thread, &QThread::started, worker, &DownloadAuditWorker::doWork);
-    // Direct: the thread must be able to end even while this thread waits for it.
-    connect(worker, &DownloadAuditWorker::finished, thread, &QThread::quit, Qt::DirectConnection);
-    connect(worker, &DownloadAuditWorker::finished, worker, &QObject::deleteLater);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    connect(worker, &DownloadAuditWorker::finished, this, &DownloadAuditDialog::workerFinished);
-    connect(worker, &DownloadAuditWorker::updateProgress, this,
-            &DownloadAuditDialog::updateProgress);
-    connect(worker, &DownloadAuditWorker::setProgress, this, &DownloadAuditDialog::setProgress);
-    connect(worker, &DownloadAuditWorker::ErrorCritical, this, &DownloadAuditDialog::ErrorCritical);
-    connect(worker, &DownloadAuditWorker::ErrorInformation, this,
-            &DownloadAuditDialog::ErrorInformation);
-    connect(worker, &DownloadAuditWorker::SetText, this, &DownloadAuditDialog::SetText);
     connect(worker, &DownloadAuditWorker::eventsReceived, this,
             &DownloadAuditDialog::onEventsReceived);
     setBridgeForMessages(deviceIndex,
                          keypadMessageText(KeypadMessage::UnableToOpen, "DownloadAuditWorker"));
-    startWorkerThread(thread, worker->stopFlag());
+    startWorker(worker);
 }
 
 void DownloadAuditDialog::workerFinished()
@@ -109,36 +86,6 @@ void DownloadAuditDialog::workerFinished()
 QString DownloadAuditDialog::archiveCountsText(int fromLock, int fromArchive)
 {
     return tr("Events from the lock: %1, from the archive: %2").arg(fromLock).arg(fromArchive);
-}
-
-void DownloadAuditDialog::updateProgress(int progress)
-{
-    applyProgressValue(progress);
-}
-
-void DownloadAuditDialog::setProgress(bool set)
-{
-    applyProgressMode(set);
-}
-
-void DownloadAuditDialog::ErrorCritical(QString message)
-{
-    showCritical(message);
-}
-
-void DownloadAuditDialog::ErrorInformation(QString message)
-{
-    showInformation(message);
-}
-
-void DownloadAuditDialog::SetText(QString message, bool isError)
-{
-    applyText(message, isError);
-}
-
-void DownloadAuditDialog::on_buttonCancel_clicked()
-{
-    stopWorker();
 }
 
 void DownloadAuditDialog::onEventsReceived(int count)

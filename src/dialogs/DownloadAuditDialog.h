@@ -18,11 +18,13 @@ class DownloadAuditDialog : public WorkerDialog
 
 public:
     // The blocks must outlive the dialog; the dialog does not go away before its worker ended.
+    // The worker talks through bridge: the system's serial ports unless a test hands it another.
     DownloadAuditDialog(QWidget* parent, int deviceIndex, const QString& deviceName,
                         KeypadInfoBlock* keypadInfoBlock, LockIdentityBlock* lockIdentityBlock,
                         LockStatusBlock* lockStatusBlock, LockConfigBlock* lockConfigBlock,
                         EventRecordBuffer* eventRecordBuffer, TimeChangeBlock* timeChangeBlock,
-                        int eventCount, const QString& archiveLocation = QString());
+                        int eventCount, const QString& archiveLocation = QString(),
+                        BridgeBackend& bridge = systemBridgeBackend());
 
     bool succeeded() const { return m_success; }
     // Events the worker stored before it ended, whether it succeeded or not.
@@ -36,13 +38,7 @@ public:
     static QString archiveCountsText(int fromLock, int fromArchive);
 
 public slots:
-    void workerFinished();
-    void updateProgress(int progress);
-    void setProgress(bool set);
-    void ErrorCritical(QString message);
-    void ErrorInformation(QString message);
-    void SetText(QString message, bool isError);
-    void on_buttonCancel_clicked();
+    void workerFinished() override;
     void onEventsReceived(int count);
 
 private:

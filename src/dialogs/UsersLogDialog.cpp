@@ -8,11 +8,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QThread>
 #include <QVBoxLayout>
 
 UsersLogDialog::UsersLogDialog(QWidget* parent, int deviceIndex, const QString& deviceText,
-                               UsersLogBuffer* usersLogBuffer)
+                               UsersLogBuffer* usersLogBuffer, BridgeBackend& bridge)
     : WorkerDialog(parent), m_deviceText(deviceText), m_deviceIndex(deviceIndex),
       m_usersLogBuffer(usersLogBuffer)
 {
@@ -22,11 +21,11 @@ UsersLogDialog::UsersLogDialog(QWidget* parent, int deviceIndex, const QString& 
     m_table = new QTableWidget(this);
     m_table->setObjectName(QStringLiteral("tableWidget"));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_bar = new QProgressBar(this);
-    m_bar->setObjectName(QStringLiteral("progressBar"));
-    m_bar->setValue(0);
-    m_bar->setFormat(QStringLiteral("%p%"));
-    m_bar->setAlignment(Qt::AlignCenter);
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(QStringLiteral("progressBar"));
+    m_progressBar->setValue(0);
+    m_progressBar->setFormat(QStringLiteral("%p%"));
+    m_progressBar->setAlignment(Qt::AlignCenter);
     m_btnExit = new QPushButton(this);
     m_btnExit->setObjectName(QStringLiteral("btnExit"));
     m_btnExit->setAutoDefault(false);
@@ -36,13 +35,13 @@ UsersLogDialog::UsersLogDialog(QWidget* parent, int deviceIndex, const QString& 
     buttons->addWidget(m_btnExit);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_table);
-    layout->addWidget(m_bar);
+    layout->addWidget(m_progressBar);
     layout->addLayout(buttons);
 
     resize(538, 430);
     setWindowTitle(tr("Users log"));
     m_btnExit->setText(tr("Exit"));
-    QMetaObject::connectSlotsByName(this);
+    connect(m_btnExit, &QPushButton::clicked, this, &UsersLogDialog::on_btnExit_clicked);
 
     const DisplaySettings settings = DisplaySettings::read();
     m_dateFormat = settings.dateFormat;
@@ -50,20 +49,8 @@ UsersLogDialog::UsersLogDialog(QWidget* parent, int deviceIndex, const QString& 
     setUpTable();
 
     m_success = false;
-    auto* thread = new QThread;
-    auto* worker = new UsersLogWorker(m_deviceIndex, m_usersLogBuffer, &m_success, linkReadMode());
-    worker->moveToThread(thread);
-    connect(thread, &QThread::started, worker, &UsersLogWorker::doWork);
-    // Direct: the thread must be able to end even while this thread waits for it.
-    connect(worker, &UsersLogWorker::finished, thread, &QThread::quit, Qt::DirectConnection);
-    connect(worker, &UsersLogWorker::finished, worker, &QObject::deleteLater);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    connect(worker, &UsersLogWorker::finished, this, &UsersLogDialog::workerFinished);
-    connect(worker, &UsersLogWorker::updateProgress, this, &UsersLogDialog::updateProgress);
-    connect(worker, &UsersLogWorker::setProgress, this, &UsersLogDialog::setProgress);
-    connect(worker, &UsersLogWorker::ErrorCritical, this, &UsersLogDialog::ErrorCritical);
-    connect(worker, &UsersLogWorker::ErrorInformation, this, &UsersLogDialog::ErrorInformation);
-    startWorkerThread(thread, worker->stopFlag());
+    startWorker(
+        new UsersLogWorker(bridge, m_deviceIndex, m_usersLogBuffer, &m_success, linkReadMode()));
 }
 
 void UsersLogDialog::setUpTable()
@@ -94,26 +81,6 @@ void UsersLogDialog::workerFinished()
         if (m_success)
             fillUsersLogTable();
     });
-}
-
-void UsersLogDialog::updateProgress(int value)
-{
-    m_bar->setValue(value);
-}
-
-void UsersLogDialog::setProgress(bool determinate)
-{
-    m_bar->setMaximum(determinate ? 100 : 0);
-}
-
-void UsersLogDialog::ErrorCritical(QString message)
-{
-    showCritical(message);
-}
-
-void UsersLogDialog::ErrorInformation(QString message)
-{
-    showInformation(message);
 }
 
 void UsersLogDialog::on_btnExit_clicked()

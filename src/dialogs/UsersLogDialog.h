@@ -3,7 +3,6 @@
 #include "UsersLogWorker.h"
 #include "WorkerDialog.h"
 
-class QProgressBar;
 class QPushButton;
 class QTableWidget;
 
@@ -15,25 +14,21 @@ class UsersLogDialog : public WorkerDialog
     Q_OBJECT
 
 public:
-    // The buffer must outlive the dialog.
+    // The buffer must outlive the dialog. The worker talks through bridge: the system's serial
+    // ports unless a test hands it another.
     UsersLogDialog(QWidget* parent, int deviceIndex, const QString& deviceText,
-                   UsersLogBuffer* usersLogBuffer);
+                   UsersLogBuffer* usersLogBuffer, BridgeBackend& bridge = systemBridgeBackend());
 
     void fillUsersLogTable();
 
 public slots:
-    void workerFinished();
-    void updateProgress(int value);
-    void setProgress(bool determinate);
-    void ErrorCritical(QString message);
-    void ErrorInformation(QString message);
+    void workerFinished() override;
     void on_btnExit_clicked();
 
 private:
     void setUpTable();
 
     QTableWidget* m_table = nullptr;
-    QProgressBar* m_bar = nullptr;
     QPushButton* m_btnExit = nullptr;
     int m_dateFormat = 0;
     int m_hourFormat = 0;

@@ -1,6 +1,7 @@
 #include "WorkerDialog.h"
 
 #include "DialogMessages.h"
+#include "MessageBox.h"
 #include "SerialBridgeBackend.h"
 #include "Settings.h"
 
@@ -35,6 +36,25 @@ void WorkerDialog::startWorkerThread(QThread* thread, StopFlag stop)
     m_stop = std::move(stop);
     m_running = true;
     thread->start(QThread::InheritPriority);
+}
+
+void WorkerDialog::startWorker(LinkWorker* worker, bool showsInformation)
+{
+    auto* thread = new QThread;
+    worker->moveToThread(thread);
+    connect(thread, &QThread::started, worker, &LinkWorker::doWork);
+    // Direct: the thread must be able to end even while this thread waits for it.
+    connect(worker, &LinkWorker::finished, thread, &QThread::quit, Qt::DirectConnection);
+    connect(worker, &LinkWorker::finished, worker, &QObject::deleteLater);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    connect(worker, &LinkWorker::finished, this, &WorkerDialog::workerFinished);
+    connect(worker, &LinkWorker::updateProgress, this, &WorkerDialog::updateProgress);
+    connect(worker, &LinkWorker::setProgress, this, &WorkerDialog::setProgress);
+    connect(worker, &LinkWorker::SetText, this, &WorkerDialog::SetText);
+    connect(worker, &LinkWorker::ErrorCritical, this, &WorkerDialog::ErrorCritical);
+    if (showsInformation)
+        connect(worker, &LinkWorker::ErrorInformation, this, &WorkerDialog::ErrorInformation);
+    startWorkerThread(thread, worker->stopFlag());
 }
 
 UsbLink::ReadMode WorkerDialog::linkReadMode()
@@ -135,12 +155,17 @@ void WorkerDialog::closeEvent(QCloseEvent* event)
     event->ignore();
 }
 
-void WorkerDialog::buildProgressWidgets()
+void WorkerDialog::buildProgressWidgets(const QString& objectName)
 {
+    setObjectName(objectName);
+    setWindowTitle(MessageBox::programTitle());
+    resize(420, 160);
+
     m_labelText = new QLabel(this);
     m_labelText->setObjectName(QStringLiteral("labelWaitingDallas"));
     m_labelText->setAlignment(Qt::AlignCenter);
     m_labelText->setWordWrap(true);
+    m_labelText->setText(tr("Waiting for Dallas key..."));
 
     m_progressBar = new QProgressBar(this);
     m_progressBar->setObjectName(QStringLiteral("progressBar"));
@@ -160,6 +185,9 @@ void WorkerDialog::buildProgressWidgets()
     m_buttonCancel->setObjectName(QStringLiteral("buttonCancel"));
     m_buttonCancel->setFixedSize(75, 25);
     m_buttonCancel->setAutoDefault(false);
+    m_buttonCancel->setText(tr("Cancel"));
+    // Connected by hand: the dialogs over a worker connect no slots by name.
+    connect(m_buttonCancel, &QPushButton::clicked, this, &WorkerDialog::on_buttonCancel_clicked);
 
     auto* barRow = new QHBoxLayout;
     barRow->addWidget(m_progressBar);
@@ -176,19 +204,37 @@ void WorkerDialog::buildProgressWidgets()
     layout->addLayout(buttonRow);
 }
 
-void WorkerDialog::applyProgressValue(int progress)
+void WorkerDialog::updateProgress(int progress)
 {
     m_progressBar->setValue(progress);
 }
 
-void WorkerDialog::applyProgressMode(bool percentage)
+void WorkerDialog::setProgress(bool set)
 {
-    m_progressBar->setMaximum(percentage ? 100 : 0);
+    m_progressBar->setMaximum(set ? 100 : 0);
 }
 
-void WorkerDialog::applyText(const QString& message, bool isError)
+void WorkerDialog::SetText(QString message, bool isError)
 {
+    // Only the progress dialogs have the text line and the error mark.
+    if (!m_labelText)
+        return;
     m_labelText->setText(message);
     m_progressBar->setVisible(!isError);
     m_labelError->setVisible(isError);
+}
+
+void WorkerDialog::ErrorCritical(QString message)
+{
+    showCritical(message);
+}
+
+void WorkerDialog::ErrorInformation(QString message)
+{
+    showInformation(message);
+}
+
+void WorkerDialog::on_buttonCancel_clicked()
+{
+    stopWorker();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BridgeBackend.h"
+#include "LinkWorker.h"
 #include "StopFlag.h"
 #include "UsbLink.h"
 
@@ -34,11 +36,24 @@ public:
     // its worker (the link itself reads no settings).
     static UsbLink::ReadMode linkReadMode();
 
+public slots:
+    // The worker's end, once it has reached this dialog.
+    virtual void workerFinished() = 0;
+    // The worker's progress, texts and messages as the dialog shows them.
+    void updateProgress(int progress);
+    void setProgress(bool set);
+    void SetText(QString message, bool isError);
+    void ErrorCritical(QString message);
+    void ErrorInformation(QString message);
+    void on_buttonCancel_clicked();
+
 protected:
     explicit WorkerDialog(QWidget* parent);
 
-    // Starts the thread the worker has been moved to; stop is the worker's stop flag.
-    void startWorkerThread(QThread* thread, StopFlag stop);
+    // Takes over the worker and runs it on a thread of its own, wired to the slots above. With
+    // showsInformation false the worker's final "Done" is not shown. Connections the dialog
+    // needs before these (e.g. direct ones that must come first) are made before the call.
+    void startWorker(LinkWorker* worker, bool showsInformation = true);
     // What the worker's stopWork() does, without touching the worker object: it may already
     // have deleted itself on its thread.
     void stopWorker();
@@ -60,12 +75,10 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
 
-    // The progress widgets of the download and key dialogs: labelWaitingDallas, progressBar,
-    // labelError and buttonCancel, laid out in this dialog.
-    void buildProgressWidgets();
-    void applyProgressValue(int progress);
-    void applyProgressMode(bool percentage);
-    void applyText(const QString& message, bool isError);
+    // The progress dialog of the download and the key dialogs: the program title, its size, and
+    // labelWaitingDallas, progressBar, labelError and buttonCancel laid out in it. A dialog
+    // without them sets m_progressBar to its own bar.
+    void buildProgressWidgets(const QString& objectName);
 
     QLabel* m_labelText = nullptr;
     QProgressBar* m_progressBar = nullptr;
@@ -73,6 +86,8 @@ protected:
     QPushButton* m_buttonCancel = nullptr;
 
 private:
+    // Starts the thread the worker has been moved to; stop is the worker's stop flag.
+    void startWorkerThread(QThread* thread, StopFlag stop);
     void runWhenNoBox(const std::function<void()>& action);
     bool askedToClose();
 

@@ -3,7 +3,7 @@
 // The operations of the USB-to-serial bridge that UsbLink is built on. One implementation drives
 // serial ports (SerialBridgeBackend); tests plug in a scripted one.
 //
-//   BridgeBackend& bridge = defaultBridgeBackend();
+//   BridgeBackend& bridge = systemBridgeBackend();
 //   quint32 h = 0;
 //   if (bridge.open(0, h) == BridgeBackend::Success) ...
 //
@@ -50,7 +50,8 @@ public:
     virtual int setFlowControl(quint32 handle, bool dtrActive) = 0;
 };
 
-// The backend every UsbLink uses unless given another: the serial ports of the system, or the
-// one installed with setDefaultBridgeBackend (nullptr restores the serial ports).
-BridgeBackend& defaultBridgeBackend();
-void setDefaultBridgeBackend(BridgeBackend* backend);
+// The serial ports of the system as one object for the whole process: its handles and its
+// time-outs belong to every link on a real port, and listing the ports (the window's and the
+// command-line tool's interface lists) needs no worker. Nothing can replace it: a test hands its
+// scripted backend to the link or worker it drives.
+BridgeBackend& systemBridgeBackend();

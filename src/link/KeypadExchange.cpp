@@ -89,27 +89,34 @@ KeypadExchange::KeypadExchange(UsbLink* link) : m_link(link != nullptr ? link : 
     std::memset(m_answer, 0, sizeof m_answer);
 }
 
+KeypadExchange::KeypadExchange(UsbLink& link, LinkHandle& handle)
+    : m_link(&link), m_handle(&handle), m_ownsHandle(false)
+{
+    std::memset(m_answer, 0, sizeof m_answer);
+}
+
 KeypadExchange::~KeypadExchange()
 {
-    close();
+    if (m_ownsHandle)
+        close();
 }
 
 bool KeypadExchange::openKeypadLink(int deviceIndex)
 {
     m_deviceIndex = deviceIndex;
-    return m_link->openLink(deviceIndex, m_handle, false, keypadBaud);
+    return m_link->openLink(deviceIndex, *m_handle, false, keypadBaud);
 }
 
 void KeypadExchange::close()
 {
-    m_link->closeLink(m_handle);
+    m_link->closeLink(*m_handle);
 }
 
 qint64 KeypadExchange::exchangeOnce(const quint8* frame, int length)
 {
     // A short answer must never show bytes of the one before.
     std::memset(m_answer, 0, sizeof m_answer);
-    const qint64 got = m_link->exchange(m_handle, frame, length, m_answer, int(sizeof m_answer));
+    const qint64 got = m_link->exchange(*m_handle, frame, length, m_answer, int(sizeof m_answer));
     if (got < 1)
         std::memset(m_answer, 0, sizeof m_answer);
     return got;
@@ -172,7 +179,7 @@ bool KeypadExchange::pauseAndReopen(const std::atomic<bool>* stopFlag)
     // Until the bridge is back the open fails, the handle stays 0 and the next pass fails at
     // once again.
     if (m_deviceIndex >= 0)
-        m_link->openLink(m_deviceIndex, m_handle, false, keypadBaud);
+        m_link->openLink(m_deviceIndex, *m_handle, false, keypadBaud);
     return true;
 }
 

@@ -119,7 +119,10 @@ public:
     static constexpr qint32 keypadBaud = 4800;
 
     explicit KeypadExchange(UsbLink* link = nullptr);
-    ~KeypadExchange(); // closes a link still open
+    // Over a handle its caller owns: the caller closes the link at the end (a failure closes it
+    // early all the same).
+    KeypadExchange(UsbLink& link, LinkHandle& handle);
+    ~KeypadExchange(); // closes a link still open, unless the caller owns the handle
 
     bool openKeypadLink(int deviceIndex);
     // WaitForKeypad repeats passes (stop flag checked before each) until the keypad answers;
@@ -140,8 +143,8 @@ public:
     qint64 exchangeOnce(const quint8* frame, int length);
 
     void close();
-    bool isOpen() const { return m_handle != 0; }
-    LinkHandle& handle() { return m_handle; }
+    bool isOpen() const { return *m_handle != 0; }
+    LinkHandle& handle() { return *m_handle; }
     UsbLink& link() { return *m_link; }
 
     // The last answer; bytes past its length are 0.
@@ -154,6 +157,8 @@ private:
     UsbLink m_ownLink;
     int m_deviceIndex = -1;
     UsbLink* m_link;
-    LinkHandle m_handle = 0;
+    LinkHandle m_ownHandle = 0;
+    LinkHandle* m_handle = &m_ownHandle;
+    bool m_ownsHandle = true;
     quint8 m_answer[Frame::answerCapacity];
 };

@@ -6,7 +6,7 @@
 #include <cstring>
 
 UsbLink::UsbLink(BridgeBackend* backend, ReadMode mode)
-    : m_backend(backend != nullptr ? backend : &defaultBridgeBackend())
+    : m_backend(backend != nullptr ? backend : &systemBridgeBackend())
 {
     setReadMode(mode);
 }

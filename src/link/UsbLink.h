@@ -50,7 +50,7 @@ public:
     static constexpr int readChunk = 128;
     static constexpr quint16 lineControl8N1 = 0x0800;
 
-    // nullptr: the process's default backend (the serial ports of the system).
+    // nullptr: the serial ports of the system.
     explicit UsbLink(BridgeBackend* backend = nullptr, ReadMode mode = ReadMode::ReturnOnArrival);
 
     // One "%1 - %2" entry per bridge (description, index), in index order.

@@ -37,6 +37,17 @@ bool readBlock(UsbLink& link, LinkHandle handle, int address, quint8* answer)
     return false;
 }
 
+bool writeBlock(UsbLink& link, LinkHandle handle, int address, const quint8* data)
+{
+    // The programmer acknowledges a written block with exactly this many bytes.
+    constexpr qint64 writeAnswerLength = 3;
+    quint8 frame[Frame::answerCapacity];
+    quint8 answer[Frame::answerCapacity];
+    const int length =
+        buildWriteKeyBlock(frame, int(sizeof frame), quint16(address), data, blockSize);
+    return link.exchange(handle, frame, length, answer, int(sizeof answer)) == writeAnswerLength;
+}
+
 KeyWait waitForKey(UsbLink& link, LinkHandle handle, const std::atomic_bool& stop,
                    const std::function<void(KeyState)>& onState)
 {

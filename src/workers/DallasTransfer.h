@@ -47,6 +47,10 @@ bool blockAnswerWhole(const quint8* answer, qint64 length);
 // repeat fails too, and then nothing of it may be used.
 bool readBlock(UsbLink& link, LinkHandle handle, int address, quint8* answer);
 
+// Writes the blockSize bytes of data at the given key address; true when the programmer
+// acknowledges it.
+bool writeBlock(UsbLink& link, LinkHandle handle, int address, const quint8* data);
+
 // Asks the programmer for a key until a key of the right type is on it. onState is told about
 // every answer without a usable key. The stop flag is checked before every request.
 KeyWait waitForKey(UsbLink& link, LinkHandle handle, const std::atomic_bool& stop,

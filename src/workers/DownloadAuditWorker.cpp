@@ -20,18 +20,16 @@ constexpr int firstVersionWithTimeChanges = 105;
 constexpr int extraSteps = 13;
 } // namespace
 
-DownloadAuditWorker::DownloadAuditWorker(int deviceIndex, KeypadInfoBlock* keypadInfoBlock,
-                                         LockIdentityBlock* lockIdentityBlock,
-                                         LockStatusBlock* lockStatusBlock,
-                                         LockConfigBlock* lockConfigBlock,
-                                         EventRecordBuffer* eventRecordBuffer,
-                                         TimeChangeBlock* timeChangeBlock, int eventCount,
-                                         bool* success, UsbLink::ReadMode readMode)
-    : m_deviceIndex(deviceIndex), m_keypadInfoBlock(keypadInfoBlock),
-      m_lockIdentityBlock(lockIdentityBlock), m_lockStatusBlock(lockStatusBlock),
-      m_lockConfigBlock(lockConfigBlock), m_eventRecordBuffer(eventRecordBuffer),
-      m_timeChangeBlock(timeChangeBlock), m_eventLimit(eventLimitFor(eventCount)),
-      m_success(success), m_readMode(readMode)
+DownloadAuditWorker::DownloadAuditWorker(
+    BridgeBackend& bridge, int deviceIndex, KeypadInfoBlock* keypadInfoBlock,
+    LockIdentityBlock* lockIdentityBlock, LockStatusBlock* lockStatusBlock,
+    LockConfigBlock* lockConfigBlock, EventRecordBuffer* eventRecordBuffer,
+    TimeChangeBlock* timeChangeBlock, int eventCount, bool* success, UsbLink::ReadMode readMode)
+    : LinkWorker(bridge, readMode, success), m_deviceIndex(deviceIndex),
+      m_keypadInfoBlock(keypadInfoBlock), m_lockIdentityBlock(lockIdentityBlock),
+      m_lockStatusBlock(lockStatusBlock), m_lockConfigBlock(lockConfigBlock),
+      m_eventRecordBuffer(eventRecordBuffer), m_timeChangeBlock(timeChangeBlock),
+      m_eventLimit(eventLimitFor(eventCount))
 {
 }
 
@@ -104,11 +102,6 @@ int DownloadAuditWorker::firmwareVersion(const LockIdentityBlock& block)
     return lockFirmwareNumber(block.data());
 }
 
-void DownloadAuditWorker::stopWork()
-{
-    m_stop->store(true);
-}
-
 void DownloadAuditWorker::progress(int step)
 {
     emit setProgress(true);
@@ -116,49 +109,28 @@ void DownloadAuditWorker::progress(int step)
     emit SetText(tr("Downloading audit..."), false);
 }
 
-void DownloadAuditWorker::doWork()
+QString DownloadAuditWorker::doneText() const
 {
-    if (m_success)
-        *m_success = false;
-    const bool done = run();
-    if (done) {
-        if (m_success)
-            *m_success = true;
-        emit ErrorInformation(tr("Done"));
-    }
-    emit finished();
+    return tr("Done");
 }
 
-// The whole download; true when it ended with "Done". Every way out has closed the link and
-// emitted at most one message.
-bool DownloadAuditWorker::run()
+// The whole download, up to "Done" or the one message.
+LinkWorker::Outcome DownloadAuditWorker::run(UsbLink& link, LinkHandle& handle)
 {
     m_eventsFromLock = 0;
     m_stoppedAtArchive = false;
-    UsbLink link(nullptr, m_readMode);
-    KeypadExchange keypad(&link);
-    if (!keypad.openKeypadLink(m_deviceIndex)) {
-        emit ErrorCritical(keypadMessageText(KeypadMessage::UnableToOpen, context));
-        return false;
-    }
-
-    const auto fail = [&](const KeypadFailure& failure) {
-        keypad.close();
-        emit ErrorCritical(failure.text(context));
-        return false;
-    };
-    const auto stopCheck = [&] {
-        if (!stopped())
-            return false;
-        keypad.close();
-        return true;
+    KeypadExchange keypad(link, handle);
+    if (!keypad.openKeypadLink(m_deviceIndex))
+        return Outcome::failure(keypadMessageText(KeypadMessage::UnableToOpen, context));
+    const auto fail = [](const KeypadFailure& failure) {
+        return Outcome::failure(failure.text(context));
     };
 
     emit setProgress(false);
     emit SetText(tr("Please connect the PC to the keypad"), false);
     const KeypadContact contact = keypad.contactKeypad(KeypadExchange::WaitForKeypad, m_stop.get());
     if (contact.outcome == KeypadContact::Stopped)
-        return false;
+        return Outcome::stop();
     if (contact.outcome == KeypadContact::Failed)
         return fail(contact.failure);
     copyAnswerBytes(m_keypadInfoBlock->data(), int(m_keypadInfoBlock->size()), keypad.answer(),
@@ -197,8 +169,8 @@ bool DownloadAuditWorker::run()
             return fail(answer.failure);
         copyAnswerBytes(request.block, request.size, keypad.answer(), answer.length, request.first);
         progress(step++);
-        if (stopCheck())
-            return false;
+        if (stopped())
+            return Outcome::stop();
     }
 
     m_archiveNewest.clear();
@@ -245,58 +217,51 @@ bool DownloadAuditWorker::run()
         return true;
     };
 
-    // One event request and its classification; false (link closed) on a failure.
+    // One event request and its classification; the failure, if any, in failure.
     qint64 got = 0;
     RecordResult result;
+    KeypadFailure failure;
     const auto readEvent = [&](const quint8* request, int requestLength) {
         const LockAnswer answer =
             keypad.recordRequest(request, requestLength, Frame::eventAnswerLength);
-        if (!answer.ok())
-            return fail(answer.failure);
+        if (!answer.ok()) {
+            failure = answer.failure;
+            return false;
+        }
         got = answer.length;
         result = classifyRecordAnswer(keypad.answer(), got, Frame::eventAnswerLength);
-        if (result.kind != RecordResult::Record && result.kind != RecordResult::NoMoreRecords)
-            return fail(result.failure);
-        return true;
+        failure = result.failure;
+        return result.kind == RecordResult::Record || result.kind == RecordResult::NoMoreRecords;
     };
 
     int length = buildReadRecord(frame, int(sizeof frame), Frame::selectorFirstEvent, 0);
     if (!readEvent(frame, length))
-        return false;
-    if (result.kind == RecordResult::NoMoreRecords) {
-        keypad.close();
-        return true;
-    }
+        return fail(failure);
+    if (result.kind == RecordResult::NoMoreRecords)
+        return Outcome::success();
     storeEvent(got);
-    if (stored >= m_eventLimit) {
-        keypad.close();
-        return true;
-    }
+    if (stored >= m_eventLimit)
+        return Outcome::success();
     progress(4);
-    if (stopCheck())
-        return false;
+    if (stopped())
+        return Outcome::stop();
 
     length = buildNextEvent(frame, int(sizeof frame));
     for (int counter = 5;; ++counter) {
         if (!readEvent(frame, length))
-            return false;
-        if (result.kind == RecordResult::NoMoreRecords || !storeEvent(got)) {
-            keypad.close();
-            return true;
-        }
+            return fail(failure);
+        if (result.kind == RecordResult::NoMoreRecords || !storeEvent(got))
+            return Outcome::success();
         if (reachedArchive(stored)) {
             // The rest is in the archive: the bar ends as after the last event.
             m_stoppedAtArchive = true;
             progress(m_eventLimit + extraSteps);
-            keypad.close();
-            return true;
+            return Outcome::success();
         }
-        if (stored >= m_eventLimit) {
-            keypad.close();
-            return true;
-        }
+        if (stored >= m_eventLimit)
+            return Outcome::success();
         progress(counter);
-        if (stopCheck())
-            return false;
+        if (stopped())
+            return Outcome::stop();
     }
 }

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "LinkWorker.h"
 #include "RawBlocks.h"
-#include "StopFlag.h"
-#include "UsbLink.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -12,19 +11,18 @@
 #include <functional>
 
 // Downloads a lock's audit through the keypad into six raw blocks of the audit store.
-class DownloadAuditWorker : public QObject
+class DownloadAuditWorker : public LinkWorker
 {
     Q_OBJECT
 
 public:
-    // The buffers and the success flag must outlive the worker.
-    DownloadAuditWorker(int deviceIndex, KeypadInfoBlock* keypadInfoBlock,
+    // The bridge, the buffers and the success flag must outlive the worker.
+    DownloadAuditWorker(BridgeBackend& bridge, int deviceIndex, KeypadInfoBlock* keypadInfoBlock,
                         LockIdentityBlock* lockIdentityBlock, LockStatusBlock* lockStatusBlock,
                         LockConfigBlock* lockConfigBlock, EventRecordBuffer* eventRecordBuffer,
                         TimeChangeBlock* timeChangeBlock, int eventCount, bool* success,
                         UsbLink::ReadMode readMode = UsbLink::ReadMode::ReturnOnArrival);
 
-    StopFlag stopFlag() const { return m_stop; }
     int eventLimit() const { return m_eventLimit; }
 
     // 0, negative counts and counts above the buffer's capacity mean every event.
@@ -56,22 +54,14 @@ public:
     static int firmwareVersion(const LockIdentityBlock& lockIdentityBlock);
 
 signals:
-    void updateProgress(int progress);
-    void setProgress(bool set);
-    void finished();
-    void ErrorCritical(QString message);
-    void ErrorInformation(QString message);
-    void SetText(QString message, bool isError);
     // The number of events stored so far, after each one.
     void eventsReceived(int count);
 
-public slots:
-    void doWork();
-    void stopWork();
+protected:
+    Outcome run(UsbLink& link, LinkHandle& handle) override;
+    QString doneText() const override;
 
 private:
-    bool run();
-    bool stopped() const { return m_stop->load(); }
     void progress(int step);
     bool reachedArchive(int stored) const;
 
@@ -83,9 +73,6 @@ private:
     EventRecordBuffer* m_eventRecordBuffer;
     TimeChangeBlock* m_timeChangeBlock;
     int m_eventLimit;
-    bool* m_success;
-    UsbLink::ReadMode m_readMode;
-    StopFlag m_stop = makeStopFlag();
     ArchiveLookup m_archiveLookup;
     QVector<QByteArray> m_archiveNewest; // overlapRecords records, or empty
     int m_eventsFromLock = 0;

@@ -15,51 +15,29 @@ KeypadFailure failureOf(KeypadMessage message)
 }
 } // namespace
 
-UsersLogWorker::UsersLogWorker(int deviceIndex, UsersLogBuffer* usersLogBuffer, bool* success,
+UsersLogWorker::UsersLogWorker(BridgeBackend& bridge, int deviceIndex,
+                               UsersLogBuffer* usersLogBuffer, bool* success,
                                UsbLink::ReadMode readMode)
-    : m_deviceIndex(deviceIndex), m_usersLogBuffer(usersLogBuffer), m_success(success),
-      m_readMode(readMode)
+    : LinkWorker(bridge, readMode, success), m_deviceIndex(deviceIndex),
+      m_usersLogBuffer(usersLogBuffer)
 {
 }
 
-void UsersLogWorker::stopWork()
+LinkWorker::Outcome UsersLogWorker::run(UsbLink& link, LinkHandle& handle)
 {
-    m_stop->store(true);
-}
-
-void UsersLogWorker::doWork()
-{
-    if (m_success)
-        *m_success = false;
-
-    UsbLink link(nullptr, m_readMode);
-    KeypadExchange keypad(&link);
-    const auto fail = [&](const KeypadFailure& failure) {
-        keypad.close();
-        emit ErrorCritical(failure.text(context));
-        emit finished();
-    };
-    const auto stopCheck = [&] {
-        if (!stopped())
-            return false;
-        keypad.close();
-        emit finished();
-        return true;
+    KeypadExchange keypad(link, handle);
+    const auto fail = [](const KeypadFailure& failure) {
+        return Outcome::failure(failure.text(context));
     };
 
-    if (!keypad.openKeypadLink(m_deviceIndex)) {
-        emit ErrorCritical(keypadMessageText(KeypadMessage::UnableToOpen, context));
-        emit finished();
-        return;
-    }
-    if (stopCheck())
-        return;
+    if (!keypad.openKeypadLink(m_deviceIndex))
+        return fail(failureOf(KeypadMessage::UnableToOpen));
+    if (stopped())
+        return Outcome::stop();
 
     const KeypadContact contact = keypad.contactKeypad(KeypadExchange::OnePass, m_stop.get());
-    if (contact.outcome == KeypadContact::Stopped) {
-        emit finished();
-        return;
-    }
+    if (contact.outcome == KeypadContact::Stopped)
+        return Outcome::stop();
     if (contact.outcome == KeypadContact::Failed)
         return fail(contact.failure);
     emit setProgress(true);
@@ -75,8 +53,8 @@ void UsersLogWorker::doWork()
 
     emit setProgress(true);
     emit updateProgress(0);
-    if (stopCheck())
-        return;
+    if (stopped())
+        return Outcome::stop();
 
     for (int u = 0; u < UsersLog::entryCount; ++u) {
         length = buildGetUsersLogEntry(frame, int(sizeof frame), quint8(u));
@@ -95,12 +73,8 @@ void UsersLogWorker::doWork()
         }
         emit setProgress(true);
         emit updateProgress((200 + 100 * u) / UsersLog::entryCount);
-        if (stopCheck())
-            return;
+        if (stopped())
+            return Outcome::stop();
     }
-
-    if (m_success)
-        *m_success = true;
-    keypad.close();
-    emit finished();
+    return Outcome::success();
 }

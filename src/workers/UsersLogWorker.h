@@ -1,42 +1,25 @@
 #pragma once
 
+#include "LinkWorker.h"
 #include "RawBlocks.h"
-#include "StopFlag.h"
-#include "UsbLink.h"
-
-#include <QObject>
-#include <QString>
 
 // Downloads the lock's users log (104 records of 8 bytes) through the keypad.
-class UsersLogWorker : public QObject
+class UsersLogWorker : public LinkWorker
 {
     Q_OBJECT
 
 public:
-    // The buffer and the success flag must outlive the worker. readMode: the caller's
-    // "LinkWaitFullWindow" choice.
-    UsersLogWorker(int deviceIndex, UsersLogBuffer* usersLogBuffer, bool* success,
-                   UsbLink::ReadMode readMode = UsbLink::ReadMode::ReturnOnArrival);
+    // The bridge, the buffer and the success flag must outlive the worker. readMode: the
+    // caller's "LinkWaitFullWindow" choice.
+    UsersLogWorker(BridgeBackend& bridge, int deviceIndex, UsersLogBuffer* usersLogBuffer,
+                   bool* success, UsbLink::ReadMode readMode = UsbLink::ReadMode::ReturnOnArrival);
 
-    StopFlag stopFlag() const { return m_stop; }
-
-signals:
-    void updateProgress(int progress);
-    void setProgress(bool set);
-    void finished();
-    void ErrorCritical(QString message);
-    void ErrorInformation(QString message);
-
-public slots:
-    void doWork();
-    void stopWork();
+protected:
+    Outcome run(UsbLink& link, LinkHandle& handle) override;
+    // A success shows the table, no message.
+    QString doneText() const override { return QString(); }
 
 private:
-    bool stopped() const { return m_stop->load(); }
-
     int m_deviceIndex;
     UsersLogBuffer* m_usersLogBuffer;
-    bool* m_success;
-    UsbLink::ReadMode m_readMode;
-    StopFlag m_stop = makeStopFlag();
 };

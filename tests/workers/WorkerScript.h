@@ -89,6 +89,7 @@ struct HookedBridge : FakeBridge
     }
 };
 
+// The scripted bridge a test hands to the worker or dialog it drives.
 struct Script
 {
     HookedBridge bridge;
@@ -99,9 +100,7 @@ struct Script
         // Every setting at its default (the read mode of the link, the display formats), whatever
         // an earlier test program left in the same home.
         QFile::remove(settingsFilePath());
-        setDefaultBridgeBackend(&bridge);
     }
-    ~Script() { setDefaultBridgeBackend(nullptr); }
 
     void answer(const QByteArray& bytes) { bridge.answers.append({{5, bytes}}); }
     void silent() { bridge.answers.append(QList<FakeBridge::Burst>()); }

@@ -33,9 +33,9 @@ template <class Worker> void watch(Worker* worker, Run& run)
     QObject::connect(worker, &Worker::finished, [&run] { ++run.finished; });
 }
 
-std::unique_ptr<ReadDallasWorker> makeReader(Run& run, int blocks)
+std::unique_ptr<ReadDallasWorker> makeReader(Script& script, Run& run, int blocks)
 {
-    auto worker = std::make_unique<ReadDallasWorker>(&run.image, blocks);
+    auto worker = std::make_unique<ReadDallasWorker>(script.bridge, &run.image, blocks);
     watch(worker.get(), run);
     QObject::connect(worker.get(), &ReadDallasWorker::ErrorInformation,
                      [&run](const QString& m, bool done) {
@@ -45,9 +45,9 @@ std::unique_ptr<ReadDallasWorker> makeReader(Run& run, int blocks)
     return worker;
 }
 
-std::unique_ptr<WriteDallasWorker> makeWriter(Run& run, int blocks)
+std::unique_ptr<WriteDallasWorker> makeWriter(Script& script, Run& run, int blocks)
 {
-    auto worker = std::make_unique<WriteDallasWorker>(&run.image, blocks);
+    auto worker = std::make_unique<WriteDallasWorker>(script.bridge, &run.image, blocks);
     watch(worker.get(), run);
     QObject::connect(worker.get(), &WriteDallasWorker::ErrorInformation,
                      [&run](const QString& m) { run.information << m; });
@@ -134,7 +134,7 @@ void TestDallasWorkers::readWholeKey()
         script.answer(keyBlock(i));
 
     Run run;
-    auto worker = makeReader(run, 256);
+    auto worker = makeReader(script, run, 256);
     worker->doWork();
 
     QCOMPARE(run.critical, QStringList());
@@ -195,7 +195,7 @@ void TestDallasWorkers::readShortBlockAnswer()
     script.answer(keyBlock(2));
     Run run;
     run.image.fill(0xEE);
-    auto worker = makeReader(run, 3);
+    auto worker = makeReader(script, run, 3);
     worker->doWork();
 
     QCOMPARE(run.finished, 1);
@@ -237,7 +237,7 @@ void TestDallasWorkers::readBlockCounts()
     for (int i = 0; i < 300; ++i)
         script.answer(keyBlock(i));
     Run run;
-    auto worker = makeReader(run, requested);
+    auto worker = makeReader(script, run, requested);
     worker->doWork();
 
     QCOMPARE(run.critical, QStringList());
@@ -266,10 +266,10 @@ void TestDallasWorkers::presenceFailures()
             script.answer(answer);
         Run run;
         if (writer) {
-            auto worker = makeWriter(run, 256);
+            auto worker = makeWriter(script, run, 256);
             worker->doWork();
         } else {
-            auto worker = makeReader(run, 256);
+            auto worker = makeReader(script, run, 256);
             worker->doWork();
         }
         QCOMPARE(run.critical, QStringList{QStringLiteral("Communication error")});
@@ -290,7 +290,7 @@ void TestDallasWorkers::writeWholeKey()
     Run run;
     for (std::size_t b = 0; b < run.image.size(); ++b)
         run.image[b] = quint8(b * 13 + 1);
-    auto worker = makeWriter(run, 256);
+    auto worker = makeWriter(script, run, 256);
     worker->doWork();
 
     QCOMPARE(run.critical, QStringList());
@@ -333,7 +333,7 @@ void TestDallasWorkers::writeBadAcknowledge()
     else
         script.answer(answer);
     Run run;
-    auto worker = makeWriter(run, 256);
+    auto worker = makeWriter(script, run, 256);
     worker->doWork();
 
     QCOMPARE(run.critical, QStringList{QStringLiteral("Communication error")});
@@ -348,7 +348,7 @@ void TestDallasWorkers::stopWhileWaiting()
     for (int i = 0; i < 50; ++i)
         script.answer(noKey());
     Run run;
-    auto worker = makeReader(run, 256);
+    auto worker = makeReader(script, run, 256);
     script.bridge.onWrite = [&](int n) {
         if (n == 10)
             worker->stopWork();
@@ -369,7 +369,7 @@ void TestDallasWorkers::stopWhileTransferring()
     for (int i = 0; i < 256; ++i)
         script.answer(ack());
     Run run;
-    auto worker = makeWriter(run, 256);
+    auto worker = makeWriter(script, run, 256);
     script.bridge.onWrite = [&](int n) {
         if (n == 1 + 20) // while block 20 is being written
             worker->stopWork();

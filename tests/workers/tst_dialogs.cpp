@@ -117,7 +117,7 @@ void TestDialogs::progressWidgets()
         DownloadAuditDialog dialog(nullptr, 0, QStringLiteral("sim - 0"), &store->keypadInfoBlock,
                                    &store->lockIdentityBlock, &store->lockStatusBlock,
                                    &store->lockConfigBlock, &store->eventRecordBuffer,
-                                   &store->timeChangeBlock, 500);
+                                   &store->timeChangeBlock, 500, QString(), script.bridge);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Corvatex Audit"));
         QCOMPARE(dialog.size(), QSize(420, 160));
         auto* label = dialog.findChild<QLabel*>(QStringLiteral("labelWaitingDallas"));
@@ -144,7 +144,7 @@ void TestDialogs::progressSlots()
     DallasImageBuffer image{};
     Gate gate;
     gate.install(script.bridge, 0);
-    WriteDallasDialog dialog(nullptr, QString(), &image, 256);
+    WriteDallasDialog dialog(nullptr, QString(), &image, 256, script.bridge);
     auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
     auto* error = dialog.findChild<QLabel*>(QStringLiteral("labelError"));
     auto* label = dialog.findChild<QLabel*>(QStringLiteral("labelWaitingDallas"));
@@ -185,7 +185,7 @@ void TestDialogs::downloadAccepted()
     DownloadAuditDialog dialog(nullptr, 0, QString(), &store->keypadInfoBlock,
                                &store->lockIdentityBlock, &store->lockStatusBlock,
                                &store->lockConfigBlock, &store->eventRecordBuffer,
-                               &store->timeChangeBlock, 500);
+                               &store->timeChangeBlock, 500, QString(), script.bridge);
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     QVERIFY(dialog.succeeded());
     QCOMPARE(m_messages.size(), 1);
@@ -203,7 +203,7 @@ void TestDialogs::downloadFailureRejected()
     DownloadAuditDialog dialog(nullptr, 0, QString(), &store->keypadInfoBlock,
                                &store->lockIdentityBlock, &store->lockStatusBlock,
                                &store->lockConfigBlock, &store->eventRecordBuffer,
-                               &store->timeChangeBlock, 500);
+                               &store->timeChangeBlock, 500, QString(), script.bridge);
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().icon, QMessageBox::Critical);
@@ -226,7 +226,7 @@ void TestDialogs::cancelStopsWithoutMessage()
     DownloadAuditDialog dialog(nullptr, 0, QString(), &store->keypadInfoBlock,
                                &store->lockIdentityBlock, &store->lockStatusBlock,
                                &store->lockConfigBlock, &store->eventRecordBuffer,
-                               &store->timeChangeBlock, 500);
+                               &store->timeChangeBlock, 500, QString(), script.bridge);
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     QTRY_VERIFY(gate.reached);
@@ -257,7 +257,7 @@ void TestDialogs::closingWaitsForWorker()
     auto* dialog = new DownloadAuditDialog(nullptr, 0, QString(), &store->keypadInfoBlock,
                                            &store->lockIdentityBlock, &store->lockStatusBlock,
                                            &store->lockConfigBlock, &store->eventRecordBuffer,
-                                           &store->timeChangeBlock, 500);
+                                           &store->timeChangeBlock, 500, QString(), script.bridge);
     QSignalSpy finished(dialog, &QDialog::finished);
     dialog->open();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
@@ -291,7 +291,7 @@ void TestDialogs::messageBoxHoldsBackTheEnd()
     DownloadAuditDialog dialog(nullptr, 0, QString(), &store->keypadInfoBlock,
                                &store->lockIdentityBlock, &store->lockStatusBlock,
                                &store->lockConfigBlock, &store->eventRecordBuffer,
-                               &store->timeChangeBlock, 500);
+                               &store->timeChangeBlock, 500, QString(), script.bridge);
     bool visibleAfterFinish = false;
     // The box stays open until the worker's finished() has arrived behind it.
     m_onMessage = [&] {
@@ -357,7 +357,7 @@ void TestDialogs::usersLogFillsTable()
                               : QByteArray::fromHex("81 80 00"));
     }
     UsersLogBuffer buffer{};
-    UsersLogDialog dialog(nullptr, 0, QString(), &buffer);
+    UsersLogDialog dialog(nullptr, 0, QString(), &buffer, script.bridge);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Users log"));
     QCOMPARE(dialog.size(), QSize(538, 430));
     auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("tableWidget"));
@@ -382,7 +382,7 @@ void TestDialogs::usersLogNotSupported()
     script.answer(lockIdentityAnswer());
     script.answer(QByteArray::fromHex("81 16 8A"));
     UsersLogBuffer buffer{};
-    UsersLogDialog dialog(nullptr, 0, QString(), &buffer);
+    UsersLogDialog dialog(nullptr, 0, QString(), &buffer, script.bridge);
     dialog.open();
     QTRY_COMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().icon, QMessageBox::Critical);
@@ -402,7 +402,7 @@ void TestDialogs::usersLogExitClosesAtOnce()
     Gate gate;
     gate.install(script.bridge, 12);
     UsersLogBuffer buffer{};
-    auto* dialog = new UsersLogDialog(nullptr, 0, QString(), &buffer);
+    auto* dialog = new UsersLogDialog(nullptr, 0, QString(), &buffer, script.bridge);
     QSignalSpy finished(dialog, &QDialog::finished);
     dialog->open();
     QTRY_VERIFY(gate.reached);
@@ -430,7 +430,7 @@ void TestDialogs::readDallasSetsDoneFlag()
         script.answer(keyBlock(i));
     DallasImageBuffer image{};
     bool done = false;
-    ReadDallasDialog dialog(nullptr, QString(), &image, 256, &done);
+    ReadDallasDialog dialog(nullptr, QString(), &image, 256, &done, script.bridge);
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     QVERIFY(finished.wait());
@@ -447,7 +447,7 @@ void TestDialogs::writeDallasShowsNoDone()
     for (int i = 0; i < 256; ++i)
         script.answer(QByteArray::fromHex("03 05 00"));
     DallasImageBuffer image{};
-    WriteDallasDialog dialog(nullptr, QString(), &image, 256);
+    WriteDallasDialog dialog(nullptr, QString(), &image, 256, script.bridge);
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     QVERIFY(finished.wait());

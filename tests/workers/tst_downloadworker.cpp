@@ -23,12 +23,12 @@ struct Run
     int finished = 0;
 };
 
-std::unique_ptr<DownloadAuditWorker> makeWorker(Run& run, int eventCount)
+std::unique_ptr<DownloadAuditWorker> makeWorker(Script& script, Run& run, int eventCount)
 {
     auto& s = *run.store;
     auto worker = std::make_unique<DownloadAuditWorker>(
-        0, &s.keypadInfoBlock, &s.lockIdentityBlock, &s.lockStatusBlock, &s.lockConfigBlock,
-        &s.eventRecordBuffer, &s.timeChangeBlock, eventCount, &run.success);
+        script.bridge, 0, &s.keypadInfoBlock, &s.lockIdentityBlock, &s.lockStatusBlock,
+        &s.lockConfigBlock, &s.eventRecordBuffer, &s.timeChangeBlock, eventCount, &run.success);
     QObject::connect(worker.get(), &DownloadAuditWorker::ErrorCritical,
                      [&run](const QString& m) { run.critical << m; });
     QObject::connect(worker.get(), &DownloadAuditWorker::ErrorInformation,
@@ -158,7 +158,7 @@ void TestDownloadWorker::completeDownload()
 
     Run run;
     run.store->eventRecordBuffer.fill(0xCC);
-    auto worker = makeWorker(run, count);
+    auto worker = makeWorker(script, run, count);
     worker->doWork();
 
     QCOMPARE(run.critical, QStringList());
@@ -249,7 +249,7 @@ void TestDownloadWorker::failures()
             script.answer(a);
     }
     Run run;
-    auto worker = makeWorker(run, 500);
+    auto worker = makeWorker(script, run, 500);
     worker->doWork();
 
     QCOMPARE(run.success, success);
@@ -274,7 +274,7 @@ void TestDownloadWorker::firmware104SkipsTimeChanges()
     script.answer(noMoreRecords());
     Run run;
     run.store->timeChangeBlock.fill(0xCC);
-    auto worker = makeWorker(run, 500);
+    auto worker = makeWorker(script, run, 500);
     worker->doWork();
 
     QVERIFY(run.success);
@@ -329,7 +329,7 @@ void TestDownloadWorker::shortAnswerIsAskedOnceMore()
         script.answer(a);
     Run run;
     run.store->eventRecordBuffer.fill(0xCC);
-    auto worker = makeWorker(run, 500);
+    auto worker = makeWorker(script, run, 500);
     worker->doWork();
 
     QCOMPARE(run.finished, 1);
@@ -363,7 +363,7 @@ void TestDownloadWorker::progressSteps()
         script.answer(eventAnswer(n));
     script.answer(noMoreRecords());
     Run run;
-    auto worker = makeWorker(run, 500);
+    auto worker = makeWorker(script, run, 500);
     worker->doWork();
 
     QVERIFY(run.success);
@@ -382,7 +382,7 @@ void TestDownloadWorker::stopDuringKeypadWait()
 {
     Script script; // the keypad never answers
     Run run;
-    auto worker = makeWorker(run, 500);
+    auto worker = makeWorker(script, run, 500);
     // Cancel after three silent passes of two requests each.
     script.bridge.onWrite = [&](int n) {
         if (n == 5)
@@ -409,7 +409,7 @@ void TestDownloadWorker::stopDuringEvents()
         script.answer(eventAnswer(n));
     script.answer(noMoreRecords());
     Run run;
-    auto worker = makeWorker(run, 500);
+    auto worker = makeWorker(script, run, 500);
     // Stop once the third event has been stored (progress steps 1 to 4, then 5 and 6).
     QObject::connect(worker.get(), &DownloadAuditWorker::updateProgress, [&] {
         if (run.progress.size() == 6)
@@ -468,7 +468,7 @@ void TestDownloadWorker::repeatDownload()
     QStringList asked;
     Run run;
     run.store->eventRecordBuffer.fill(0xCC);
-    auto worker = makeWorker(run, count);
+    auto worker = makeWorker(script, run, count);
     worker->setArchiveLookup([&](const QString& serial) {
         asked << serial;
         return archive;

@@ -20,9 +20,9 @@ struct Run
     int finished = 0;
 };
 
-std::unique_ptr<UsersLogWorker> makeWorker(Run& run)
+std::unique_ptr<UsersLogWorker> makeWorker(Script& script, Run& run)
 {
-    auto worker = std::make_unique<UsersLogWorker>(0, &run.buffer, &run.success);
+    auto worker = std::make_unique<UsersLogWorker>(script.bridge, 0, &run.buffer, &run.success);
     QObject::connect(worker.get(), &UsersLogWorker::ErrorCritical,
                      [&run](const QString& m) { run.critical << m; });
     QObject::connect(worker.get(), &UsersLogWorker::ErrorInformation,
@@ -79,7 +79,7 @@ void TestUsersLogWorker::completeLog()
         script.answer(u < 4 || u % 2 ? emptyEntry() : entryAnswer(u));
 
     Run run;
-    auto worker = makeWorker(run);
+    auto worker = makeWorker(script, run);
     worker->doWork();
 
     QCOMPARE(run.critical, QStringList());
@@ -114,7 +114,7 @@ void TestUsersLogWorker::shortIdentityAnswer()
     for (int u = 0; u < 104; ++u)
         script.answer(emptyEntry());
     Run run;
-    auto worker = makeWorker(run);
+    auto worker = makeWorker(script, run);
     worker->doWork();
 
     QVERIFY(run.success);
@@ -173,7 +173,7 @@ void TestUsersLogWorker::failures()
     }
     Run run;
     run.success = true;
-    auto worker = makeWorker(run);
+    auto worker = makeWorker(script, run);
     worker->doWork();
 
     QCOMPARE(run.critical, QStringList{message});
@@ -192,7 +192,7 @@ void TestUsersLogWorker::stopDuringEntries()
     for (int u = 0; u < 104; ++u)
         script.answer(entryAnswer(u));
     Run run;
-    auto worker = makeWorker(run);
+    auto worker = makeWorker(script, run);
     QObject::connect(worker.get(), &UsersLogWorker::updateProgress, [&] {
         if (run.progress.size() == 11) // user 9 stored
             worker->stopWork();

@@ -1,0 +1,31 @@
+#include "LinkWorker.h"
+
+LinkWorker::LinkWorker(BridgeBackend& bridge, UsbLink::ReadMode readMode, bool* success)
+    : m_bridge(&bridge), m_readMode(readMode), m_success(success)
+{
+}
+
+void LinkWorker::stopWork()
+{
+    m_stop->store(true);
+}
+
+void LinkWorker::doWork()
+{
+    if (m_success)
+        *m_success = false;
+    UsbLink link(m_bridge, m_readMode);
+    LinkHandle handle = 0;
+    const Outcome outcome = run(link, handle);
+    link.closeLink(handle);
+    if (outcome.kind == Outcome::Succeeded) {
+        if (m_success)
+            *m_success = true;
+        const QString done = doneText();
+        if (!done.isEmpty())
+            emit ErrorInformation(done, true);
+    } else if (outcome.kind == Outcome::Failed) {
+        emit ErrorCritical(outcome.message);
+    }
+    emit finished();
+}
