@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "Archive.h"
+#include "AuditDecoding.h"
 #include "AuditFile.h"
 #include "AuditTime.h"
 #include "DallasImage.h"
@@ -311,10 +312,9 @@ void MainWindow::setUpTables()
         if (audit->auditFromLock) {
             showLockAudit();
         } else {
+            // Shown whatever the image reports: after a data error the store is empty.
             parseDallasImage();
             fillInformationPanel();
-            mergeEvents();
-            applyAuditType();
             fillEventsTable();
         }
     }
@@ -449,7 +449,7 @@ void MainWindow::fillEventsTable()
 
 bool MainWindow::parseDallasImage()
 {
-    const DallasParseResult result = ::parseDallasImage(*audit);
+    const DallasParseResult result = decodeKeyAudit(*audit, DisplaySettings::read().auditType);
     for (const DallasMessage& message : result.messages) {
         if (message.critical)
             MessageBox::critical(nullptr, message.text);
@@ -465,11 +465,8 @@ bool MainWindow::parseDallasImage()
 
 void MainWindow::showLockAudit()
 {
-    decodeLockRecords();
-    decodeLockInfo();
+    decodeLockAudit(*audit, DisplaySettings::read().auditType);
     fillInformationPanel();
-    mergeEvents();
-    applyAuditType();
     fillEventsTable();
 }
 
@@ -478,8 +475,6 @@ void MainWindow::showKeyAudit()
     if (!parseDallasImage())
         return;
     fillInformationPanel();
-    mergeEvents();
-    applyAuditType();
     fillEventsTable();
 }
 
