@@ -2,6 +2,7 @@
 
 #include "Archive.h"
 #include "ArchiveWindow.h"
+#include "AuditDecoding.h"
 #include "AuditFile.h"
 #include "AuditTime.h"
 #include "DallasImage.h"
@@ -312,10 +313,9 @@ void MainWindow::setUpTables()
         if (audit->auditFromLock) {
             showLockAudit();
         } else {
+            // Shown whatever the image reports: after a data error the store is empty.
             parseDallasImage();
             fillInformationPanel();
-            mergeEvents();
-            applyAuditType();
             fillEventsTable();
         }
     }
@@ -450,7 +450,7 @@ void MainWindow::fillEventsTable()
 
 bool MainWindow::parseDallasImage()
 {
-    const DallasParseResult result = ::parseDallasImage(*audit);
+    const DallasParseResult result = decodeKeyAudit(*audit, DisplaySettings::read().auditType);
     for (const DallasMessage& message : result.messages) {
         if (message.critical)
             MessageBox::critical(nullptr, message.text);
@@ -466,11 +466,8 @@ bool MainWindow::parseDallasImage()
 
 void MainWindow::showLockAudit()
 {
-    decodeLockRecords();
-    decodeLockInfo();
+    decodeLockAudit(*audit, DisplaySettings::read().auditType);
     fillInformationPanel();
-    mergeEvents();
-    applyAuditType();
     fillEventsTable();
 }
 
@@ -479,8 +476,6 @@ void MainWindow::showKeyAudit()
     if (!parseDallasImage())
         return;
     fillInformationPanel();
-    mergeEvents();
-    applyAuditType();
     fillEventsTable();
 }
 

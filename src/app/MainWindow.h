@@ -42,14 +42,16 @@ public:
     // blocks, and the filter bar.
     void setUpTables();
 
-    // The steps of the decode sequence, in the order they run.
+    // The steps of the decode sequence, in the order they run; showLockAudit and showKeyAudit
+    // run the store's steps through the one entry point (AuditDecoding.h) and fill the views.
     void decodeLockRecords();
     void decodeLockInfo();
     void fillInformationPanel();
     void mergeEvents();
     void applyAuditType();
     void fillEventsTable();
-    // Checks and decodes dallasImage, showing its messages; false after a data error.
+    // Checks and decodes dallasImage (then merge and audit type), showing its messages; false
+    // after a data error.
     bool parseDallasImage();
     // The whole sequence for lock data, and for key data.
     void showLockAudit();

@@ -1,17 +1,13 @@
 #include "EventDecoding.h"
 
 #include "AuditTime.h"
+#include "TranslationFiles.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 
 namespace {
-
-QString trMain(const char* source)
-{
-    return QCoreApplication::translate("MainWindow", source);
-}
 
 const char* eventNameSource(int code, int user)
 {

@@ -75,34 +75,28 @@ ArchiveCommand::ArchiveCommand()
                               QStringLiteral("[SERIAL | FILE.caud...]")};
 }
 
-int ArchiveCommand::execute(const QStringList& arguments)
+int ArchiveCommand::perform(const QCommandLineParser& parser)
 {
-    int exitCode = Success;
-    const auto parser = parse(arguments, exitCode);
-    if (!parser)
-        return exitCode;
-    if (!CliLanguage::apply(*parser, options))
-        return UsageError;
-    const QStringList positional = parser->positionalArguments();
+    const QStringList positional = parser.positionalArguments();
     const QString action = positional.first();
     const QStringList rest = positional.mid(1);
     const bool known = (action == QLatin1String("locks") && rest.isEmpty()) ||
                        (action == QLatin1String("events") && rest.size() == 1) ||
                        (action == QLatin1String("import") && !rest.isEmpty());
     if (!known) {
-        errorStream() << helpText(*parser);
+        errorStream() << helpText(parser);
         return UsageError;
     }
 
-    Archive archive(parser->value(archiveOption));
+    Archive archive(parser.value(archiveOption));
     if (!archive.isOpen()) {
         errorStream() << archive.errorString() << '\n';
         return ArchiveFailure;
     }
     if (action == QLatin1String("locks"))
-        return listLocks(archive, *parser);
+        return listLocks(archive, parser);
     if (action == QLatin1String("events"))
-        return listEvents(archive, *parser);
+        return listEvents(archive, parser);
     return importFiles(archive, rest);
 }
 

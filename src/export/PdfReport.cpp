@@ -2,6 +2,7 @@
 
 #include "ExportFile.h"
 #include "TextPrinter.h"
+#include "TranslationFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,11 +12,6 @@ namespace {
 
 const char tableStyle[] =
     "width: 100%; padding: 50px; font-family: Tahoma,Arial,Calibri; font-size: 8pt;";
-
-QString trMain(const char* text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
 
 QString esc(const QString& text)
 {

@@ -11,6 +11,7 @@
 #include "SelectLockDialog.h"
 #include "Settings.h"
 #include "SettingsDialog.h"
+#include "TestHome.h"
 
 #include <QAction>
 #include <QApplication>
@@ -169,17 +170,15 @@ private:
     QString saveFixture(const AuditStore& store, const QString& name);
     void openFile(MainWindow& window, const QString& fileName);
 
-    QTemporaryDir m_home;
+    TestHome m_home;
     QTemporaryDir m_noTranslations;
 };
 
 void TestMainWindow::initTestCase()
 {
     // A home of our own, so that no other test program shares the settings file.
-    QVERIFY(m_home.isValid());
-    qputenv("HOME", m_home.path().toLocal8Bit());
+    QVERIFY(m_home.enter());
     qunsetenv("CORVATEX_PORTS");
-    QStandardPaths::setTestModeEnabled(true);
     MainWindow::setTranslationsDir(m_noTranslations.path());
 }
 
