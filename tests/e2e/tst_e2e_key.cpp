@@ -132,7 +132,8 @@ void TestE2eKey::createThenReadEmpty()
     QProcess write;
     write.start(cli, {QStringLiteral("write-key"), QStringLiteral("--yes")});
     QVERIFY(write.waitForFinished(60000));
-    QCOMPARE(write.exitCode(), 0);
+    QVERIFY2(write.exitCode() == 0,
+             write.readAllStandardError().constData() + sim.log().right(600));
     QFile writtenByTool(dump);
     QVERIFY(writtenByTool.open(QIODevice::ReadOnly));
     QCOMPARE(writtenByTool.readAll(),
