@@ -28,14 +28,6 @@ namespace {
 constexpr int fullAudit = 5666;
 constexpr int rounds = 5;
 
-QString tokens(int newest, int oldest)
-{
-    QStringList list;
-    for (int n = newest; n >= oldest; --n)
-        list << QString::number(n);
-    return list.join(QLatin1Char(' '));
-}
-
 void table(const char* figure, double value, double floor, const char* goal)
 {
     std::printf("%-58s %9.1f ms   floor %9.1f ms   ratio %.2f\n", figure, value, floor,

@@ -9,77 +9,15 @@
 //
 //   bench_cli_download [--events N] [--full-window-events M]
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
+#include "DownloadBench.h"
 
-#include <cmath>
+#include <QCoreApplication>
+
 #include <cstdio>
 
 namespace {
 
-constexpr double byteMs = 10.0 * 1000.0 / 4800.0;
-constexpr double keypadLatencyMs = 15.0;
-constexpr double lockLatencyMs = 15.0 + 25.0;
-constexpr double silenceMs = 40.0;
-constexpr double firstWindowMs = 800.0;
-constexpr int readChunk = 128;
-
-struct Floor
-{
-    int exchanges = 0;
-    int unanswered = 0;
-    double defaultMs = 0;
-    double fullWindowMs = 0;
-};
-
-int byteCount(const QByteArray& hex)
-{
-    return hex.trimmed().isEmpty() ? 0 : hex.trimmed().count(' ') + 1;
-}
-
-// From the simulator's log: every REQ followed by its ANS (or NOANS).
-Floor floorFromLog(const QByteArray& log)
-{
-    Floor floor;
-    int request = -1;
-    double latency = 0;
-    for (const QByteArray& line : log.split('\n')) {
-        const QList<QByteArray> parts = line.trimmed().split(' ');
-        if (parts.size() < 2)
-            continue;
-        const QByteArray tag = parts.at(1);
-        const QByteArray hex = line.mid(line.indexOf(tag) + tag.size());
-        if (tag == "REQ") {
-            request = byteCount(hex);
-            latency = parts.size() > 2 && parts.at(2) == "7E" ? keypadLatencyMs : lockLatencyMs;
-        } else if (tag == "ANS" && request > 0) {
-            const int answer = byteCount(hex);
-            const double arrival = (request + answer) * byteMs + latency;
-            floor.defaultMs += arrival + silenceMs;
-            if (answer < readChunk) {
-                floor.fullWindowMs += firstWindowMs + silenceMs;
-            } else {
-                const double rest = (answer - readChunk) * byteMs;
-                const double chunkAt = (request + readChunk) * byteMs + latency;
-                floor.fullWindowMs += chunkAt + (std::ceil(rest / silenceMs) + 1) * silenceMs;
-            }
-            ++floor.exchanges;
-            request = -1;
-        } else if (tag == "NOANS" && request > 0) {
-            floor.defaultMs += firstWindowMs;
-            floor.fullWindowMs += firstWindowMs;
-            ++floor.unanswered;
-            request = -1;
-        }
-    }
-    return floor;
-}
+using namespace DownloadBench;
 
 struct Run
 {
@@ -92,56 +30,21 @@ struct Run
 Run download(const QString& cli, const QString& devsim, int events, bool fullWindow)
 {
     Run run;
-    QTemporaryDir dir;
-    const QString link = dir.filePath(QStringLiteral("keypad"));
-    const QString log = dir.filePath(QStringLiteral("keypad.log"));
-    QProcess sim;
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(devsim,
-              {QStringLiteral("keypad"), QStringLiteral("--link"), link, QStringLiteral("--log"),
-               log, QStringLiteral("--events"), QString::number(events + 100)});
-    QDeadlineTimer deadline(10000);
-    QByteArray out;
-    while (!out.contains('\n') && !deadline.hasExpired() && sim.state() != QProcess::NotRunning) {
-        sim.waitForReadyRead(100);
-        out += sim.readAllStandardOutput();
-    }
-    if (!out.startsWith("READY ")) {
-        std::fprintf(stderr, "the simulator did not start\n");
+    Simulator sim;
+    if (!sim.start(devsim, {QStringLiteral("--events"), QString::number(events + 100)}))
         return run;
-    }
-
     // Settings of their own: the default read mode, or every window waited out.
-    const QString data = dir.filePath(QStringLiteral("data"));
-    QDir().mkpath(data + QStringLiteral("/Quellmark/CorvatexAudit"));
-    QFile settings(data + QStringLiteral("/Quellmark/CorvatexAudit/Settings.ini"));
-    if (!settings.open(QIODevice::WriteOnly))
+    const ToolRun tool = runTool(
+        cli, sim.folder(),
+        fullWindow ? QByteArray("[General]\nLinkWaitFullWindow=1\n") : QByteArray("[General]\n"),
+        {QStringLiteral("download"), QStringLiteral("--port"), sim.link(),
+         QStringLiteral("--events"), QString::number(events), QStringLiteral("--full"),
+         QStringLiteral("--archive"), sim.folder() + QStringLiteral("/archive.sqlite"),
+         QStringLiteral("-o"), sim.folder() + QStringLiteral("/out.caud")});
+    if (!tool.ok)
         return run;
-    settings.write(fullWindow ? "[General]\nLinkWaitFullWindow=1\n" : "[General]\n");
-    settings.close();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), data);
-    env.insert(QStringLiteral("CORVATEX_PORTS"), link);
-
-    QProcess tool;
-    tool.setProcessEnvironment(env);
-    QElapsedTimer timer;
-    timer.start();
-    tool.start(cli, {QStringLiteral("download"), QStringLiteral("--port"), link,
-                     QStringLiteral("--events"), QString::number(events), QStringLiteral("-o"),
-                     dir.filePath(QStringLiteral("out.caud"))});
-    const bool finished = tool.waitForFinished(-1);
-    run.measuredMs = timer.nsecsElapsed() / 1e6;
-    sim.terminate();
-    sim.waitForFinished(5000);
-    if (!finished || tool.exitCode() != 0) {
-        std::fprintf(stderr, "the download failed: %s\n", tool.readAllStandardError().constData());
-        return run;
-    }
-    QFile logFile(log);
-    if (!logFile.open(QIODevice::ReadOnly))
-        return run;
-    run.floor = floorFromLog(logFile.readAll());
+    run.measuredMs = tool.ms;
+    run.floor = floorFromLog(sim.log());
     run.events = events;
     run.ok = run.floor.exchanges > 0;
     return run;

@@ -5,15 +5,17 @@
 #   bench/run.sh [--events N] [--full-window-events M]     (download: 500 and 40 events)
 #   BENCH_BUILD_DIR=/elsewhere bench/run.sh                (default: build/bench)
 #
-# The downloads run at the line's real pacing: about a minute for 500 events, and 0.84 s per
-# exchange with LinkWaitFullWindow=1.
+# The downloads run at the line's real pacing: about a minute for 500 events, 0.84 s per
+# exchange with LinkWaitFullWindow=1, and about twelve minutes for the full download of 5600
+# events that the repeat download is compared with.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 build="${BENCH_BUILD_DIR:-build/bench}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCORVATEX_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" \
-    --target bench_cli_download bench_mainwindow bench_workbook bench_pdfreport bench_archive >/dev/null
+    --target bench_cli_download bench_mainwindow bench_workbook bench_pdfreport bench_archive \
+    bench_repeat_download bench_archivewindow >/dev/null
 
 bin="$build/bin"
 log="$(mktemp)"
@@ -27,7 +29,9 @@ QT_QPA_PLATFORM=offscreen run bench_mainwindow
 QT_QPA_PLATFORM=offscreen run bench_pdfreport
 run bench_workbook
 run bench_archive
+QT_QPA_PLATFORM=offscreen run bench_archivewindow
 run bench_cli_download "$@"
+run bench_repeat_download
 
 cpu="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 echo

@@ -60,7 +60,7 @@ int FuzzBridge::setTimeouts(int readMs, int writeMs)
         m_fault = -1;
         return IoError;
     }
-    m_readUs = qint64(readMs) * 1000;
+    m_line.setReadTimeoutMs(readMs);
     return Success;
 }
 
@@ -87,11 +87,8 @@ int FuzzBridge::flush(quint32 handle, bool transmit, bool receive)
         m_fault = -1;
         return IoError;
     }
-    if (receive) {
-        m_rx.erase(std::remove_if(m_rx.begin(), m_rx.end(),
-                                  [this](const Byte& b) { return b.atUs <= m_nowUs; }),
-                   m_rx.end());
-    }
+    if (receive)
+        m_line.dropArrived();
     return Success;
 }
 
@@ -109,14 +106,6 @@ int FuzzBridge::takeByte()
     return m_data[m_pos++];
 }
 
-void FuzzBridge::schedule(qint64 atUs, const QByteArray& bytes)
-{
-    for (char c : bytes)
-        m_rx.append({atUs, quint8(c)});
-    std::stable_sort(m_rx.begin(), m_rx.end(),
-                     [](const Byte& a, const Byte& b) { return a.atUs < b.atUs; });
-}
-
 int FuzzBridge::write(quint32 handle, const quint8* data, int length, int& bytesWritten)
 {
     bytesWritten = 0;
@@ -127,7 +116,7 @@ int FuzzBridge::write(quint32 handle, const quint8* data, int length, int& bytes
         return handle != m_openHandle ? InvalidHandle : IoError;
     }
     // Time on the wire of the request at 4800 baud, roughly.
-    m_nowUs += qint64(length) * 2000;
+    m_line.nowUs += qint64(length) * 2000;
 
     const int control = takeByte();
     if (control < 0) {
@@ -141,11 +130,11 @@ int FuzzBridge::write(quint32 handle, const quint8* data, int length, int& bytes
             return IoError;
         bytesWritten = m_fault == ShortWrite ? length - 1 : length;
         if (m_fault == Late)
-            schedule(m_nowUs + lateMs * 1000, QByteArray::fromHex("7E0000"));
+            m_line.schedule(m_line.nowUs + lateMs * 1000, QByteArray::fromHex("7E0000"));
         return Success;
     }
 
-    const qint64 startUs = m_nowUs + qint64(control & 0x3F) * delayStepMs * 1000;
+    const qint64 startUs = m_line.nowUs + qint64(control & 0x3F) * delayStepMs * 1000;
     int gapMs = -1;
     if (control & splitBit)
         gapMs = std::max(0, takeByte());
@@ -158,11 +147,11 @@ int FuzzBridge::write(quint32 handle, const quint8* data, int length, int& bytes
     m_pos += n;
 
     if (gapMs < 0) {
-        schedule(startUs, bytes);
+        m_line.schedule(startUs, bytes);
     } else {
         const int split = bytes.size() / 2;
-        schedule(startUs, bytes.left(split));
-        schedule(startUs + qint64(gapMs) * 1000, bytes.mid(split));
+        m_line.schedule(startUs, bytes.left(split));
+        m_line.schedule(startUs + qint64(gapMs) * 1000, bytes.mid(split));
     }
     bytesWritten = length;
     return Success;
@@ -178,23 +167,5 @@ int FuzzBridge::read(quint32 handle, quint8* buffer, int maxBytes, int& bytesRet
         m_fault = -1;
         return IoError;
     }
-    const qint64 deadline = m_nowUs + m_readUs;
-    if (returnEarly) {
-        if (m_rx.isEmpty() || m_rx.first().atUs >= deadline) {
-            m_nowUs = deadline;
-            return ReadTimedOut;
-        }
-        m_nowUs = std::max(m_nowUs, m_rx.first().atUs);
-        while (!m_rx.isEmpty() && m_rx.first().atUs <= m_nowUs && bytesReturned < maxBytes)
-            buffer[bytesReturned++] = m_rx.takeFirst().value;
-        return Success;
-    }
-    while (!m_rx.isEmpty() && m_rx.first().atUs < deadline && bytesReturned < maxBytes) {
-        m_nowUs = std::max(m_nowUs, m_rx.first().atUs);
-        buffer[bytesReturned++] = m_rx.takeFirst().value;
-    }
-    if (bytesReturned == maxBytes)
-        return Success;
-    m_nowUs = deadline;
-    return ReadTimedOut;
+    return m_line.read(buffer, maxBytes, bytesReturned, returnEarly);
 }

@@ -16,6 +16,7 @@
 // would press Cancel).
 
 #include "BridgeBackend.h"
+#include "VirtualLine.h"
 
 #include <QByteArray>
 #include <QList>
@@ -65,22 +66,14 @@ public:
     int setFlowControl(quint32 handle, bool dtrActive) override;
 
 private:
-    struct Byte
-    {
-        qint64 atUs;
-        quint8 value;
-    };
     int takeByte();
     void reportExhausted();
-    void schedule(qint64 atUs, const QByteArray& bytes);
 
     const std::uint8_t* m_data;
     std::size_t m_size;
     std::size_t m_pos = 0;
 
-    qint64 m_nowUs = 0;
-    qint64 m_readUs = 0;
-    QList<Byte> m_rx;
+    VirtualLine m_line;
     int m_fault = -1; // the fault of the exchange in progress
     quint32 m_openHandle = 0;
 };

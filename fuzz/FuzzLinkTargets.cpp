@@ -1,6 +1,7 @@
 #include "FuzzBridge.h"
 #include "FuzzTargets.h"
 
+#include "AuditDecoding.h"
 #include "AuditFile.h"
 #include "DallasImage.h"
 #include "DownloadAuditWorker.h"
@@ -188,10 +189,7 @@ int downloadAudit(FuzzBridge& bridge, quint8 parameter, quint8 display)
         return 0;
     fuzzCheck(run.information == 1 && run.critical == 0, "a download ends with Done");
     store->auditFromLock = true;
-    decodeLockRecords(*store);
-    decodeLockInfo(*store);
-    mergeEvents(*store);
-    applyAuditType(*store, display & 1);
+    decodeLockAudit(*store, display & 1);
     fuzzCheck(store->lockEvents.size() <= int(AuditStore::maxEventRecords) + 8,
               "no more events than the buffer holds");
     for (const AuditEvent& event : qAsConst(store->displayedEvents))
@@ -248,11 +246,8 @@ int readDallas(FuzzBridge& bridge, quint8 parameter, quint8 display)
     if (!done)
         return 0;
     store->auditFromLock = false;
-    const DallasParseResult result = parseDallasImage(*store);
-    if (!result.ok)
+    if (!decodeKeyAudit(*store, display & 1).ok)
         return 0;
-    mergeEvents(*store);
-    applyAuditType(*store, display & 1);
     for (const AuditEvent& event : qAsConst(store->displayedEvents))
         eventRowTexts(event, (display >> 1) & 1, (display >> 2) & 1);
     informationPanelFields(*store, 0, 0);

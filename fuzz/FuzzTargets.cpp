@@ -1,5 +1,6 @@
 #include "FuzzTargets.h"
 
+#include "AuditDecoding.h"
 #include "AuditFile.h"
 #include "AuditStore.h"
 #include "DallasImage.h"
@@ -108,10 +109,9 @@ Display displayFrom(quint8 b)
 bool showAudit(AuditStore& store, const Display& display)
 {
     if (store.auditFromLock) {
-        decodeLockRecords(store);
-        decodeLockInfo(store);
+        decodeLockAudit(store, display.auditType);
     } else {
-        const DallasParseResult result = parseDallasImage(store);
+        const DallasParseResult result = decodeKeyAudit(store, display.auditType);
         for (const DallasMessage& message : result.messages)
             fuzzCheck(!message.text.isEmpty(), "every key message has a text");
         fuzzCheck(result.badPages >= 0 && result.badPages <= DallasImage::pageCount,
@@ -124,8 +124,6 @@ bool showAudit(AuditStore& store, const Display& display)
             return false;
         }
     }
-    mergeEvents(store);
-    applyAuditType(store, display.auditType);
     fuzzCheck(std::size_t(store.displayedEvents.size()) <=
                   AuditStore::maxEventRecords + AuditStore::dallasImageSize,
               "event count bounded by what the blocks hold");

@@ -86,29 +86,6 @@
         <source>Lock %1 is not in the archive.</source>
         <translation>La cerradura %1 no está en el archivo.</translation>
     </message>
-</context>
-<context>
-    <name>Cli</name>
-    <message>
-        <source>Cannot read file: %1</source>
-        <translation>No se puede leer el archivo: %1</translation>
-    </message>
-    <message>
-        <source>DST mark</source>
-        <translation>Marca de horario de verano</translation>
-    </message>
-    <message>
-        <source>yes</source>
-        <translation>sí</translation>
-    </message>
-    <message>
-        <source>Downloading users log...</source>
-        <translation>Descargando el registro de usuarios...</translation>
-    </message>
-    <message>
-        <source>Cancelled</source>
-        <translation>Cancelado</translation>
-    </message>
     <message>
         <source>Serial number</source>
         <translation>Número de serie</translation>
@@ -140,6 +117,64 @@
     <message>
         <source>Events missing between these dates</source>
         <translation>Faltan eventos entre estas fechas</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveWindow</name>
+    <message>
+        <source>Archive</source>
+        <translation>Archivo</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>Desde:</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>Hasta:</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Period:</source>
+        <translation>Período:</translation>
+    </message>
+    <message>
+        <source>Openings</source>
+        <translation>Aperturas</translation>
+    </message>
+    <message>
+        <source>Alarms</source>
+        <translation>Alarmas</translation>
+    </message>
+    <message>
+        <source>Other events</source>
+        <translation>Otros eventos</translation>
+    </message>
+</context>
+<context>
+    <name>Cli</name>
+    <message>
+        <source>Cannot read file: %1</source>
+        <translation>No se puede leer el archivo: %1</translation>
+    </message>
+    <message>
+        <source>DST mark</source>
+        <translation>Marca de horario de verano</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>sí</translation>
+    </message>
+    <message>
+        <source>Downloading users log...</source>
+        <translation>Descargando el registro de usuarios...</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Cancelado</translation>
     </message>
     <message>
         <source>File</source>
@@ -1055,6 +1090,10 @@ Dallas</translation>
     <message>
         <source>&amp;About</source>
         <translation>Ace&amp;rca de</translation>
+    </message>
+    <message>
+        <source>Arc&amp;hive</source>
+        <translation>Arc&amp;hivo</translation>
     </message>
 </context>
 <context>

@@ -86,29 +86,6 @@
         <source>Lock %1 is not in the archive.</source>
         <translation>La serratura %1 non è nell&apos;archivio.</translation>
     </message>
-</context>
-<context>
-    <name>Cli</name>
-    <message>
-        <source>Cannot read file: %1</source>
-        <translation>Impossibile leggere il file: %1</translation>
-    </message>
-    <message>
-        <source>DST mark</source>
-        <translation>Segno ora legale</translation>
-    </message>
-    <message>
-        <source>yes</source>
-        <translation>sì</translation>
-    </message>
-    <message>
-        <source>Downloading users log...</source>
-        <translation>Scarico del registro utenti in corso...</translation>
-    </message>
-    <message>
-        <source>Cancelled</source>
-        <translation>Annullato</translation>
-    </message>
     <message>
         <source>Serial number</source>
         <translation>Numero di serie</translation>
@@ -140,6 +117,64 @@
     <message>
         <source>Events missing between these dates</source>
         <translation>Eventi mancanti tra queste date</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveWindow</name>
+    <message>
+        <source>Archive</source>
+        <translation>Archivio</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>Dal:</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>Al:</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Chiudi</translation>
+    </message>
+    <message>
+        <source>Period:</source>
+        <translation>Periodo:</translation>
+    </message>
+    <message>
+        <source>Openings</source>
+        <translation>Aperture</translation>
+    </message>
+    <message>
+        <source>Alarms</source>
+        <translation>Allarmi</translation>
+    </message>
+    <message>
+        <source>Other events</source>
+        <translation>Altri eventi</translation>
+    </message>
+</context>
+<context>
+    <name>Cli</name>
+    <message>
+        <source>Cannot read file: %1</source>
+        <translation>Impossibile leggere il file: %1</translation>
+    </message>
+    <message>
+        <source>DST mark</source>
+        <translation>Segno ora legale</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>sì</translation>
+    </message>
+    <message>
+        <source>Downloading users log...</source>
+        <translation>Scarico del registro utenti in corso...</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Annullato</translation>
     </message>
     <message>
         <source>File</source>
@@ -1055,6 +1090,10 @@ audit Dallas</translation>
     <message>
         <source>&amp;About</source>
         <translation>In&amp;formazioni</translation>
+    </message>
+    <message>
+        <source>Arc&amp;hive</source>
+        <translation>Archi&amp;vio</translation>
     </message>
 </context>
 <context>

@@ -1,13 +1,15 @@
 #include "MainWindow.h"
 
 #include "Archive.h"
+#include "ArchiveWindow.h"
+#include "AuditDecoding.h"
 #include "AuditFile.h"
 #include "AuditTime.h"
 #include "DallasImage.h"
 #include "DownloadAuditDialog.h"
 #include "DstCorrection.h"
 #include "EventDecoding.h"
-#include "ExcelExport.h"
+#include "ExportDialog.h"
 #include "FileDialog.h"
 #include "FilterBar.h"
 #include "LockInfoDecoding.h"
@@ -50,15 +52,13 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -197,6 +197,7 @@ void MainWindow::connectCommands()
 {
     connect(ui->buttonRefresh, &QToolButton::clicked, this, &MainWindow::on_buttonRefresh_clicked);
     connect(ui->buttonAbout, &QToolButton::clicked, this, &MainWindow::on_buttonAbout_clicked);
+    connect(ui->buttonArchive, &QToolButton::clicked, this, &MainWindow::on_buttonArchive_clicked);
     connect(ui->buttonNew, &QToolButton::clicked, this, &MainWindow::on_buttonNew_clicked);
     connect(ui->buttonReadDallas, &QToolButton::clicked, this,
             &MainWindow::on_buttonReadDallas_clicked);
@@ -265,6 +266,7 @@ void MainWindow::prepareDialog(QDialog* dialog)
 
 void MainWindow::resetAudit(bool clearBuffers)
 {
+    statusBar()->clearMessage();
     ui->tableWidget->setRowCount(0);
     ui->tableWidget_2->setRowCount(0);
     ui->tabWidget->setCurrentIndex(0);
@@ -311,10 +313,9 @@ void MainWindow::setUpTables()
         if (audit->auditFromLock) {
             showLockAudit();
         } else {
+            // Shown whatever the image reports: after a data error the store is empty.
             parseDallasImage();
             fillInformationPanel();
-            mergeEvents();
-            applyAuditType();
             fillEventsTable();
         }
     }
@@ -449,7 +450,7 @@ void MainWindow::fillEventsTable()
 
 bool MainWindow::parseDallasImage()
 {
-    const DallasParseResult result = ::parseDallasImage(*audit);
+    const DallasParseResult result = decodeKeyAudit(*audit, DisplaySettings::read().auditType);
     for (const DallasMessage& message : result.messages) {
         if (message.critical)
             MessageBox::critical(nullptr, message.text);
@@ -465,11 +466,8 @@ bool MainWindow::parseDallasImage()
 
 void MainWindow::showLockAudit()
 {
-    decodeLockRecords();
-    decodeLockInfo();
+    decodeLockAudit(*audit, DisplaySettings::read().auditType);
     fillInformationPanel();
-    mergeEvents();
-    applyAuditType();
     fillEventsTable();
 }
 
@@ -478,8 +476,6 @@ void MainWindow::showKeyAudit()
     if (!parseDallasImage())
         return;
     fillInformationPanel();
-    mergeEvents();
-    applyAuditType();
     fillEventsTable();
 }
 
@@ -825,6 +821,7 @@ void MainWindow::on_btnDownlad_clicked()
 
     bool accepted = false;
     int received = 0;
+    QString counts;
     {
         const int index = currentInterfaceIndex();
         DownloadAuditDialog download(
@@ -834,6 +831,9 @@ void MainWindow::on_btnDownlad_clicked()
         prepareDialog(&download);
         accepted = download.exec() == QDialog::Accepted;
         received = download.eventsReceived();
+        if (accepted && download.completedFromArchive())
+            counts = DownloadAuditDialog::archiveCountsText(download.eventsFromLock(),
+                                                            download.eventsFromArchive());
     }
     if (!accepted) {
         // The failure has been reported; events that arrived before it need not be lost.
@@ -851,6 +851,9 @@ void MainWindow::on_btnDownlad_clicked()
     audit->lockInfo.downloadPcTime = QDateTime::currentDateTime();
     m_unsaved = true;
     showLockAudit();
+    // The dialog closes as it finishes: where the events came from stays in view here.
+    if (!counts.isEmpty())
+        statusBar()->showMessage(counts);
     if (accepted)
         archiveShownAudit(Archive::Download, ui->labelDlDate->text());
 }
@@ -911,22 +914,6 @@ void MainWindow::on_buttonWriteDallas_clicked()
     writeKey.exec();
 }
 
-QString MainWindow::exportFailureReason(const QString& fileName)
-{
-    // What the system says about the place the file was to go.
-    const QFileInfo target(fileName);
-    const QString folder = target.absolutePath();
-    for (const QString& path : {folder, target.absoluteFilePath()}) {
-        const int mode = path == folder ? W_OK | X_OK : W_OK;
-        if (path != folder && !target.exists())
-            continue;
-        if (::access(path.toLocal8Bit().constData(), mode) != 0)
-            return QDir::toNativeSeparators(path) + QStringLiteral(": ") +
-                   QString::fromLocal8Bit(std::strerror(errno));
-    }
-    return QDir::toNativeSeparators(target.absoluteFilePath());
-}
-
 QString MainWindow::noInterfaceHelp() const
 {
     return tr("Check that the interface cable is plugged in. On Linux your user must be a member "
@@ -936,6 +923,19 @@ QString MainWindow::noInterfaceHelp() const
 int MainWindow::currentInterfaceIndex() const
 {
     return std::max(0, ui->comboBox->currentIndex());
+}
+
+void MainWindow::on_buttonArchive_clicked()
+{
+    // An archive that could not be opened earlier may be reachable now: try again, and say why
+    // when it still is not.
+    if (!m_archive)
+        m_archiveTried = false;
+    Archive* store = archive();
+    if (!store)
+        return;
+    ArchiveWindow window(*store, audit->lockInfo.serialNumber, this);
+    window.exec();
 }
 
 void MainWindow::on_buttonAbout_clicked()
@@ -991,20 +991,7 @@ ReportData MainWindow::reportData() const
 
 void MainWindow::onExportPdf()
 {
-    const QString fileName = FileDialog::getSaveFileName(this, QString(), QString(),
-                                                         QStringLiteral("Pdf Files (*.pdf)"));
-    // Cancelling the dialog is not a failure: nothing to say, as for Excel.
-    if (fileName.isEmpty())
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents();
-    QString error;
-    const bool written = writeAuditReport(reportData(), fileName, &error);
-    QApplication::restoreOverrideCursor();
-    if (written)
-        MessageBox::information(this, tr("Audit successfully exported"));
-    else
-        MessageBox::critical(this, error, exportFailureReason(fileName));
+    exportWithDialog(this, ExportKind::Pdf, [this] { return reportData(); });
 }
 
 void MainWindow::onPrint()
@@ -1016,19 +1003,7 @@ void MainWindow::onPrint()
 
 void MainWindow::onExportXlsx()
 {
-    const QString fileName = FileDialog::getSaveFileName(this, QString(), QString(),
-                                                         QStringLiteral("Excel Files (*.xlsx)"));
-    if (fileName.isEmpty())
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents();
-    QString error;
-    const bool written = writeAuditWorkbook(reportData(), fileName, &error);
-    QApplication::restoreOverrideCursor();
-    if (written)
-        MessageBox::information(this, tr("Audit successfully exported"));
-    else
-        MessageBox::critical(this, error, exportFailureReason(fileName));
+    exportWithDialog(this, ExportKind::Workbook, [this] { return reportData(); });
 }
 
 void MainWindow::requestVersionFile()

@@ -42,14 +42,16 @@ public:
     // blocks, and the filter bar.
     void setUpTables();
 
-    // The steps of the decode sequence, in the order they run.
+    // The steps of the decode sequence, in the order they run; showLockAudit and showKeyAudit
+    // run the store's steps through the one entry point (AuditDecoding.h) and fill the views.
     void decodeLockRecords();
     void decodeLockInfo();
     void fillInformationPanel();
     void mergeEvents();
     void applyAuditType();
     void fillEventsTable();
-    // Checks and decodes dallasImage, showing its messages; false after a data error.
+    // Checks and decodes dallasImage (then merge and audit type), showing its messages; false
+    // after a data error.
     bool parseDallasImage();
     // The whole sequence for lock data, and for key data.
     void showLockAudit();
@@ -86,6 +88,7 @@ public slots:
     void onLangEn();
     void onLangEs();
     void on_buttonRefresh_clicked();
+    void on_buttonArchive_clicked();
     void on_buttonAbout_clicked();
     void on_buttonNew_clicked();
     void on_buttonReadDallas_clicked();
@@ -115,8 +118,6 @@ private:
     // Before an audit that was never saved goes: Save, Discard or Cancel. True to go on.
     bool confirmDiscard();
     QString noInterfaceHelp() const;
-    // Why an export to fileName failed, as far as the system tells.
-    static QString exportFailureReason(const QString& fileName);
     void rebuildMenus();
     void switchLanguage(const QString& code, int storedValue);
     void refreshInterfaceList();

@@ -87,8 +87,8 @@ namespace Ui {
 void MainWindow::setupUi(QMainWindow* mainWindow)
 {
     mainWindow->setObjectName(QStringLiteral("MainWindow"));
-    mainWindow->resize(1100, 700);
-    mainWindow->setMinimumSize(1100, 700);
+    mainWindow->resize(1180, 700);
+    mainWindow->setMinimumSize(1180, 700);
     mainWindow->setWindowIcon(QIcon(QStringLiteral(":/Resources/LogoQuellmark.ico")));
 
     centralWidget = new QWidget(mainWindow);
@@ -112,6 +112,7 @@ void MainWindow::setupUi(QMainWindow* mainWindow)
     buttonReadDallas = commandButton(centralWidget, "buttonReadDallas", ":/Resources/down-256.png");
     btnDownlad = commandButton(centralWidget, "btnDownlad", ":/Resources/down-red.png");
     btnDownlad->setPopupMode(QToolButton::InstantPopup);
+    buttonArchive = commandButton(centralWidget, "buttonArchive", ":/Resources/Archive.png");
     btnSettings = commandButton(centralWidget, "btnSettings", ":/Resources/Settings.png");
     btnLanguage =
         commandButton(centralWidget, "btnLanguage", ":/Resources/Select-language-256.png");
@@ -119,7 +120,7 @@ void MainWindow::setupUi(QMainWindow* mainWindow)
     buttonAbout = commandButton(centralWidget, "buttonAbout", ":/Resources/Information.png");
     for (QToolButton* button :
          {buttonNew, buttonSave, buttonOpen, buttonExport, buttonWriteDallas, buttonReadDallas,
-          btnDownlad, btnSettings, btnLanguage, buttonAbout})
+          btnDownlad, buttonArchive, btnSettings, btnLanguage, buttonAbout})
         horizontalLayout->addWidget(button);
     horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding));
 
@@ -283,6 +284,7 @@ void MainWindow::retranslateUi(QMainWindow* mainWindow)
         QCoreApplication::translate("MainWindow", "&Create Dallas\naudit key"));
     buttonReadDallas->setText(QCoreApplication::translate("MainWindow", "&Read Dallas\naudit key"));
     btnDownlad->setText(QCoreApplication::translate("MainWindow", "&Download"));
+    buttonArchive->setText(QCoreApplication::translate("MainWindow", "Arc&hive"));
     btnSettings->setText(QCoreApplication::translate("MainWindow", "Se&ttings"));
     btnLanguage->setText(QCoreApplication::translate("MainWindow", "&Language"));
     buttonAbout->setText(QCoreApplication::translate("MainWindow", "&About"));

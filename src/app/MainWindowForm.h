@@ -32,6 +32,7 @@ public:
     QToolButton* buttonWriteDallas = nullptr;
     QToolButton* buttonReadDallas = nullptr;
     QToolButton* btnDownlad = nullptr;
+    QToolButton* buttonArchive = nullptr;
     QToolButton* btnSettings = nullptr;
     QToolButton* btnLanguage = nullptr;
     QToolButton* buttonAbout = nullptr;

@@ -1,5 +1,7 @@
 #include "AuditFile.h"
 
+#include "TranslationFiles.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -16,11 +18,6 @@ constexpr int digestSize = 16;
 constexpr int pcTimeSize = 6;
 // The label length is one byte that readers take as signed, so at most 127 bytes of UTF-16.
 constexpr int maxLabelUnits = 63;
-
-QString trMain(const char* source)
-{
-    return QCoreApplication::translate("MainWindow", source);
-}
 
 // Hands out bytes of the file and never more than it holds.
 class ByteReader

@@ -2,6 +2,7 @@
 
 #include "AuditTime.h"
 #include "LockInfoDecoding.h"
+#include "TranslationFiles.h"
 
 #include <QCoreApplication>
 
@@ -26,11 +27,6 @@ constexpr quint8 tagLockInfo = 0x42;
 constexpr quint8 tagTimeChanges = 0x43;
 
 using Payload = std::array<quint8, payloadSize>;
-
-QString trMain(const char* source)
-{
-    return QCoreApplication::translate("MainWindow", source);
-}
 
 quint16 wordAt(const quint8* bytes)
 {

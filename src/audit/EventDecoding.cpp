@@ -1,17 +1,13 @@
 #include "EventDecoding.h"
 
 #include "AuditTime.h"
+#include "TranslationFiles.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 
 namespace {
-
-QString trMain(const char* source)
-{
-    return QCoreApplication::translate("MainWindow", source);
-}
 
 const char* eventNameSource(int code, int user)
 {
@@ -254,6 +250,27 @@ void numberEvents(AuditEventList& events)
 {
     for (int i = 0; i < events.size(); ++i)
         events[i].text = QString::number(i + 1);
+}
+
+EventCategory eventCategory(int code)
+{
+    switch (code) {
+    case 5:
+    case 7:
+    case 96:
+    case 160:
+        return EventCategory::Opening;
+    case 11:
+    case 12:
+    case 13:
+    case 15:
+    case 245:
+    case 246:
+    case 247:
+        return EventCategory::Alarm;
+    default:
+        return EventCategory::Other;
+    }
 }
 
 QString eventNameText(int code, int user)

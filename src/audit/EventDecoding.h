@@ -24,6 +24,16 @@ void applyAuditType(AuditStore& store, int auditType);
 void numberEvents(AuditEventList& events);
 
 QString eventNameText(int code, int user);
+
+// How the archive's chart colours an event: the bolt or door opened, an alarm or a refused
+// attempt (silent alarm, wrong try, penalty, expired or deleted user, remote block), or else.
+enum class EventCategory
+{
+    Opening,
+    Alarm,
+    Other,
+};
+EventCategory eventCategory(int code);
 QString eventUserText(int code, int user);
 QString eventDeviceText(const AuditEvent& event);
 

@@ -2,15 +2,11 @@
 
 #include "AuditTime.h"
 #include "LockLayout.h"
+#include "TranslationFiles.h"
 
 #include <QCoreApplication>
 
 namespace {
-
-QString trMain(const char* source)
-{
-    return QCoreApplication::translate("MainWindow", source);
-}
 
 QString twoDigits(int n)
 {

@@ -29,3 +29,8 @@ bool loadTranslationFile(QTranslator& translator, const QString& fileName,
     }
     return false;
 }
+
+QString trMain(const char* source)
+{
+    return QCoreApplication::translate("MainWindow", source);
+}

@@ -14,3 +14,8 @@ QStringList translationSearchDirs();
 // False when no folder has a loadable file (the texts then stay in English).
 bool loadTranslationFile(QTranslator& translator, const QString& fileName,
                          const QString& overrideDir = QString());
+
+// A text of the window's translation context: the decoders, the audit file and the exports
+// speak with the window's words, so one translation serves them all. Mark the source with
+// QT_TRANSLATE_NOOP("MainWindow", ...) so that lupdate finds it.
+QString trMain(const char* source);

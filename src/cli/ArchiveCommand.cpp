@@ -2,9 +2,8 @@
 
 #include "Archive.h"
 #include "AuditFile.h"
-#include "AuditTime.h"
 #include "CliLanguage.h"
-#include "EventDecoding.h"
+#include "HistoryRows.h"
 #include "ReportData.h"
 #include "Settings.h"
 #include "TextOutput.h"
@@ -76,34 +75,28 @@ ArchiveCommand::ArchiveCommand()
                               QStringLiteral("[SERIAL | FILE.caud...]")};
 }
 
-int ArchiveCommand::execute(const QStringList& arguments)
+int ArchiveCommand::perform(const QCommandLineParser& parser)
 {
-    int exitCode = Success;
-    const auto parser = parse(arguments, exitCode);
-    if (!parser)
-        return exitCode;
-    if (!CliLanguage::apply(*parser, options))
-        return UsageError;
-    const QStringList positional = parser->positionalArguments();
+    const QStringList positional = parser.positionalArguments();
     const QString action = positional.first();
     const QStringList rest = positional.mid(1);
     const bool known = (action == QLatin1String("locks") && rest.isEmpty()) ||
                        (action == QLatin1String("events") && rest.size() == 1) ||
                        (action == QLatin1String("import") && !rest.isEmpty());
     if (!known) {
-        errorStream() << helpText(*parser);
+        errorStream() << helpText(parser);
         return UsageError;
     }
 
-    Archive archive(parser->value(archiveOption));
+    Archive archive(parser.value(archiveOption));
     if (!archive.isOpen()) {
         errorStream() << archive.errorString() << '\n';
         return ArchiveFailure;
     }
     if (action == QLatin1String("locks"))
-        return listLocks(archive, *parser);
+        return listLocks(archive, parser);
     if (action == QLatin1String("events"))
-        return listEvents(archive, *parser);
+        return listEvents(archive, parser);
     return importFiles(archive, rest);
 }
 
@@ -119,24 +112,9 @@ int ArchiveCommand::listLocks(Archive& archive, const QCommandLineParser& parser
         return ArchiveFailure;
     }
     QTextStream& out = outputStream();
-    out << csvRecord({QCoreApplication::translate("Cli", "Serial number"),
-                      QCoreApplication::translate("Cli", "Lock name"),
-                      QCoreApplication::translate("Cli", "Firmware"),
-                      QCoreApplication::translate("Cli", "Events"),
-                      QCoreApplication::translate("Cli", "First event"),
-                      QCoreApplication::translate("Cli", "Last event"),
-                      QCoreApplication::translate("Cli", "Last download")});
-    for (const Archive::LockSummary& lock : std::as_const(locks)) {
-        const QString lastDownload =
-            lock.lastDownload.isValid()
-                ? formatDateTimeAlways(lock.lastDownload, settings.dateFormat, settings.hourFormat)
-                : QString();
-        out << csvRecord(
-            {lock.identity, lock.name, lock.firmware, QString::number(lock.events),
-             formatEventTime(lock.firstEvent, settings.dateFormat, settings.hourFormat),
-             formatEventTime(lock.lastEvent, settings.dateFormat, settings.hourFormat),
-             lastDownload});
-    }
+    out << csvRecord(lockColumnTitles());
+    for (const Archive::LockSummary& lock : std::as_const(locks))
+        out << csvRecord(lockRowTexts(lock, settings.dateFormat, settings.hourFormat));
     return Success;
 }
 
@@ -156,46 +134,12 @@ int ArchiveCommand::listEvents(Archive& archive, const QCommandLineParser& parse
         return ArchiveFailure;
     }
 
-    // A day of the range as the events table dates it (the lock's own clock).
-    auto inRange = [&](qint64 time) {
-        if (time == 0)
-            return !from.isValid() && !to.isValid();
-        const QDate day = dateTimeFromAuditTime(time).date();
-        return (!from.isValid() || day >= from) && (!to.isValid() || day <= to);
-    };
-    auto touchesRange = [&](qint64 older, qint64 newer) {
-        if (inRange(older) || inRange(newer))
-            return true;
-        const QDate first = dateTimeFromAuditTime(older).date();
-        const QDate last = dateTimeFromAuditTime(newer).date();
-        return older != 0 && newer != 0 && (!from.isValid() || last >= from) &&
-               (!to.isValid() || first <= to);
-    };
-
     QTextStream& out = outputStream();
     out << csvRecord(ExportTexts::eventColumnTitles());
-    int number = 0;
-    // Newest first, as the events table.
-    for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
-        if (it->gap) {
-            if (!touchesRange(it->previousTime, it->time))
-                continue;
-            const QString span =
-                formatEventTime(it->previousTime, settings.dateFormat, settings.hourFormat) +
-                QStringLiteral(" - ") +
-                formatEventTime(it->time, settings.dateFormat, settings.hourFormat);
-            out << csvRecord(
-                {QString(), QString(), span, QString(), QString(),
-                 QCoreApplication::translate("Cli", "Events missing between these dates"),
-                 QString()});
-            continue;
-        }
-        if (!inRange(it->time))
-            continue;
-        AuditEvent event = eventFromRecord(it->stream, it->bytes);
-        event.text = QString::number(++number);
-        out << csvRecord(eventRowTexts(event, settings.dateFormat, settings.hourFormat));
-    }
+    const QVector<HistoryRow> rows =
+        historyRows(entries, HistoryPeriod{from, to}, settings.dateFormat, settings.hourFormat);
+    for (const HistoryRow& row : rows)
+        out << csvRecord(row.cells);
     return Success;
 }
 

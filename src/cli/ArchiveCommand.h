@@ -12,7 +12,8 @@ class ArchiveCommand : public Command
 public:
     ArchiveCommand();
 
-    int execute(const QStringList& arguments) override;
+protected:
+    int perform(const QCommandLineParser& parser) override;
 
 private:
     int listLocks(Archive& archive, const QCommandLineParser& parser) const;

@@ -46,15 +46,8 @@ AuditCommand::AuditCommand()
                                               QStringLiteral("FILE.caud")};
 }
 
-int AuditCommand::execute(const QStringList& arguments)
+int AuditCommand::perform(const QCommandLineParser& parser)
 {
-    int exitCode = Success;
-    const auto parser = parse(arguments, exitCode);
-    if (!parser)
-        return exitCode;
-    // Before the file is read, so that its messages speak the language too.
-    if (!CliLanguage::apply(*parser, options))
-        return UsageError;
 
     DisplaySettings settings = DisplaySettings::read();
     const struct
@@ -65,23 +58,23 @@ int AuditCommand::execute(const QStringList& arguments)
                      {hourFormatOption, settings.hourFormat},
                      {auditTypeOption, settings.auditType}};
     for (const auto& o : overrides) {
-        if (!intOption(*parser, o.option, o.value))
+        if (!intOption(parser, o.option, o.value))
             return UsageError;
     }
 
     std::optional<DstPanelIndexes> dst;
-    if (parser->isSet(dstOption)) {
-        dst = dstIndexesFromOption(parser->value(dstOption));
+    if (parser.isSet(dstOption)) {
+        dst = dstIndexesFromOption(parser.value(dstOption));
         if (!dst) {
             errorStream() << QStringLiteral("Invalid value for --%1: %2\n")
-                                 .arg(dstOption, parser->value(dstOption));
+                                 .arg(dstOption, parser.value(dstOption));
             return UsageError;
         }
     }
 
     auto store = std::make_unique<AuditStore>();
     const AuditLoadResult result =
-        loadAuditFile(parser->positionalArguments().first(), *store, settings.auditType);
+        loadAuditFile(parser.positionalArguments().first(), *store, settings.auditType);
     for (const QString& warning : result.warnings)
         errorStream() << warning << '\n';
     if (result.status != AuditLoadResult::Loaded) {
@@ -92,7 +85,7 @@ int AuditCommand::execute(const QStringList& arguments)
     if (dst)
         applyDaylightSaving(*store, dstRuleFromIndexes(*dst));
 
-    m_parser = parser.data();
+    m_parser = &parser;
     const int written = writeAudit(*store, settings, outputStream());
     m_parser = nullptr;
     return written;

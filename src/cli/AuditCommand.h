@@ -15,9 +15,9 @@ class AuditCommand : public Command
 public:
     AuditCommand();
 
-    int execute(const QStringList& arguments) override;
-
 protected:
+    int perform(const QCommandLineParser& parser) override;
+
     // The parsed arguments of the running command, for options of a subclass.
     const QCommandLineParser* parser() const { return m_parser; }
 

@@ -1,10 +1,8 @@
 #include "AuditLoading.h"
 
+#include "AuditDecoding.h"
 #include "AuditFile.h"
 #include "Command.h"
-#include "DallasImage.h"
-#include "EventDecoding.h"
-#include "LockInfoDecoding.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -28,10 +26,9 @@ AuditLoadResult loadAuditFile(const QString& path, AuditStore& store, int auditT
     }
 
     if (store.auditFromLock) {
-        decodeLockRecords(store);
-        decodeLockInfo(store);
+        decodeLockAudit(store, auditType);
     } else {
-        const DallasParseResult parsed = parseDallasImage(store);
+        const DallasParseResult parsed = decodeKeyAudit(store, auditType);
         for (const DallasMessage& message : parsed.messages)
             result.warnings << message.text;
         if (!parsed.ok) {
@@ -42,8 +39,6 @@ AuditLoadResult loadAuditFile(const QString& path, AuditStore& store, int auditT
             return result;
         }
     }
-    mergeEvents(store);
-    applyAuditType(store, auditType);
     return result;
 }
 

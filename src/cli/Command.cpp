@@ -1,6 +1,7 @@
 #include "Command.h"
 
 #include "ArchiveCommand.h"
+#include "CliLanguage.h"
 #include "DownloadCommand.h"
 #include "EventsCommand.h"
 #include "ExportCommand.h"
@@ -16,6 +17,17 @@
 #include <QCoreApplication>
 
 Command::~Command() = default;
+
+int Command::execute(const QStringList& arguments)
+{
+    int exitCode = Success;
+    const auto parser = parse(arguments, exitCode);
+    if (!parser)
+        return exitCode;
+    if (!CliLanguage::apply(*parser, options))
+        return UsageError;
+    return perform(*parser);
+}
 
 QSharedPointer<QCommandLineParser> Command::parse(const QStringList& arguments, int& exitCode) const
 {

@@ -36,8 +36,9 @@ public:
 
     virtual ~Command();
 
-    // arguments[0] is the command name.
-    virtual int execute(const QStringList& arguments) = 0;
+    // arguments[0] is the command name. Parses them, installs the language of a command that
+    // takes --lang (before anything is read, so that every message speaks it), then runs.
+    int execute(const QStringList& arguments);
 
     QString name;
     QString description;
@@ -58,4 +59,8 @@ public:
     // Every registered command, in the order of the program's help.
     static const QList<QSharedPointer<Command>>& commands();
     static QSharedPointer<Command> find(const QString& name);
+
+protected:
+    // The command's work on arguments that parsed, in the language they chose.
+    virtual int perform(const QCommandLineParser& parser) = 0;
 };

@@ -3,8 +3,6 @@
 #include "AuditFile.h"
 #include "AuditStore.h"
 #include "BridgeBackend.h"
-#include "CliLanguage.h"
-#include "EventDecoding.h"
 #include "LinkTrace.h"
 #include "LockInfoDecoding.h"
 #include "SerialBridgeBackend.h"
@@ -142,18 +140,12 @@ DeviceCommand::DeviceCommand(Partner partner, bool portRequired)
                                   QStringLiteral("SECONDS"));
 }
 
-int DeviceCommand::execute(const QStringList& arguments)
+int DeviceCommand::perform(const QCommandLineParser& parser)
 {
-    int exitCode = Success;
-    const auto parser = parse(arguments, exitCode);
-    if (!parser)
-        return exitCode;
-    if (!CliLanguage::apply(*parser, options))
-        return UsageError;
 
     int index = 0;
-    if (parser->isSet(portOption)) {
-        const QString value = parser->value(portOption);
+    if (parser.isSet(portOption)) {
+        const QString value = parser.value(portOption);
         bool isNumber = false;
         index = value.toInt(&isNumber);
         if (!isNumber)
@@ -163,13 +155,13 @@ int DeviceCommand::execute(const QStringList& arguments)
             return UsageError;
         }
     } else if (m_portRequired) {
-        errorStream() << QStringLiteral("--port N|PATH is required\n\n") << helpText(*parser);
+        errorStream() << QStringLiteral("--port N|PATH is required\n\n") << helpText(parser);
         return UsageError;
     }
 
-    if (parser->isSet(waitOption)) {
+    if (parser.isSet(waitOption)) {
         bool ok = false;
-        m_waitSeconds = parser->value(waitOption).toInt(&ok);
+        m_waitSeconds = parser.value(waitOption).toInt(&ok);
         if (!ok || m_waitSeconds < 0) {
             errorStream() << QStringLiteral("--wait needs a number of seconds from 0\n");
             return UsageError;
@@ -183,22 +175,22 @@ int DeviceCommand::execute(const QStringList& arguments)
         return DeviceFailure;
     }
 
-    if (parser->isSet(traceOption) && !LinkTrace::openFile(parser->value(traceOption))) {
-        errorStream() << QStringLiteral("Cannot write file: %1\n").arg(parser->value(traceOption));
+    if (parser.isSet(traceOption) && !LinkTrace::openFile(parser.value(traceOption))) {
+        errorStream() << QStringLiteral("Cannot write file: %1\n").arg(parser.value(traceOption));
         return UsageError;
     }
 
     int result = DeviceFailure;
     if (m_partner == Partner::Programmer && index != 0) {
         ProgrammerPortBackend remapped(systemBridgeBackend(), index);
-        result = run(*parser, remapped, 0);
+        result = run(parser, remapped, 0);
     } else {
-        result = run(*parser, systemBridgeBackend(), index);
+        result = run(parser, systemBridgeBackend(), index);
     }
     const bool traceFailed = LinkTrace::writeFailed();
     LinkTrace::stop();
     if (traceFailed) {
-        errorStream() << QStringLiteral("Cannot write file: %1\n").arg(parser->value(traceOption));
+        errorStream() << QStringLiteral("Cannot write file: %1\n").arg(parser.value(traceOption));
         if (result == Success)
             result = ExportFailed;
     }
@@ -284,12 +276,10 @@ void DeviceCommand::ProgressPrinter::percent(int value, bool determinate)
     errorStream().flush();
 }
 
-int DeviceCommand::saveShownAudit(AuditStore& store, const QString& output, QString* savedLabel)
+int DeviceCommand::saveShownAudit(const AuditStore& store, const QString& output,
+                                  QString* savedLabel)
 {
     const DisplaySettings settings = DisplaySettings::read();
-    mergeEvents(store);
-    applyAuditType(store, settings.auditType);
-
     QString label;
     const QVector<PanelField> fields =
         informationPanelFields(store, settings.dateFormat, settings.hourFormat);

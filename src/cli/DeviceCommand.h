@@ -29,9 +29,9 @@ public:
         DeviceFailure = 5, // the operation failed; its message is on standard error
     };
 
-    int execute(const QStringList& arguments) override;
-
 protected:
+    int perform(const QCommandLineParser& parser) final;
+
     enum class Partner
     {
         Keypad,    // the selected bridge, as the main window's device selection
@@ -75,10 +75,10 @@ protected:
         std::thread m_thread;
     };
 
-    // Merges and reduces the decoded events as the window shows them, then writes the audit
-    // file Save would write (labelled with the keypad date, given back in label when asked).
-    // DeviceFailure when it cannot.
-    static int saveShownAudit(AuditStore& store, const QString& output, QString* label = nullptr);
+    // Writes the audit file Save would write of a decoded audit (labelled with the keypad date,
+    // given back in label when asked). DeviceFailure when it cannot.
+    static int saveShownAudit(const AuditStore& store, const QString& output,
+                              QString* label = nullptr);
 
     // Ctrl-C sets this flag while the operation runs (the worker stops at its next check).
     static void watchInterrupt(const StopFlag& stop);

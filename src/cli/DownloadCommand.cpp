@@ -2,10 +2,10 @@
 
 #include "Archive.h"
 
+#include "AuditDecoding.h"
 #include "DownloadAuditWorker.h"
-#include "EventDecoding.h"
 #include "KeypadExchange.h"
-#include "LockInfoDecoding.h"
+#include "Settings.h"
 #include "TextOutput.h"
 
 #include <QCommandLineParser>
@@ -140,8 +140,7 @@ int DownloadCommand::run(const QCommandLineParser& parser, BridgeBackend& bridge
     // What the main window does once the download dialog is accepted.
     store->auditFromLock = true;
     store->lockInfo.downloadPcTime = QDateTime::currentDateTime();
-    decodeLockRecords(*store);
-    decodeLockInfo(*store);
+    decodeLockAudit(*store, DisplaySettings::read().auditType);
     QString label;
     const int saved = saveShownAudit(*store, output, &label);
     if (saved != Success || !archive)

@@ -11,11 +11,9 @@ PortsCommand::PortsCommand()
     description = QStringLiteral("List the interfaces, one per line, as the program shows them.");
 }
 
-int PortsCommand::execute(const QStringList& arguments)
+int PortsCommand::perform(const QCommandLineParser& parser)
 {
-    int exitCode = Success;
-    if (!parse(arguments, exitCode))
-        return exitCode;
+    Q_UNUSED(parser)
     const QStringList names = UsbLink().enumerateDevices();
     for (const QString& entry : names)
         outputStream() << entry << '\n';

@@ -8,5 +8,6 @@ class PortsCommand : public Command
 public:
     PortsCommand();
 
-    int execute(const QStringList& arguments) override;
+protected:
+    int perform(const QCommandLineParser& parser) override;
 };

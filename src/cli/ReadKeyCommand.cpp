@@ -1,7 +1,8 @@
 #include "ReadKeyCommand.h"
 
-#include "DallasImage.h"
+#include "AuditDecoding.h"
 #include "ReadDallasWorker.h"
+#include "Settings.h"
 #include "TextOutput.h"
 
 #include <QCommandLineParser>
@@ -74,7 +75,7 @@ int ReadKeyCommand::run(const QCommandLineParser& parser, BridgeBackend& bridge,
 
     // What the main window does after a completed key read.
     store->auditFromLock = false;
-    const DallasParseResult parsed = parseDallasImage(*store);
+    const DallasParseResult parsed = decodeKeyAudit(*store, DisplaySettings::read().auditType);
     for (const DallasMessage& message : parsed.messages)
         errorStream() << message.text << '\n';
     if (!parsed.ok)

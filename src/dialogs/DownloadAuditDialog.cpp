@@ -74,15 +74,18 @@ void DownloadAuditDialog::workerFinished()
                 m_fromArchive = total - m_fromLock;
         }
         if (m_success && m_stoppedAtArchive)
-            m_labelEvents->setText(tr("Events from the lock: %1, from the archive: %2")
-                                       .arg(m_fromLock)
-                                       .arg(m_fromArchive));
+            m_labelEvents->setText(archiveCountsText(m_fromLock, m_fromArchive));
         if (m_success)
             accept();
         else
             reject();
         close();
     });
+}
+
+QString DownloadAuditDialog::archiveCountsText(int fromLock, int fromArchive)
+{
+    return tr("Events from the lock: %1, from the archive: %2").arg(fromLock).arg(fromArchive);
 }
 
 void DownloadAuditDialog::onEventsReceived(int count)

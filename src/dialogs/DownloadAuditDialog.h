@@ -32,6 +32,10 @@ public:
     // After a success: the events the lock sent and those the archive completed.
     int eventsFromLock() const { return m_fromLock; }
     int eventsFromArchive() const { return m_fromArchive; }
+    // The download stopped at the archive's newest events and was completed from the archive.
+    bool completedFromArchive() const { return m_success && m_stoppedAtArchive; }
+    // "Events from the lock: %1, from the archive: %2"
+    static QString archiveCountsText(int fromLock, int fromArchive);
 
 public slots:
     void workerFinished() override;

@@ -8,6 +8,22 @@
 
 using Xlsx::Format;
 
+namespace {
+
+// The first data row under a title row has side borders only; the rows after it are boxed.
+void setRowBorders(Format& format, int index)
+{
+    if (index == 0) {
+        format.setBorderStyle(Format::BorderNone);
+        format.setLeftBorderStyle(Format::BorderThin);
+        format.setRightBorderStyle(Format::BorderThin);
+    } else {
+        format.setBorderStyle(Format::BorderThin);
+    }
+}
+
+} // namespace
+
 bool writeAuditWorkbook(const ReportData& data, const QString& fileName, QString* errorText)
 {
     const QString target = withDefaultSuffix(fileName, QStringLiteral("xlsx"));
@@ -31,13 +47,7 @@ bool writeAuditWorkbook(const ReportData& data, const QString& fileName, QString
     // One data format, changed before each row or cell and carried over from sheet to sheet.
     Format format;
     for (int i = 0; i < data.eventRows.size(); ++i) {
-        if (i == 0) {
-            format.setBorderStyle(Format::BorderNone);
-            format.setLeftBorderStyle(Format::BorderThin);
-            format.setRightBorderStyle(Format::BorderThin);
-        } else {
-            format.setBorderStyle(Format::BorderThin);
-        }
+        setRowBorders(format, i);
         const int row = i + 3;
         format.setPatternBackgroundColor(QColor(Qt::white));
         for (int c = 0; c < ReportData::dstColumn; ++c)
@@ -54,36 +64,32 @@ bool writeAuditWorkbook(const ReportData& data, const QString& fileName, QString
     if (!data.dstApplied)
         xlsx.setColumnWidth(5, 0.0);
 
-    const QString usersName = ExportTexts::users();
-    xlsx.addSheet(usersName);
-    xlsx.selectSheet(usersName);
-    xlsx.setColumnWidth(2, 4, 50.0);
-    header.setBorderStyle(Format::BorderMedium);
-    for (int c = 0; c < ReportData::userColumnCount; ++c)
-        xlsx.write(2, 2 + c, userTitles.at(c), header);
-    for (int i = 0; i < data.userRows.size(); ++i) {
-        if (i == 0) {
-            format.setBorderStyle(Format::BorderNone);
-            format.setLeftBorderStyle(Format::BorderThin);
-            format.setRightBorderStyle(Format::BorderThin);
-        } else {
-            format.setBorderStyle(Format::BorderThin);
+    if (!data.eventsOnly) {
+        const QString usersName = ExportTexts::users();
+        xlsx.addSheet(usersName);
+        xlsx.selectSheet(usersName);
+        xlsx.setColumnWidth(2, 4, 50.0);
+        header.setBorderStyle(Format::BorderMedium);
+        for (int c = 0; c < ReportData::userColumnCount; ++c)
+            xlsx.write(2, 2 + c, userTitles.at(c), header);
+        for (int i = 0; i < data.userRows.size(); ++i) {
+            setRowBorders(format, i);
+            const int row = i + 3;
+            xlsx.write(row, 2, data.userCell(i, 0), format);
+            format.setLeftBorderStyle(Format::BorderNone);
+            xlsx.write(row, 3, data.userCell(i, 1), format);
+            xlsx.write(row, 4, data.userCell(i, 2), format);
         }
-        const int row = i + 3;
-        xlsx.write(row, 2, data.userCell(i, 0), format);
-        format.setLeftBorderStyle(Format::BorderNone);
-        xlsx.write(row, 3, data.userCell(i, 1), format);
-        xlsx.write(row, 4, data.userCell(i, 2), format);
-    }
 
-    const QString configurationName = ExportTexts::configuration();
-    xlsx.addSheet(configurationName);
-    xlsx.selectSheet(configurationName);
-    xlsx.setColumnWidth(2, 3, 50.0);
-    format.setBorderStyle(Format::BorderThin);
-    for (int i = 0; i < ReportData::configurationCount; ++i) {
-        xlsx.write(2 + i, 2, data.configurationCaptions[std::size_t(i)], format);
-        xlsx.write(2 + i, 3, data.configurationValues[std::size_t(i)], format);
+        const QString configurationName = ExportTexts::configuration();
+        xlsx.addSheet(configurationName);
+        xlsx.selectSheet(configurationName);
+        xlsx.setColumnWidth(2, 3, 50.0);
+        format.setBorderStyle(Format::BorderThin);
+        for (int i = 0; i < ReportData::configurationCount; ++i) {
+            xlsx.write(2 + i, 2, data.configurationCaptions[std::size_t(i)], format);
+            xlsx.write(2 + i, 3, data.configurationValues[std::size_t(i)], format);
+        }
     }
 
     // Which lock the workbook is about, after the three sheets of the audit.
@@ -91,6 +97,7 @@ bool writeAuditWorkbook(const ReportData& data, const QString& fileName, QString
     xlsx.addSheet(informationName);
     xlsx.selectSheet(informationName);
     xlsx.setColumnWidth(2, 3, 50.0);
+    format.setBorderStyle(Format::BorderThin);
     for (int i = 0; i < data.information.size(); ++i) {
         xlsx.write(2 + i, 2, data.information.at(i).first, format);
         xlsx.write(2 + i, 3, data.information.at(i).second, format);
@@ -102,8 +109,8 @@ bool writeAuditWorkbook(const ReportData& data, const QString& fileName, QString
     // The writing library reports a folder it cannot create its file in on stderr; a missing
     // folder is ours to report.
     const QFileInfo folder(QFileInfo(file.partPath()).absolutePath());
-    const bool written = xlsx.sheetNames().size() == 4 && folder.isDir() && folder.isWritable() &&
-                         xlsx.saveAs(file.partPath()) && file.commit();
+    const bool written = xlsx.sheetNames().size() == (data.eventsOnly ? 2 : 4) && folder.isDir() &&
+                         folder.isWritable() && xlsx.saveAs(file.partPath()) && file.commit();
     if (!written && errorText)
         *errorText = ExportTexts::exportFailed();
     return written;

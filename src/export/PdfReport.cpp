@@ -2,6 +2,7 @@
 
 #include "ExportFile.h"
 #include "TextPrinter.h"
+#include "TranslationFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,11 +12,6 @@ namespace {
 
 const char tableStyle[] =
     "width: 100%; padding: 50px; font-family: Tahoma,Arial,Calibri; font-size: 8pt;";
-
-QString trMain(const char* text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
 
 QString esc(const QString& text)
 {
@@ -100,6 +96,9 @@ QString auditReportHtml(const ReportData& data)
         html += QLatin1String("</tr>");
     }
     html += QStringLiteral("</table>");
+
+    if (data.eventsOnly)
+        return html;
 
     const QStringList userTitles = ExportTexts::userColumnTitles();
     html +=

@@ -1,6 +1,7 @@
 #include "ReportData.h"
 
 #include "LockInfoDecoding.h"
+#include "TranslationFiles.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -19,11 +20,6 @@ const char* const userTitles[ReportData::userColumnCount] = {
     QT_TRANSLATE_NOOP("MainWindow", "Status"),
     QT_TRANSLATE_NOOP("MainWindow", "Opening mode"),
 };
-
-QString trMain(const char* text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
 
 static_assert(ReportData::configurationCount == configurationLabelCount,
               "the report holds every configuration label");

@@ -36,6 +36,8 @@ struct ReportData
     QVector<QPair<QString, QString>> information;
     // The daylight-saving correction is applied: the "Date with DST" column is shown.
     bool dstApplied = false;
+    // A lock's archived history: events and information only, no users or configuration.
+    bool eventsOnly = false;
 
     // Cells out of range read as empty texts.
     QString eventCell(int row, int column) const;

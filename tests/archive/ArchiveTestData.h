@@ -45,6 +45,15 @@ inline ArchiveRecord tokenRecord(const QString& token)
     return ArchiveRecord{bytes, recordTime(ArchiveStream::LockRecords, bytes)};
 }
 
+// "newest ... oldest" as an audit text.
+inline QString tokens(int newest, int oldest)
+{
+    QStringList list;
+    for (int n = newest; n >= oldest; --n)
+        list << QString::number(n);
+    return list.join(QLatin1Char(' '));
+}
+
 // Newest first, as the lock delivers them.
 inline ArchiveRecordList audit(const QString& text)
 {

@@ -14,14 +14,6 @@ using namespace ArchiveTestData;
 
 namespace {
 
-QString tokens(int newest, int oldest)
-{
-    QStringList list;
-    for (int n = newest; n >= oldest; --n)
-        list << QString::number(n);
-    return list.join(QLatin1Char(' '));
-}
-
 QString saveAudit(const QString& path, const QString& serial, const QString& records)
 {
     const auto store = lockStore(serial, audit(records));

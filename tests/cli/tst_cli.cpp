@@ -1,5 +1,6 @@
 #include "AuditStore.h"
 #include "DallasImage.h"
+#include "TestHome.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -154,7 +155,7 @@ TestCli::Result TestCli::runCli(const QStringList& arguments, const QStringList&
 {
     // The tool reads the settings file under XDG_DATA_HOME: give it one of our own.
     const QString dataHome = m_dir.filePath(QStringLiteral("data"));
-    const QString iniPath = dataHome + QStringLiteral("/Quellmark/CorvatexAudit/Settings.ini");
+    const QString iniPath = TestHome::toolSettingsFile(dataHome);
     QFile::remove(iniPath);
     if (!settings.isEmpty()) {
         QSettings ini(iniPath, QSettings::IniFormat);
@@ -163,8 +164,7 @@ TestCli::Result TestCli::runCli(const QStringList& arguments, const QStringList&
     }
 
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    QProcessEnvironment env = TestHome::toolEnvironment(dataHome);
     env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(m_dir.path());

@@ -1,3 +1,5 @@
+#include "TestHome.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -46,15 +48,14 @@ TestCliLanguage::Result TestCliLanguage::runCli(const QStringList& arguments,
 {
     // The tool reads its settings under XDG_DATA_HOME: a folder of our own.
     const QString dataHome = m_dir.filePath(QStringLiteral("data"));
-    const QString iniPath = dataHome + QStringLiteral("/Quellmark/CorvatexAudit/Settings.ini");
+    const QString iniPath = TestHome::toolSettingsFile(dataHome);
     QFile::remove(iniPath);
     if (storedLanguage.isValid())
         QSettings(iniPath, QSettings::IniFormat)
             .setValue(QStringLiteral("Language"), storedLanguage);
 
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    QProcessEnvironment env = TestHome::toolEnvironment(dataHome);
     env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
     process.setProcessEnvironment(env);
     process.start(program, arguments);

@@ -3,6 +3,7 @@
 // What the main window shows of an audit, as text, for comparing a download or key read with
 // the audit file it came from.
 
+#include "AuditDecoding.h"
 #include "AuditFile.h"
 #include "AuditStore.h"
 #include "DallasImage.h"
@@ -36,16 +37,12 @@ inline QStringList shown(const AuditStore& store, bool withPcDate = true)
 // The main window's decode sequence after new raw data; false when a key image is refused.
 inline bool decode(AuditStore& store)
 {
-    const DisplaySettings settings = DisplaySettings::read();
+    const int auditType = DisplaySettings::read().auditType;
     if (store.auditFromLock) {
-        decodeLockRecords(store);
-        decodeLockInfo(store);
-    } else if (!parseDallasImage(store).ok) {
-        return false;
+        decodeLockAudit(store, auditType);
+        return true;
     }
-    mergeEvents(store);
-    applyAuditType(store, settings.auditType);
-    return true;
+    return decodeKeyAudit(store, auditType).ok;
 }
 
 inline QString keypadDateLabel(const AuditStore& store)

@@ -6,6 +6,7 @@
 #include "E2eShownAudit.h"
 #include "MessageBox.h"
 #include "Settings.h"
+#include "TestHome.h"
 #include "UsbLink.h"
 
 #include <QCryptographicHash>
@@ -317,8 +318,7 @@ void TestE2eDownload::commandLine()
     const QString cli = QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli");
 
     QProcess ports;
-    ports.setProcessEnvironment(
-        DevsimProcess::toolEnvironment(m_dir.filePath(QStringLiteral("data"))));
+    ports.setProcessEnvironment(TestHome::toolEnvironment(m_dir.filePath(QStringLiteral("data"))));
     ports.start(cli, {QStringLiteral("ports")});
     QVERIFY(ports.waitForFinished(10000));
     QCOMPARE(ports.exitCode(), 0);
@@ -330,7 +330,7 @@ void TestE2eDownload::commandLine()
     const QString trace = m_dir.filePath(QStringLiteral("cli.trace"));
     QProcess download;
     download.setProcessEnvironment(
-        DevsimProcess::toolEnvironment(m_dir.filePath(QStringLiteral("data"))));
+        TestHome::toolEnvironment(m_dir.filePath(QStringLiteral("data"))));
     // Without --events the whole log comes.
     download.start(cli, {QStringLiteral("download"), QStringLiteral("--port"), sim.linkPath(),
                          QStringLiteral("-o"), out, QStringLiteral("--trace"), trace});
@@ -361,7 +361,7 @@ void TestE2eDownload::commandLineFailure()
     const QString out = m_dir.filePath(QStringLiteral("failed.caud"));
     QProcess download;
     download.setProcessEnvironment(
-        DevsimProcess::toolEnvironment(m_dir.filePath(QStringLiteral("data"))));
+        TestHome::toolEnvironment(m_dir.filePath(QStringLiteral("data"))));
     download.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"),
                    {QStringLiteral("download"), QStringLiteral("--port"),
                     QString::number(sim.deviceIndex()), QStringLiteral("-o"), out});
@@ -440,7 +440,7 @@ void TestE2eDownload::commandLineChecks()
     }
     args << QStringLiteral("--port") << sim.linkPath();
     QProcess cli;
-    cli.setProcessEnvironment(DevsimProcess::toolEnvironment(dir.filePath(QStringLiteral("data"))));
+    cli.setProcessEnvironment(TestHome::toolEnvironment(dir.filePath(QStringLiteral("data"))));
     cli.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"), args);
     QVERIFY(cli.waitForFinished(30000));
     const QString errors = QString::fromUtf8(cli.readAllStandardError());
@@ -480,7 +480,7 @@ void TestE2eDownload::commandLineReadMode()
     file.close();
     const QString trace = dir.filePath(QStringLiteral("trace.txt"));
     QProcess cli;
-    cli.setProcessEnvironment(DevsimProcess::toolEnvironment(data));
+    cli.setProcessEnvironment(TestHome::toolEnvironment(data));
     cli.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"),
               {QStringLiteral("download"), QStringLiteral("--port"), sim.linkPath(),
                QStringLiteral("--wait"), QStringLiteral("1"), QStringLiteral("--full"),

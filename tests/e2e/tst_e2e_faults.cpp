@@ -10,6 +10,7 @@
 #include "MessageBox.h"
 #include "SelectLockDialog.h"
 #include "Settings.h"
+#include "TestHome.h"
 #include "UsersLogDialog.h"
 
 #include <QApplication>
@@ -107,7 +108,7 @@ CliRun runCli(const QStringList& args)
 {
     static QTemporaryDir dataHome;
     QProcess cli;
-    cli.setProcessEnvironment(DevsimProcess::toolEnvironment(dataHome.path()));
+    cli.setProcessEnvironment(TestHome::toolEnvironment(dataHome.path()));
     cli.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"), args);
     CliRun run;
     if (!cli.waitForFinished(60000))

@@ -10,6 +10,7 @@
 #include "MainWindow.h"
 #include "MessageBox.h"
 #include "Settings.h"
+#include "TestHome.h"
 
 #include <QDir>
 #include <QProcess>
@@ -194,8 +195,7 @@ void TestE2eFaultsDisk::commandLine()
     DevsimProcess sim;
     QVERIFY2(sim.start(device, QStringList{"--speed", "20"} + simArgs), qPrintable(sim.error()));
     LimitedProcess tool(rlim_t(good.size()));
-    tool.setProcessEnvironment(
-        DevsimProcess::toolEnvironment(dir.filePath(QStringLiteral("data"))));
+    tool.setProcessEnvironment(TestHome::toolEnvironment(dir.filePath(QStringLiteral("data"))));
     tool.start(cli,
                {command, QStringLiteral("--port"), sim.linkPath(), QStringLiteral("-o"), target});
     QVERIFY(tool.waitForFinished(60000));

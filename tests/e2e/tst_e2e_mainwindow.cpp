@@ -12,6 +12,7 @@
 #include "MessageBox.h"
 #include "SelectLockDialog.h"
 #include "Settings.h"
+#include "TestHome.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -185,14 +186,13 @@ private:
 
     DevsimProcess m_programmer;
     DevsimProcess m_keypad;
-    QTemporaryDir m_dir;
+    TestHome m_dir;
 };
 
 void TestE2eMainWindow::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    qputenv("HOME", m_dir.path().toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(true);
+    // A home of our own, so that no other test program shares the settings file.
+    QVERIFY(m_dir.enter());
 }
 
 void TestE2eMainWindow::init()

@@ -4,6 +4,7 @@
 #include "AuditFile.h"
 #include "AuditStore.h"
 #include "DevsimProcess.h"
+#include "TestHome.h"
 
 #include <QtTest>
 
@@ -23,7 +24,7 @@ struct CliRun
 CliRun download(const DevsimProcess& sim, const QString& dataHome, const QStringList& args)
 {
     QProcess tool;
-    tool.setProcessEnvironment(DevsimProcess::toolEnvironment(dataHome));
+    tool.setProcessEnvironment(TestHome::toolEnvironment(dataHome));
     tool.start(cli,
                QStringList{QStringLiteral("download"), QStringLiteral("--port"), sim.linkPath()} +
                    args);

@@ -11,11 +11,13 @@
 #include "MessageBox.h"
 #include "SelectLockDialog.h"
 #include "Settings.h"
+#include "TestHome.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -122,14 +124,13 @@ private:
     QString download(MainWindow& window, bool onlyNew);
     QString saveShown(MainWindow& window, const QString& name);
 
-    QTemporaryDir m_dir;
+    TestHome m_dir;
 };
 
 void TestE2eWindowArchive::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    qputenv("HOME", m_dir.path().toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(true);
+    // A home of our own, so that no other test program shares the settings file.
+    QVERIFY(m_dir.enter());
 }
 
 void TestE2eWindowArchive::init()
@@ -193,6 +194,8 @@ void TestE2eWindowArchive::repeatDownload()
     QCOMPARE(counts, QStringLiteral("Events from the lock: %1, from the archive: %2")
                          .arg(gain + 3)
                          .arg(lockEvents - 3));
+    // It stays in view in the window once the dialog has gone.
+    QCOMPARE(window.statusBar()->currentMessage(), counts);
     QCOMPARE(window.auditStore().lockEvents.size(), lockEvents + gain);
     const QStringList repeatRows = eventRows(window);
     const QString repeat = saveShown(window, QStringLiteral("repeat.caud"));
@@ -212,6 +215,7 @@ void TestE2eWindowArchive::repeatDownload()
     // A full download asks once more, for the end of the log.
     QCOMPARE(eventRequests(twin.log()) - beforeFull, lockEvents + gain + 1);
     QCOMPARE(readSetting(Setting::onlyNewEvents), 0);
+    QVERIFY(fresh.statusBar()->currentMessage().isEmpty());
     QCOMPARE(eventRows(fresh), repeatRows);
     const QString full = saveShown(fresh, QStringLiteral("full.caud"));
     const QByteArray expected = eventBlock(full);

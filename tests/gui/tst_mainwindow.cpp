@@ -10,6 +10,7 @@
 #include "SelectLockDialog.h"
 #include "Settings.h"
 #include "SettingsDialog.h"
+#include "TestHome.h"
 
 #include <QAction>
 #include <QApplication>
@@ -168,17 +169,15 @@ private:
     QString saveFixture(const AuditStore& store, const QString& name);
     void openFile(MainWindow& window, const QString& fileName);
 
-    QTemporaryDir m_home;
+    TestHome m_home;
     QTemporaryDir m_noTranslations;
 };
 
 void TestMainWindow::initTestCase()
 {
     // A home of our own, so that no other test program shares the settings file.
-    QVERIFY(m_home.isValid());
-    qputenv("HOME", m_home.path().toLocal8Bit());
+    QVERIFY(m_home.enter());
     qunsetenv("CORVATEX_PORTS");
-    QStandardPaths::setTestModeEnabled(true);
     MainWindow::setTranslationsDir(m_noTranslations.path());
 }
 
@@ -231,6 +230,8 @@ void TestMainWindow::windowAndCommandRow_data()
                               << "&Read Dallas\naudit key" << false;
     QTest::newRow("download") << "btnDownlad"
                               << "&Download" << true;
+    QTest::newRow("archive") << "buttonArchive"
+                             << "Arc&hive" << false;
     QTest::newRow("settings") << "btnSettings"
                               << "Se&ttings" << false;
     QTest::newRow("language") << "btnLanguage"
@@ -248,7 +249,7 @@ void TestMainWindow::windowAndCommandRow()
     MainWindow window;
     QCOMPARE(window.objectName(), QStringLiteral("MainWindow"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Corvatex Audit"));
-    QCOMPARE(window.minimumSize(), QSize(1100, 700));
+    QCOMPARE(window.minimumSize(), QSize(1180, 700));
     QVERIFY(!window.windowIcon().isNull());
 
     auto* button = window.findChild<QToolButton*>(name);
@@ -416,6 +417,7 @@ void TestMainWindow::images_data()
                              "Information.png",
                              "Flash Disk.png",
                              "Refresh.png",
+                             "Archive.png",
                              "page_table_32.png",
                              "users_32.png",
                              "Italy.png",
@@ -441,7 +443,7 @@ void TestMainWindow::firstStartDefaults()
     MainWindow window;
     QVERIFY(QFileInfo(QFileInfo(settingsFile()).path()).isDir());
     QCOMPARE(QFileInfo(settingsFile()).dir().dirName(), QStringLiteral("CorvatexAudit"));
-    QCOMPARE(window.size(), QSize(1100, 700));
+    QCOMPARE(window.size(), QSize(1180, 700));
     for (const char* name : dstListNames)
         QCOMPARE(child<QComboBox>(&window, name)->currentIndex(), 0);
     QCOMPARE(window.language(), QStringLiteral("en"));

@@ -1,6 +1,7 @@
 #include "AuditStore.h"
 #include "MainWindow.h"
 #include "SettingsDialog.h"
+#include "TestHome.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -125,15 +126,14 @@ private slots:
     void mainWindowFollowsLanguage();
 
 private:
-    QTemporaryDir m_home;
+    TestHome m_home;
 };
 
 void TestTranslations::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("HOME", m_home.path().toLocal8Bit());
+    // A home of our own, so that no other test program shares the settings file.
+    QVERIFY(m_home.enter());
     qunsetenv("CORVATEX_PORTS");
-    QStandardPaths::setTestModeEnabled(true);
 }
 
 void TestTranslations::catalogueFinished_data()
@@ -227,6 +227,7 @@ void TestTranslations::commandMnemonics()
                                    "&Create Dallas\naudit key",
                                    "&Read Dallas\naudit key",
                                    "&Download",
+                                   "Arc&hive",
                                    "Se&ttings",
                                    "&Language",
                                    "&About"};

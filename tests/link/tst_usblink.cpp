@@ -83,9 +83,9 @@ void TestUsbLink::answerEnd()
     bridge.answers.append(bursts);
     const quint8 request[] = {0x01, 0x04, 0x7D, 0xEA};
     quint8 answer[256];
-    const qint64 start = bridge.nowUs;
+    const qint64 start = bridge.line.nowUs;
     QCOMPARE(link.exchange(handle, request, 4, answer, 256), expected);
-    QCOMPARE((bridge.nowUs - start) / 1000, elapsedMs);
+    QCOMPARE((bridge.line.nowUs - start) / 1000, elapsedMs);
     QCOMPARE(bridge.written.last(), QByteArray("\x01\x04\x7D\xEA", 4));
 }
 
@@ -102,7 +102,7 @@ void TestUsbLink::laterBurstIsFlushedByNextExchange()
     quint8 answer[256];
     QCOMPARE(link.exchange(handle, request, 4, answer, 256), qint64(4));
     QCOMPARE(QByteArray(reinterpret_cast<char*>(answer), 4), QByteArray("AAAA"));
-    bridge.nowUs += 200 * 1000; // the late burst has arrived meanwhile
+    bridge.line.nowUs += 200 * 1000; // the late burst has arrived meanwhile
     QCOMPARE(link.exchange(handle, request, 4, answer, 256), qint64(4));
     QCOMPARE(QByteArray(reinterpret_cast<char*>(answer), 4), QByteArray("next"));
 }
@@ -131,9 +131,9 @@ void TestUsbLink::readModeFromCaller()
     bridge.answers.append({{30, filled(14)}});
     const quint8 request[] = {0x01, 0x04, 0x7D, 0xEA};
     quint8 answer[256];
-    const qint64 start = bridge.nowUs;
+    const qint64 start = bridge.line.nowUs;
     QCOMPARE(link->exchange(handle, request, 4, answer, 256), qint64(14));
-    QCOMPARE((bridge.nowUs - start) / 1000, elapsedMs);
+    QCOMPARE((bridge.line.nowUs - start) / 1000, elapsedMs);
 }
 
 void TestUsbLink::capacity_data()

@@ -47,9 +47,6 @@ public:
     int deviceIndex() const;
 
     static QString executable();
-    // For corvatex-audit-cli: the system environment with the tool's data home (its settings
-    // and its archive) in dataHome, never the tester's own.
-    static QProcessEnvironment toolEnvironment(const QString& dataHome);
 
 private:
     bool launch(const QString& device, const QStringList& args, int timeoutMs);

@@ -14,13 +14,6 @@ DevsimProcess::~DevsimProcess()
     stop();
 }
 
-QProcessEnvironment DevsimProcess::toolEnvironment(const QString& dataHome)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-    return env;
-}
-
 QString DevsimProcess::executable()
 {
     return QStringLiteral(CORVATEX_DEVSIM_EXECUTABLE);

@@ -2,15 +2,15 @@
 
 // A scripted bridge with a virtual clock (microseconds). Each write takes the next scripted
 // answer: bursts of bytes arriving at given offsets after the write. Reads follow the bridge's
-// rules against that clock, so the exchange rules are checked without real time.
+// rules against that clock (VirtualLine), so the exchange rules are checked without real time.
 
 #include "BridgeBackend.h"
+#include "VirtualLine.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
 
-#include <algorithm>
 #include <functional>
 
 class FakeBridge : public BridgeBackend
@@ -33,7 +33,7 @@ public:
         FailBaud
     };
 
-    qint64 nowUs = 0;
+    VirtualLine line; // its nowUs is the bridge's clock
     QStringList descriptions{QStringLiteral("Bridge")};
     QList<QList<Burst>> answers;
     QList<QByteArray> written;
@@ -64,7 +64,7 @@ public:
         // Let the open's time-outs pass so that the exchange's own setting fails.
         if (fault == FailTimeouts && timeoutCalls > 1)
             return IoError;
-        m_readUs = qint64(readMs) * 1000;
+        line.setReadTimeoutMs(readMs);
         Q_UNUSED(writeMs);
         return Success;
     }
@@ -79,11 +79,8 @@ public:
     {
         if (fault == FailFlush || (fault == FailRxFlush && receive && !transmit))
             return IoError;
-        if (receive) {
-            m_rx.erase(std::remove_if(m_rx.begin(), m_rx.end(),
-                                      [this](const Byte& b) { return b.atUs <= nowUs; }),
-                       m_rx.end());
-        }
+        if (receive)
+            line.dropArrived();
         return Success;
     }
 
@@ -93,12 +90,8 @@ public:
         bytesWritten = fault == ShortWrite ? length - 1 : length;
         if (!answers.isEmpty()) {
             const auto bursts = answers.takeFirst();
-            for (const Burst& burst : bursts) {
-                for (char c : burst.bytes)
-                    m_rx.append({nowUs + burst.atMs * 1000, quint8(c)});
-            }
-            std::stable_sort(m_rx.begin(), m_rx.end(),
-                             [](const Byte& a, const Byte& b) { return a.atUs < b.atUs; });
+            for (const Burst& burst : bursts)
+                line.schedule(line.nowUs + burst.atMs * 1000, burst.bytes);
         }
         if (onWrite)
             onWrite(written.size());
@@ -110,34 +103,9 @@ public:
         bytesReturned = 0;
         if (fault == FailRead)
             return IoError;
-        const qint64 deadline = nowUs + m_readUs;
-        if (returnEarly) {
-            if (m_rx.isEmpty() || m_rx.first().atUs >= deadline) {
-                nowUs = deadline;
-                return ReadTimedOut;
-            }
-            nowUs = std::max(nowUs, m_rx.first().atUs);
-            while (!m_rx.isEmpty() && m_rx.first().atUs <= nowUs && bytesReturned < maxBytes)
-                buffer[bytesReturned++] = m_rx.takeFirst().value;
-            return Success;
-        }
-        while (!m_rx.isEmpty() && m_rx.first().atUs < deadline && bytesReturned < maxBytes) {
-            nowUs = std::max(nowUs, m_rx.first().atUs);
-            buffer[bytesReturned++] = m_rx.takeFirst().value;
-        }
-        if (bytesReturned == maxBytes)
-            return Success;
-        nowUs = deadline;
-        return ReadTimedOut;
+        return line.read(buffer, maxBytes, bytesReturned, returnEarly);
     }
 
 private:
-    struct Byte
-    {
-        qint64 atUs;
-        quint8 value;
-    };
-    QList<Byte> m_rx;
-    qint64 m_readUs = 0;
     quint32 m_next = 0x1000;
 };

@@ -1,0 +1,100 @@
+// The archive window on a lock with 50 600 archived events (ten overlapping audits of 5600):
+// opening it (the locks, the history query, the table, the filter lists and the chart) beside
+// a bare QTableWidget filled with the same texts, and a change of period. Offscreen; prints
+// figures and "TABLE" lines for bench/run.sh; sets no limits.
+
+#include "Archive.h"
+#include "ArchiveTestData.h"
+#include "ArchiveWindow.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace ArchiveTestData;
+
+namespace {
+
+constexpr int rounds = 3;
+
+double best(const QVector<double>& values)
+{
+    return *std::min_element(values.cbegin(), values.cend());
+}
+
+void table(const char* figure, double value, double floor)
+{
+    std::printf("%-50s %9.1f ms, floor %9.1f ms, ratio %.2f\n", figure, value, floor,
+                value / floor);
+    std::printf("TABLE\t%s\t%.1f ms\t%.1f ms\t%.2f\t-\n", figure, value, floor, value / floor);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir dir;
+    Archive archive(dir.filePath(QStringLiteral("history.sqlite")));
+    const int step = 5000;
+    for (int k = 0; k < 10; ++k) {
+        const auto store =
+            lockStore(QStringLiteral("H1"), audit(tokens(step * k + 5599, step * k)));
+        if (!archive.importAudit(*store, QStringLiteral("part %1").arg(k), Archive::File).ok) {
+            std::fprintf(stderr, "import failed: %s\n", qPrintable(archive.errorString()));
+            return 1;
+        }
+    }
+
+    QVector<double> open;
+    QVector<double> period;
+    QVector<double> floors;
+    int rows = 0;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        {
+            ArchiveWindow window(archive, QStringLiteral("H1"));
+            window.show();
+            QCoreApplication::processEvents();
+            open << double(timer.nsecsElapsed()) / 1e6;
+            rows = window.historyTable()->rowCount();
+            // The last week of the history.
+            timer.start();
+            window.fromEdit()->setDate(window.toEdit()->date().addDays(-7));
+            QCoreApplication::processEvents();
+            period << double(timer.nsecsElapsed()) / 1e6;
+
+            // The floor: the same texts into a bare table on show.
+            QVector<QStringList> texts(rows);
+            for (int row = 0; row < rows; ++row) {
+                for (int column = 0; column < 7; ++column) {
+                    const QTableWidgetItem* item = window.historyTable()->item(row, column);
+                    texts[row] << (item ? item->text() : QString());
+                }
+            }
+            timer.start();
+            QTableWidget bare(0, 7);
+            bare.setRowCount(texts.size());
+            for (int row = 0; row < texts.size(); ++row) {
+                for (int column = 0; column < 7; ++column)
+                    bare.setItem(row, column, new QTableWidgetItem(texts[row][column]));
+            }
+            bare.show();
+            QCoreApplication::processEvents();
+            floors << double(timer.nsecsElapsed()) / 1e6;
+        }
+    }
+    std::printf("history of %d rows\n", rows);
+    table("Archive window, open a 50 600-event history (vs bare table fill)", best(open),
+          best(floors));
+    table("Archive window, period of one week (vs bare table fill)", best(period), best(floors));
+    return 0;
+}

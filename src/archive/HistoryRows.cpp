@@ -1,0 +1,161 @@
+#include "HistoryRows.h"
+
+#include "AuditRecords.h"
+#include "AuditTime.h"
+#include "EventDecoding.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+
+// A date the events table would show: none for 0 and for the year 2000 (an unset clock).
+QDate shownDate(qint64 time)
+{
+    if (time == 0)
+        return QDate();
+    const QDate day = dateTimeFromAuditTime(time).date();
+    return day.year() == 2000 ? QDate() : day;
+}
+
+bool withinDays(const QDate& day, const QDate& from, const QDate& to)
+{
+    return (!from.isValid() || day >= from) && (!to.isValid() || day <= to);
+}
+
+} // namespace
+
+bool HistoryPeriod::contains(qint64 auditTime) const
+{
+    if (auditTime == 0)
+        return !from.isValid() && !to.isValid();
+    return withinDays(dateTimeFromAuditTime(auditTime).date(), from, to);
+}
+
+bool HistoryPeriod::touches(qint64 older, qint64 newer) const
+{
+    if (contains(older) || contains(newer))
+        return true;
+    if (older == 0 || newer == 0)
+        return false;
+    const QDate first = dateTimeFromAuditTime(older).date();
+    const QDate last = dateTimeFromAuditTime(newer).date();
+    return (!from.isValid() || last >= from) && (!to.isValid() || first <= to);
+}
+
+QStringList lockColumnTitles()
+{
+    return {QCoreApplication::translate("Archive", "Serial number"),
+            QCoreApplication::translate("Archive", "Lock name"),
+            QCoreApplication::translate("Archive", "Firmware"),
+            QCoreApplication::translate("Archive", "Events"),
+            QCoreApplication::translate("Archive", "First event"),
+            QCoreApplication::translate("Archive", "Last event"),
+            QCoreApplication::translate("Archive", "Last download")};
+}
+
+QStringList lockRowTexts(const Archive::LockSummary& lock, int dateFormat, int hourFormat)
+{
+    const QString lastDownload =
+        lock.lastDownload.isValid()
+            ? formatDateTimeAlways(lock.lastDownload, dateFormat, hourFormat)
+            : QString();
+    return {lock.identity,
+            lock.name,
+            lock.firmware,
+            QString::number(lock.events),
+            formatEventTime(lock.firstEvent, dateFormat, hourFormat),
+            formatEventTime(lock.lastEvent, dateFormat, hourFormat),
+            lastDownload};
+}
+
+QString historyGapText()
+{
+    return QCoreApplication::translate("Archive", "Events missing between these dates");
+}
+
+QVector<HistoryRow> historyRows(const QVector<Archive::HistoryEntry>& entries,
+                                const HistoryPeriod& period, int dateFormat, int hourFormat)
+{
+    QVector<HistoryRow> rows;
+    rows.reserve(entries.size());
+    int number = 0;
+    // Newest first, as the events table.
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
+        HistoryRow row;
+        row.time = it->time;
+        if (it->gap) {
+            if (!period.touches(it->previousTime, it->time))
+                continue;
+            row.gap = true;
+            const QString span = formatEventTime(it->previousTime, dateFormat, hourFormat) +
+                                 QStringLiteral(" - ") +
+                                 formatEventTime(it->time, dateFormat, hourFormat);
+            row.cells = QStringList{QString(), QString(),        span,     QString(),
+                                    QString(), historyGapText(), QString()};
+        } else {
+            if (!period.contains(it->time))
+                continue;
+            AuditEvent event = eventFromRecord(it->stream, it->bytes);
+            event.text = QString::number(++number);
+            row.cells = eventRowTexts(event, dateFormat, hourFormat);
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+HistoryPeriod historySpan(const QVector<Archive::HistoryEntry>& entries)
+{
+    HistoryPeriod span;
+    for (const Archive::HistoryEntry& entry : entries) {
+        const QDate day = entry.gap ? QDate() : shownDate(entry.time);
+        if (!day.isValid())
+            continue;
+        if (!span.from.isValid() || day < span.from)
+            span.from = day;
+        if (!span.to.isValid() || day > span.to)
+            span.to = day;
+    }
+    return span;
+}
+
+QVector<DayCount> eventsPerDay(const QVector<Archive::HistoryEntry>& entries,
+                               const HistoryPeriod& period, int maxDays)
+{
+    const HistoryPeriod span = historySpan(entries);
+    const QDate from = period.from.isValid() ? period.from : span.from;
+    QDate to = period.to.isValid() ? period.to : span.to;
+    QVector<DayCount> days;
+    if (!from.isValid() || !to.isValid() || to < from || maxDays <= 0)
+        return days;
+    QDate first = from;
+    if (first.daysTo(to) >= maxDays)
+        first = to.addDays(1 - maxDays);
+    const int count = int(first.daysTo(to)) + 1;
+    days.resize(count);
+    for (int i = 0; i < count; ++i)
+        days[i].day = first.addDays(i);
+    for (const Archive::HistoryEntry& entry : entries) {
+        if (entry.gap)
+            continue;
+        const QDate day = shownDate(entry.time);
+        if (!day.isValid() || day < first || day > to)
+            continue;
+        DayCount& slot = days[int(first.daysTo(day))];
+        const AuditEvent event = eventFromRecord(entry.stream, entry.bytes);
+        switch (eventCategory(event.code)) {
+        case EventCategory::Opening:
+            ++slot.openings;
+            break;
+        case EventCategory::Alarm:
+            ++slot.alarms;
+            break;
+        case EventCategory::Other:
+            ++slot.others;
+            break;
+        }
+    }
+    return days;
+}

@@ -1,0 +1,22 @@
+#include "AuditDecoding.h"
+
+#include "EventDecoding.h"
+#include "LockInfoDecoding.h"
+
+void decodeLockAudit(AuditStore& store, int auditType)
+{
+    decodeLockRecords(store);
+    decodeLockInfo(store);
+    mergeEvents(store);
+    applyAuditType(store, auditType);
+}
+
+DallasParseResult decodeKeyAudit(AuditStore& store, int auditType)
+{
+    DallasParseResult result = parseDallasImage(store);
+    if (result.ok) {
+        mergeEvents(store);
+        applyAuditType(store, auditType);
+    }
+    return result;
+}

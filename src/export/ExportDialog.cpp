@@ -1,0 +1,52 @@
+#include "ExportDialog.h"
+
+#include "ExcelExport.h"
+#include "FileDialog.h"
+#include "MessageBox.h"
+#include "PdfReport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+void exportWithDialog(QWidget* parent, ExportKind kind, const std::function<ReportData()>& data)
+{
+    const bool pdf = kind == ExportKind::Pdf;
+    const QString fileName = FileDialog::getSaveFileName(
+        parent, QString(), QString(),
+        pdf ? QStringLiteral("Pdf Files (*.pdf)") : QStringLiteral("Excel Files (*.xlsx)"));
+    if (fileName.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    QString error;
+    const ReportData report = data();
+    const bool written = pdf ? writeAuditReport(report, fileName, &error)
+                             : writeAuditWorkbook(report, fileName, &error);
+    QApplication::restoreOverrideCursor();
+    if (written)
+        MessageBox::information(
+            parent, QCoreApplication::translate("MainWindow", "Audit successfully exported"));
+    else
+        MessageBox::critical(parent, error, exportFailureReason(fileName));
+}
+
+QString exportFailureReason(const QString& fileName)
+{
+    const QFileInfo target(fileName);
+    const QString folder = target.absolutePath();
+    for (const QString& path : {folder, target.absoluteFilePath()}) {
+        const int mode = path == folder ? W_OK | X_OK : W_OK;
+        if (path != folder && !target.exists())
+            continue;
+        if (::access(path.toLocal8Bit().constData(), mode) != 0)
+            return QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+                   QString::fromLocal8Bit(std::strerror(errno));
+    }
+    return QDir::toNativeSeparators(target.absoluteFilePath());
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ReportData.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+enum class ExportKind
+{
+    Pdf,
+    Workbook,
+};
+
+// Export as a technician starts it: asks for the file name, writes the report or workbook and
+// says how it went ("Audit successfully exported", or the failure and where it happened). A
+// cancelled file dialog says nothing. The data is only gathered once a name was chosen.
+void exportWithDialog(QWidget* parent, ExportKind kind, const std::function<ReportData()>& data);
+
+// What the system says about the place an export could not be written to.
+QString exportFailureReason(const QString& fileName);

@@ -1,0 +1,284 @@
+#include "ArchiveWindow.h"
+
+#include "Archive.h"
+#include "EventsChart.h"
+#include "ExportDialog.h"
+#include "FilterBar.h"
+#include "MessageBox.h"
+#include "Settings.h"
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int dstColumn = ReportData::dstColumn;
+
+QTableWidget* newTable(QWidget* parent, const char* name, int columns)
+{
+    auto* table = new QTableWidget(parent);
+    table->setObjectName(QString::fromLatin1(name));
+    table->setColumnCount(columns);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->verticalHeader()->setVisible(false);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+    return table;
+}
+
+void fillRow(QTableWidget* table, int row, const QStringList& cells)
+{
+    for (int column = 0; column < table->columnCount() && column < cells.size(); ++column)
+        table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+}
+
+} // namespace
+
+ArchiveWindow::ArchiveWindow(Archive& archive, const QString& preferredLock, QWidget* parent)
+    : QDialog(parent), m_archive(archive)
+{
+    setObjectName(QStringLiteral("ArchiveWindow"));
+    buildUi();
+    retranslate();
+    loadLocks(preferredLock);
+}
+
+ArchiveWindow::~ArchiveWindow() = default;
+
+void ArchiveWindow::buildUi()
+{
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    auto* layout = new QVBoxLayout(this);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    layout->addWidget(splitter);
+
+    m_locks = newTable(splitter, "locksTable", 7);
+    m_locks->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(m_locks, &QTableWidget::currentCellChanged, this, [this](int row) { chooseLock(row); });
+
+    auto* historyPane = new QWidget(splitter);
+    auto* historyLayout = new QVBoxLayout(historyPane);
+    historyLayout->setContentsMargins(0, 0, 0, 0);
+    auto* periodRow = new QHBoxLayout;
+    m_fromLabel = new QLabel(historyPane);
+    m_toLabel = new QLabel(historyPane);
+    m_from = new QDateEdit(historyPane);
+    m_from->setObjectName(QStringLiteral("fromDate"));
+    m_to = new QDateEdit(historyPane);
+    m_to->setObjectName(QStringLiteral("toDate"));
+    const QString dateFormat = DisplaySettings::read().dateFormat == 1
+                                   ? QStringLiteral("MM/dd/yyyy")
+                                   : QStringLiteral("dd/MM/yyyy");
+    for (QDateEdit* edit : {m_from, m_to}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(dateFormat);
+        connect(edit, &QDateEdit::dateChanged, this, &ArchiveWindow::periodChanged);
+    }
+    m_exportXlsx = new QPushButton(historyPane);
+    m_exportXlsx->setObjectName(QStringLiteral("exportXlsx"));
+    m_exportXlsx->setIcon(QIcon(QStringLiteral(":/Resources/if_excel_272703.png")));
+    m_exportPdf = new QPushButton(historyPane);
+    m_exportPdf->setObjectName(QStringLiteral("exportPdf"));
+    m_exportPdf->setIcon(QIcon(QStringLiteral(":/Resources/if_pdf_272705.png")));
+    connect(m_exportXlsx, &QPushButton::clicked, this, &ArchiveWindow::exportWorkbook);
+    connect(m_exportPdf, &QPushButton::clicked, this, &ArchiveWindow::exportPdf);
+    periodRow->addWidget(m_fromLabel);
+    periodRow->addWidget(m_from);
+    periodRow->addWidget(m_toLabel);
+    periodRow->addWidget(m_to);
+    periodRow->addStretch(1);
+    periodRow->addWidget(m_exportXlsx);
+    periodRow->addWidget(m_exportPdf);
+    historyLayout->addLayout(periodRow);
+
+    m_chart = new EventsChart(historyPane);
+    historyLayout->addWidget(m_chart, 1);
+
+    m_filterContainer = new QWidget(historyPane);
+    m_filterContainer->setObjectName(QStringLiteral("filterContainer"));
+    m_filterContainer->setMinimumHeight(30);
+    historyLayout->addWidget(m_filterContainer);
+    m_history = newTable(historyPane, "historyTable", ReportData::eventColumnCount);
+    m_history->setColumnHidden(dstColumn, true);
+    m_history->horizontalHeader()->setSectionResizeMode(FilterBar::EventColumn,
+                                                        QHeaderView::Stretch);
+    historyLayout->addWidget(m_history, 2);
+    m_filterBar = new FilterBar(m_filterContainer, m_history, this);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_close = new QPushButton(this);
+    m_close->setObjectName(QStringLiteral("closeButton"));
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(m_close);
+    layout->addLayout(buttons);
+
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 4);
+    resize(1100, 760);
+}
+
+void ArchiveWindow::retranslate()
+{
+    setWindowTitle(tr("Archive"));
+    m_locks->setHorizontalHeaderLabels(lockColumnTitles());
+    m_history->setHorizontalHeaderLabels(ExportTexts::eventColumnTitles());
+    m_fromLabel->setText(tr("From:"));
+    m_toLabel->setText(tr("To:"));
+    m_exportXlsx->setText(QCoreApplication::translate("MainWindow", "Export to Excel"));
+    m_exportPdf->setText(QCoreApplication::translate("MainWindow", "Export to Pdf"));
+    m_close->setText(tr("Close"));
+    m_filterBar->build();
+}
+
+void ArchiveWindow::loadLocks(const QString& preferred)
+{
+    m_lockList.clear();
+    if (!m_archive.locks(m_lockList)) {
+        MessageBox::critical(this, m_archive.errorString());
+        m_lockList.clear();
+    }
+    const DisplaySettings display = DisplaySettings::read();
+    int chosen = m_lockList.isEmpty() ? -1 : 0;
+    {
+        const QSignalBlocker blocker(m_locks);
+        m_locks->setRowCount(m_lockList.size());
+        for (int row = 0; row < m_lockList.size(); ++row) {
+            const Archive::LockSummary& lock = m_lockList.at(row);
+            fillRow(m_locks, row, lockRowTexts(lock, display.dateFormat, display.hourFormat));
+            if (!preferred.isEmpty() && lock.identity == preferred)
+                chosen = row;
+        }
+        m_locks->resizeColumnsToContents();
+        m_locks->horizontalHeader()->setStretchLastSection(true);
+    }
+    if (chosen >= 0)
+        m_locks->setCurrentCell(chosen, 0);
+    else
+        chooseLock(-1);
+}
+
+void ArchiveWindow::chooseLock(int row)
+{
+    m_entries.clear();
+    m_chosen.clear();
+    if (row >= 0 && row < m_lockList.size()) {
+        m_chosen = m_lockList.at(row).identity;
+        if (!m_archive.historyEntries(m_chosen, m_entries)) {
+            MessageBox::critical(this, m_archive.errorString());
+            m_entries.clear();
+        }
+    }
+    m_span = historySpan(m_entries);
+    {
+        // The period starts as the whole history; dates out of it stay reachable.
+        m_filling = true;
+        const bool dated = m_span.from.isValid();
+        for (QDateEdit* edit : {m_from, m_to}) {
+            edit->setEnabled(dated);
+            edit->setDate(QDate::currentDate());
+        }
+        if (dated) {
+            m_from->setDate(m_span.from);
+            m_to->setDate(m_span.to);
+        }
+        m_filling = false;
+    }
+    m_exportPdf->setEnabled(!m_chosen.isEmpty());
+    m_exportXlsx->setEnabled(!m_chosen.isEmpty());
+    showPeriod();
+}
+
+HistoryPeriod ArchiveWindow::period() const
+{
+    // The whole history is an open period, so events without a date are shown too.
+    if (!m_span.from.isValid() || (m_from->date() <= m_span.from && m_to->date() >= m_span.to))
+        return HistoryPeriod{};
+    return HistoryPeriod{m_from->date(), m_to->date()};
+}
+
+void ArchiveWindow::periodChanged()
+{
+    if (m_filling)
+        return;
+    showPeriod();
+}
+
+void ArchiveWindow::showPeriod()
+{
+    const DisplaySettings display = DisplaySettings::read();
+    const HistoryPeriod shown = period();
+    const QVector<HistoryRow> rows =
+        historyRows(m_entries, shown, display.dateFormat, display.hourFormat);
+    m_history->setUpdatesEnabled(false);
+    m_history->setRowCount(0);
+    m_history->setRowCount(rows.size());
+    for (int row = 0; row < rows.size(); ++row) {
+        fillRow(m_history, row, rows.at(row).cells);
+        if (rows.at(row).gap) {
+            // A hole in the history must not pass for an event.
+            for (int column = 0; column < m_history->columnCount(); ++column) {
+                if (QTableWidgetItem* item = m_history->item(row, column))
+                    item->setBackground(QColor(0xff, 0xe0, 0xb2));
+            }
+        }
+    }
+    m_history->resizeColumnsToContents();
+    // The filter bar's two buttons sit under "Device".
+    m_history->setColumnWidth(1, std::max(m_history->columnWidth(1), 90));
+    m_history->setUpdatesEnabled(true);
+    m_filterBar->rebuildLists();
+    const HistoryPeriod chartPeriod{m_span.from.isValid() ? m_from->date() : QDate(),
+                                    m_span.from.isValid() ? m_to->date() : QDate()};
+    m_chart->setDays(eventsPerDay(m_entries, chartPeriod), display.dateFormat);
+}
+
+ReportData ArchiveWindow::reportData() const
+{
+    ReportData data;
+    data.eventsOnly = true;
+    const int rows = m_history->rowCount();
+    data.eventRows.reserve(rows);
+    for (int row = 0; row < rows; ++row) {
+        QStringList cells;
+        for (int column = 0; column < ReportData::eventColumnCount; ++column) {
+            const QTableWidgetItem* item = m_history->item(row, column);
+            cells.append(item ? item->text() : QString());
+        }
+        data.eventRows.append(cells);
+        data.dstMarked.append(false);
+    }
+    const QStringList titles = lockColumnTitles();
+    for (const Archive::LockSummary& lock : m_lockList) {
+        if (lock.identity != m_chosen)
+            continue;
+        const DisplaySettings display = DisplaySettings::read();
+        const QStringList texts = lockRowTexts(lock, display.dateFormat, display.hourFormat);
+        for (int i = 0; i < titles.size() && i < texts.size(); ++i)
+            data.addInformation(titles.at(i) + QLatin1Char(':'), texts.at(i));
+        data.downloadDate = texts.value(6);
+    }
+    if (m_span.from.isValid())
+        data.addInformation(tr("Period:"), m_from->text() + QStringLiteral(" - ") + m_to->text());
+    return data;
+}
+
+void ArchiveWindow::exportPdf()
+{
+    exportWithDialog(this, ExportKind::Pdf, [this] { return reportData(); });
+}
+
+void ArchiveWindow::exportWorkbook()
+{
+    exportWithDialog(this, ExportKind::Workbook, [this] { return reportData(); });
+}

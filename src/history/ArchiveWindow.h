@@ -1,0 +1,70 @@
+#pragma once
+
+#include "HistoryRows.h"
+#include "ReportData.h"
+
+#include <QDialog>
+
+class Archive;
+class EventsChart;
+class FilterBar;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+// The archive: every lock it holds, and for the chosen one its whole history in the events
+// table's columns and texts, with the filter bar, a chart of events per day over the period
+// and the exports. It only reads the archive.
+class ArchiveWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // preferredLock: the serial number to choose first (the audit on show), else the first lock.
+    ArchiveWindow(Archive& archive, const QString& preferredLock, QWidget* parent = nullptr);
+    ~ArchiveWindow() override;
+
+    QTableWidget* locksTable() const { return m_locks; }
+    QTableWidget* historyTable() const { return m_history; }
+    EventsChart* chart() const { return m_chart; }
+    FilterBar* filterBar() const { return m_filterBar; }
+    QDateEdit* fromEdit() const { return m_from; }
+    QDateEdit* toEdit() const { return m_to; }
+    QString chosenLock() const { return m_chosen; }
+
+    // The workbook or report of the history on show.
+    ReportData reportData() const;
+
+public slots:
+    void chooseLock(int row);
+    void exportPdf();
+    void exportWorkbook();
+
+private:
+    void buildUi();
+    void retranslate();
+    void loadLocks(const QString& preferred);
+    void periodChanged();
+    void showPeriod();
+    HistoryPeriod period() const;
+
+    Archive& m_archive;
+    QVector<Archive::LockSummary> m_lockList;
+    QVector<Archive::HistoryEntry> m_entries;
+    HistoryPeriod m_span;
+    QString m_chosen;
+    QTableWidget* m_locks = nullptr;
+    QTableWidget* m_history = nullptr;
+    QWidget* m_filterContainer = nullptr;
+    FilterBar* m_filterBar = nullptr;
+    EventsChart* m_chart = nullptr;
+    QLabel* m_fromLabel = nullptr;
+    QLabel* m_toLabel = nullptr;
+    QDateEdit* m_from = nullptr;
+    QDateEdit* m_to = nullptr;
+    QPushButton* m_exportPdf = nullptr;
+    QPushButton* m_exportXlsx = nullptr;
+    QPushButton* m_close = nullptr;
+    bool m_filling = false;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "HistoryRows.h"
+
+#include <QtCharts/QChartView>
+
+
+// Events per day as stacked bars: openings, alarms and the other events each in a colour of
+// their own, under a date axis, so a busy stretch stands out at a glance.
+class EventsChart : public QtCharts::QChartView
+{
+    Q_OBJECT
+
+public:
+    explicit EventsChart(QWidget* parent = nullptr);
+
+    // dateFormat: the "DateFormat" setting (0 day/month/year, 1 month/day/year).
+    void setDays(const QVector<DayCount>& days, int dateFormat);
+    void retranslate();
+
+    // What the bars show, for tests: per day, openings, alarms and other events.
+    const QVector<DayCount>& days() const { return m_days; }
+
+private:
+    void rebuild();
+
+    QVector<DayCount> m_days;
+    int m_dateFormat = 0;
+};

@@ -1,0 +1,371 @@
+#include "Archive.h"
+#include "ArchiveTestData.h"
+#include "ArchiveWindow.h"
+#include "AuditFile.h"
+#include "EventDecoding.h"
+#include "EventsChart.h"
+#include "FileDialog.h"
+#include "FilterBar.h"
+#include "MainWindow.h"
+#include "MessageBox.h"
+#include "PgCluster.h"
+#include "QCheckList.h"
+#include "Settings.h"
+#include "ToolOutput.h"
+
+#include <QDateEdit>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace ArchiveTestData;
+
+namespace {
+
+const QString lockA = QStringLiteral("11112222");
+const QString lockB = QStringLiteral("33334444");
+
+QDateTime at(int day, int hour)
+{
+    return QDateTime(QDate(2024, 3, day), QTime(hour, 0), Qt::UTC);
+}
+
+ArchiveRecordList records(const QVector<QPair<QDateTime, int>>& newestFirst)
+{
+    ArchiveRecordList list;
+    for (const auto& entry : newestFirst) {
+        const QByteArray bytes = lockRecord(entry.first, entry.second, 3);
+        list.append(ArchiveRecord{bytes, recordTime(ArchiveStream::LockRecords, bytes)});
+    }
+    return list;
+}
+
+// Lock A: an opening and another event on 1 March, then a download that shares nothing with the
+// first (a gap) with an alarm and an opening on 3 March. Lock B: one event.
+const QVector<QPair<QDateTime, int>> firstVisit = {{at(1, 8), 17}, {at(1, 7), 5}};
+const QVector<QPair<QDateTime, int>> secondVisit = {{at(3, 10), 5}, {at(3, 9), 245}};
+
+void fill(Archive& archive)
+{
+    for (const auto& visit : {firstVisit, secondVisit}) {
+        const auto store = lockStore(lockA, records(visit), QStringLiteral("BANK01"));
+        QVERIFY2(archive.importAudit(*store, QString(), Archive::Download).ok,
+                 qPrintable(archive.errorString()));
+    }
+    const auto other = lockStore(lockB, records({{at(5, 12), 18}}));
+    QVERIFY(archive.importAudit(*other, QString(), Archive::Download).ok);
+}
+
+// The events-table row the main window shows for this record.
+QStringList shownRow(const QPair<QDateTime, int>& record, int number)
+{
+    AuditStore store;
+    const QByteArray bytes = lockRecord(record.first, record.second, 3);
+    std::copy(bytes.cbegin(), bytes.cend(), store.eventRecordBuffer.begin());
+    decodeLockRecords(store);
+    AuditEvent event = store.lockEvents.value(0);
+    event.text = QString::number(number);
+    return eventRowTexts(event, 0, 0);
+}
+
+QStringList tableRow(const QTableWidget* table, int row)
+{
+    QStringList cells;
+    for (int column = 0; column < table->columnCount(); ++column)
+        cells << (table->item(row, column) ? table->item(row, column)->text() : QString());
+    return cells;
+}
+
+// Tests set the key as the file holds it.
+void setArchiveUrl(const QString& url)
+{
+    QSettings(settingsFilePath(), QSettings::IniFormat).setValue(QStringLiteral("ArchiveUrl"), url);
+}
+
+QStringList workbookTexts(const QString& path, QStringList& sheets)
+{
+    const QString json = toolOutput(QStringLiteral("/usr/bin/python3"),
+                                    {QStringLiteral(EXPORT_TEST_DIR "/xlsx_dump.py"), path});
+    const QJsonObject book = QJsonDocument::fromJson(json.toUtf8()).object();
+    QStringList texts;
+    for (const QJsonValue& sheet : book.value("sheets").toArray()) {
+        sheets << sheet.toObject().value("name").toString();
+        for (const QJsonValue& cell : sheet.toObject().value("cells").toObject())
+            texts << cell.toObject().value("value").toString();
+    }
+    return texts;
+}
+
+} // namespace
+
+// The archive window: the locks, a lock's history in the events table's texts with its gaps,
+// the period, the chart, the filter bar and the exports; and the window's Archive button with
+// the embedded and the PostgreSQL archive.
+class TestArchiveWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void locksAndHistory();
+    void periodNarrowsTableAndChart();
+    void emptyArchive();
+    void filterBarWorksOnHistory();
+    void exports_data();
+    void exports();
+    void archiveButton_data();
+    void archiveButton();
+    void archiveButtonWithoutArchive();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Archive> m_archive;
+    std::unique_ptr<PgCluster> m_cluster;
+};
+
+void TestArchiveWindow::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QStandardPaths::setTestModeEnabled(true);
+    qunsetenv("CORVATEX_PORTS");
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
+    if (PgCluster::available()) {
+        m_cluster = std::make_unique<PgCluster>();
+        QString error;
+        QVERIFY2(m_cluster->start(error), qPrintable(error + m_cluster->log()));
+        QVERIFY2(m_cluster->createDatabase(QStringLiteral("corvatex"), error), qPrintable(error));
+    }
+}
+
+void TestArchiveWindow::init()
+{
+    MessageBox::clearHooks();
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
+    FileDialog::clearHooks();
+    QFile::remove(m_dir.filePath(QStringLiteral("window.sqlite")));
+    m_archive = std::make_unique<Archive>(m_dir.filePath(QStringLiteral("window.sqlite")));
+    QVERIFY2(m_archive->isOpen(), qPrintable(m_archive->errorString()));
+    fill(*m_archive);
+}
+
+void TestArchiveWindow::cleanup()
+{
+    m_archive.reset();
+    MessageBox::clearHooks();
+    FileDialog::clearHooks();
+}
+
+void TestArchiveWindow::locksAndHistory()
+{
+    ArchiveWindow window(*m_archive, lockA);
+    const QTableWidget* locks = window.locksTable();
+    QCOMPARE(locks->rowCount(), 2);
+    QCOMPARE(window.chosenLock(), lockA);
+    const int chosen = locks->currentRow();
+    QCOMPARE(locks->item(chosen, 0)->text(), lockA);
+    QCOMPARE(locks->item(chosen, 1)->text(), QStringLiteral("BANK01"));
+    QCOMPARE(locks->item(chosen, 3)->text(), QStringLiteral("4"));
+
+    // Newest first, numbered as the events table, the gap between the two visits marked.
+    const QTableWidget* history = window.historyTable();
+    QCOMPARE(history->rowCount(), 5);
+    QCOMPARE(tableRow(history, 0), shownRow(secondVisit.at(0), 1));
+    QCOMPARE(tableRow(history, 1), shownRow(secondVisit.at(1), 2));
+    QCOMPARE(history->item(2, 5)->text(), QStringLiteral("Events missing between these dates"));
+    QVERIFY(history->item(2, 0)->text().isEmpty());
+    QCOMPARE(tableRow(history, 3), shownRow(firstVisit.at(0), 3));
+    QCOMPARE(tableRow(history, 4), shownRow(firstVisit.at(1), 4));
+    QVERIFY(history->isColumnHidden(ReportData::dstColumn));
+
+    // Three days, the empty one included; openings, alarms and the rest apart.
+    const QVector<DayCount>& days = window.chart()->days();
+    QCOMPARE(days.size(), 3);
+    QCOMPARE(days.at(0).day, QDate(2024, 3, 1));
+    QCOMPARE((QVector<int>{days[0].openings, days[0].alarms, days[0].others}),
+             (QVector<int>{1, 0, 1}));
+    QCOMPARE(days.at(1).total(), 0);
+    QCOMPARE((QVector<int>{days[2].openings, days[2].alarms, days[2].others}),
+             (QVector<int>{1, 1, 0}));
+
+    // Choosing the other lock shows its history alone.
+    window.locksTable()->setCurrentCell(chosen == 0 ? 1 : 0, 0);
+    QCOMPARE(window.chosenLock(), lockB);
+    QCOMPARE(history->rowCount(), 1);
+    QCOMPARE(window.chart()->days().size(), 1);
+}
+
+void TestArchiveWindow::periodNarrowsTableAndChart()
+{
+    ArchiveWindow window(*m_archive, lockA);
+    QCOMPARE(window.fromEdit()->date(), QDate(2024, 3, 1));
+    QCOMPARE(window.toEdit()->date(), QDate(2024, 3, 3));
+    window.fromEdit()->setDate(QDate(2024, 3, 2));
+    // The second visit and the gap that leads to it.
+    const QTableWidget* history = window.historyTable();
+    QCOMPARE(history->rowCount(), 3);
+    QCOMPARE(history->item(2, 5)->text(), QStringLiteral("Events missing between these dates"));
+    QCOMPARE(window.chart()->days().size(), 2);
+    window.toEdit()->setDate(QDate(2024, 3, 2));
+    QCOMPARE(history->rowCount(), 1); // only the gap spans that day
+    window.fromEdit()->setDate(QDate(2024, 3, 1));
+    window.toEdit()->setDate(QDate(2024, 3, 3));
+    QCOMPARE(history->rowCount(), 5);
+}
+
+void TestArchiveWindow::emptyArchive()
+{
+    Archive empty(m_dir.filePath(QStringLiteral("empty.sqlite")));
+    QVERIFY(empty.isOpen());
+    ArchiveWindow window(empty, lockA);
+    QCOMPARE(window.locksTable()->rowCount(), 0);
+    QCOMPARE(window.historyTable()->rowCount(), 0);
+    QVERIFY(window.chart()->days().isEmpty());
+    QVERIFY(!window.fromEdit()->isEnabled());
+    QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("exportPdf"))->isEnabled());
+    QVERIFY(MessageBox::answeredBoxes().isEmpty());
+}
+
+void TestArchiveWindow::filterBarWorksOnHistory()
+{
+    ArchiveWindow window(*m_archive, lockA);
+    QCheckList* events = window.filterBar()->eventNameFilter();
+    const int boltOpen = events->findText(eventNameText(5, 3));
+    QVERIFY(boltOpen >= 0);
+    events->setItemData(boltOpen, Qt::Checked, Qt::CheckStateRole);
+    window.filterBar()->setFilter();
+    const QTableWidget* history = window.historyTable();
+    QStringList shown;
+    for (int row = 0; row < history->rowCount(); ++row) {
+        if (!history->isRowHidden(row))
+            shown << history->item(row, 0)->text();
+    }
+    QCOMPARE(shown, (QStringList{QStringLiteral("1"), QStringLiteral("4")}));
+    window.filterBar()->resetFilter();
+    QVERIFY(!history->isRowHidden(2));
+}
+
+void TestArchiveWindow::exports_data()
+{
+    QTest::addColumn<bool>("pdf");
+    QTest::newRow("workbook") << false;
+    QTest::newRow("pdf") << true;
+}
+
+void TestArchiveWindow::exports()
+{
+    QFETCH(bool, pdf);
+    ArchiveWindow window(*m_archive, lockA);
+    const QString path =
+        m_dir.filePath(pdf ? QStringLiteral("history.pdf") : QStringLiteral("history.xlsx"));
+    QFile::remove(path);
+    FileDialog::setNextFileName(path);
+    if (pdf)
+        window.exportPdf();
+    else
+        window.exportWorkbook();
+    QCOMPARE(MessageBox::answeredBoxes(),
+             QStringList{QStringLiteral("information: Audit successfully exported")});
+    const QString bolt = eventNameText(5, 3);
+    const QString gap = QStringLiteral("Events missing between these dates");
+    if (pdf) {
+        const QString text = pdfText(path);
+        QVERIFY(text.contains(gap));
+        QCOMPARE(text.count(bolt), 2);
+        QVERIFY(text.contains(QStringLiteral("BANK01")));
+        QVERIFY(!text.contains(QStringLiteral("Configuration")));
+    } else {
+        QStringList sheets;
+        const QStringList texts = workbookTexts(path, sheets);
+        QCOMPARE(sheets, (QStringList{QStringLiteral("Audit"), QStringLiteral("Information")}));
+        QCOMPARE(texts.count(bolt), 2);
+        QCOMPARE(texts.count(gap), 1);
+        QVERIFY(texts.contains(lockA));
+    }
+    // A cancelled file dialog writes nothing and says nothing.
+    MessageBox::clearHooks();
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
+    QFile::remove(path);
+    FileDialog::setNextFileName(QString());
+    window.exportWorkbook();
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(MessageBox::answeredBoxes().isEmpty());
+}
+
+void TestArchiveWindow::archiveButton_data()
+{
+    QTest::addColumn<bool>("postgres");
+    QTest::newRow("sqlite") << false;
+    QTest::newRow("postgresql") << true;
+}
+
+// As a technician: open an audit file, press Archive, find that lock chosen with its history.
+void TestArchiveWindow::archiveButton()
+{
+    QFETCH(bool, postgres);
+    if (postgres && !m_cluster)
+        QSKIP("PostgreSQL server binaries are missing");
+    setArchiveUrl(postgres ? m_cluster->url(QStringLiteral("corvatex"), PgCluster::password())
+                           : m_dir.filePath(QStringLiteral("button.sqlite")));
+    MainWindow window;
+    FileDialog::setNextFileName(QStringLiteral(CORVATEX_TEST_DATA "/file_lock_v2_example.caud"));
+    window.on_buttonOpen_clicked();
+
+    QString chosen;
+    int rows = -1;
+    QTimer::singleShot(0, &window, [&] {
+        auto* shown = qobject_cast<ArchiveWindow*>(QApplication::activeModalWidget());
+        if (!shown)
+            return;
+        chosen = shown->chosenLock();
+        rows = shown->historyTable()->rowCount();
+        shown->accept();
+    });
+    window.findChild<QToolButton*>(QStringLiteral("buttonArchive"))->click();
+    QCOMPARE(chosen, QStringLiteral("SN1234"));
+    QCOMPARE(rows, 3);
+    QVERIFY2(MessageBox::answeredBoxes().isEmpty(),
+             qPrintable(MessageBox::answeredBoxes().join(QLatin1Char('\n'))));
+    setArchiveUrl(QString());
+}
+
+// An archive that cannot be opened: the button says why, every time, and opens nothing.
+void TestArchiveWindow::archiveButtonWithoutArchive()
+{
+    const QString junk = m_dir.filePath(QStringLiteral("junk.sqlite"));
+    {
+        QFile file(junk);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    setArchiveUrl(junk);
+    MainWindow window;
+    bool opened = false;
+    for (int press = 0; press < 2; ++press) {
+        QTimer::singleShot(0, &window, [&] {
+            if (auto* shown = qobject_cast<ArchiveWindow*>(QApplication::activeModalWidget())) {
+                opened = true;
+                shown->reject();
+            }
+        });
+        window.findChild<QToolButton*>(QStringLiteral("buttonArchive"))->click();
+    }
+    QVERIFY(!opened);
+    const QStringList boxes = MessageBox::answeredBoxes();
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY(boxes.at(0).startsWith(QStringLiteral("critical: ")));
+    QCOMPARE(QFile(junk).size(), 4096);
+    setArchiveUrl(QString());
+}
+
+QTEST_MAIN(TestArchiveWindow)
+#include "tst_archivewindow.moc"
