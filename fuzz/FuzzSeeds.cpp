@@ -203,6 +203,23 @@ QByteArray readKeySession(const DallasImageBytes& image)
     return answers(list);
 }
 
+// Lock records of events 1 to last, newest first: event n happened n minutes after 08:00 on
+// 2024-03-01 with code 10 + n; user 2 instead of 1 gives the same moment other bytes.
+QByteArray lockRecords(int last, int first = 1, int user = 1)
+{
+    QByteArray out;
+    for (int n = last; n >= first; --n)
+        out += hex("81 00 18 03 01 08") + char(n) + char(0) + char(10 + n) + char(user) +
+               QByteArray(2, '\0');
+    return out;
+}
+
+// A history of `split` records merged in audits of `chunk` records, then the rest as one audit.
+QByteArray mergeInput(quint8 chunk, const QByteArray& history, const QByteArray& audit)
+{
+    return QByteArray(1, char(chunk)) + char(history.size() / 12) + history + audit;
+}
+
 } // namespace
 
 QVector<FuzzSeed> fuzzSeeds(const QString& target)
@@ -298,6 +315,14 @@ QVector<FuzzSeed> fuzzSeeds(const QString& target)
             acks << hex("03 05 AA");
         add("write-key", plan(0x03, 8) + answers(acks), true);
         add("unplugged", plan(0x80), false);
+    } else if (target == QLatin1String("historymerge")) {
+        add("overlap", mergeInput(0, lockRecords(10), lockRecords(14, 8)), true);
+        add("older-window", mergeInput(0, lockRecords(20, 10), lockRecords(12, 1)), true);
+        add("gap-then-closed",
+            mergeInput(4, lockRecords(8) + lockRecords(24, 17), lockRecords(18, 6)), true);
+        add("cleared-lock", mergeInput(3, lockRecords(9), lockRecords(4, 1, 2)), true);
+        add("known-already", mergeInput(0, lockRecords(12), lockRecords(9, 3)), true);
+        add("history-only", mergeInput(5, lockRecords(10), QByteArray()), false);
     }
     return seeds;
 }

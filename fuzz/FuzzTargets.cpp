@@ -339,9 +339,10 @@ int fuzzUsersLog(const std::uint8_t* data, std::size_t size)
 const QVector<FuzzTarget>& fuzzTargets()
 {
     static const QVector<FuzzTarget> targets = {
-        {"auditfile", fuzzAuditFile},     {"dallasimage", fuzzDallasImage},
-        {"versionfile", fuzzVersionFile}, {"userslog", fuzzUsersLog},
-        {"exchange", fuzzExchange},       {"workers", fuzzWorkers},
+        {"auditfile", fuzzAuditFile},       {"dallasimage", fuzzDallasImage},
+        {"versionfile", fuzzVersionFile},   {"userslog", fuzzUsersLog},
+        {"exchange", fuzzExchange},         {"workers", fuzzWorkers},
+        {"historymerge", fuzzHistoryMerge},
     };
     return targets;
 }

@@ -1,5 +1,6 @@
 #include "AuditTime.h"
 #include "EventDecoding.h"
+#include "EventRecords.h"
 
 #include <QtTest>
 
@@ -10,16 +11,6 @@ namespace {
 AuditStorePtr newStore()
 {
     return std::make_unique<AuditStore>();
-}
-
-void putRecord(AuditStore& store, int index, std::initializer_list<quint8> calendar, quint8 code,
-               quint8 user)
-{
-    quint8* r = store.eventRecordBuffer.data() + index * AuditStore::eventRecordSize;
-    r[0] = 0x81;
-    std::copy(calendar.begin(), calendar.end(), r + 2);
-    r[8] = code;
-    r[9] = user;
 }
 
 AuditEvent makeEvent(qint64 time, bool keypad, int code = 5)

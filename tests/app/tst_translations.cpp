@@ -1,4 +1,5 @@
 #include "AuditStore.h"
+#include "EventRecords.h"
 #include "MainWindow.h"
 #include "SettingsDialog.h"
 #include "TestHome.h"
@@ -73,16 +74,6 @@ QStringList placeholders(const QString& text)
         found << it.next().captured();
     found.sort();
     return found;
-}
-
-void putRecord(AuditStore& store, int index, std::initializer_list<quint8> calendar, quint8 code,
-               quint8 user)
-{
-    quint8* r = store.eventRecordBuffer.data() + index * AuditStore::eventRecordSize;
-    r[0] = 0x81;
-    std::copy(calendar.begin(), calendar.end(), r + 2);
-    r[8] = code;
-    r[9] = user;
 }
 
 QStringList headerTexts(QTableWidget* table)

@@ -2,6 +2,7 @@
 #include "AuditReport.h"
 #include "AuditTime.h"
 #include "EventDecoding.h"
+#include "EventRecords.h"
 #include "FileDialog.h"
 #include "LockInfoDecoding.h"
 #include "MainWindow.h"
@@ -70,16 +71,6 @@ QStringList rowTexts(QTableWidget* table, int row)
     for (int c = 0; c < table->columnCount(); ++c)
         texts << (table->item(row, c) ? table->item(row, c)->text() : QString());
     return texts;
-}
-
-void putRecord(AuditStore& store, int index, std::initializer_list<quint8> calendar, quint8 code,
-               quint8 user)
-{
-    quint8* r = store.eventRecordBuffer.data() + index * AuditStore::eventRecordSize;
-    r[0] = 0x81;
-    std::copy(calendar.begin(), calendar.end(), r + 2);
-    r[8] = code;
-    r[9] = user;
 }
 
 // A small lock audit: three events, a master, two users, identity and versions.
