@@ -1,6 +1,5 @@
 #include "WorkerDialog.h"
 
-#include "DialogMessages.h"
 #include "MessageBox.h"
 #include "SerialBridgeBackend.h"
 #include "Settings.h"
@@ -107,7 +106,7 @@ void WorkerDialog::showCritical(const QString& message)
         }
     }
     ++m_openBoxes;
-    DialogMessages::critical(message, informative);
+    MessageBox::critical(nullptr, message, informative);
     --m_openBoxes;
     if (m_openBoxes == 0 && m_pendingFinish) {
         const auto action = std::move(m_pendingFinish);
@@ -121,7 +120,7 @@ void WorkerDialog::showInformation(const QString& message)
     if (m_closeRequested && m_closesWhileRunning)
         return;
     ++m_openBoxes;
-    DialogMessages::information(message);
+    MessageBox::information(nullptr, message);
     --m_openBoxes;
     if (m_openBoxes == 0 && m_pendingFinish) {
         const auto action = std::move(m_pendingFinish);

@@ -1,16 +1,17 @@
 #include "TextPrinter.h"
 
 #include "FileDialog.h"
+#include "PrintDialog.h"
 #include "ReportData.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDate>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -266,9 +267,8 @@ bool TextPrinter::printWithDialog(const QTextDocument* document, const QString& 
 {
     m_printer->setOutputFormat(QPrinter::NativeFormat);
     m_printer->setOutputFileName(QString());
-    QPrintDialog dialog(m_printer.get(), m_parentWidget);
-    dialog.setWindowTitle(caption.isEmpty() ? tr("Print Document") : caption);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!PrintDialog::exec(m_printer.get(), m_parentWidget,
+                           caption.isEmpty() ? tr("Print Document") : caption))
         return false;
     prepareDocument(document);
     print(m_printer.get());

@@ -9,6 +9,12 @@ QList<QMessageBox::StandardButton>& nextAnswers()
     return answers;
 }
 
+std::function<void()>& whileShown()
+{
+    static std::function<void()> action;
+    return action;
+}
+
 QMessageBox::StandardButton& autoAnswer()
 {
     static QMessageBox::StandardButton answer = QMessageBox::NoButton;
@@ -80,6 +86,11 @@ void MessageBox::setNextAnswer(QMessageBox::StandardButton button)
     nextAnswers().append(button);
 }
 
+void MessageBox::setWhileShown(std::function<void()> action)
+{
+    whileShown() = std::move(action);
+}
+
 void MessageBox::setAutoAnswer(QMessageBox::StandardButton button)
 {
     autoAnswer() = button;
@@ -99,6 +110,7 @@ void MessageBox::clearHooks()
 {
     nextAnswers().clear();
     autoAnswer() = QMessageBox::NoButton;
+    whileShown() = nullptr;
     answered().clear();
     answeredInformative().clear();
 }
@@ -127,6 +139,8 @@ QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon 
     if (hooked()) {
         answered().append(kindName(icon) + QStringLiteral(": ") + text);
         answeredInformative().append(informative);
+        if (whileShown())
+            whileShown()();
         return nextAnswers().isEmpty() ? autoAnswer() : nextAnswers().takeFirst();
     }
     QMessageBox box(icon, programTitle(), text, buttons, parent);

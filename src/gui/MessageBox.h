@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Every message box of the program goes through here, so that tests can answer a box instead
 // of blocking on it. Boxes are modal; the title is the program title unless told otherwise. The
 // text is the message itself; the informative line under it says why or what to do.
@@ -34,6 +36,9 @@ public:
     // without a queued answer returns it.
     static void setNextAnswer(QMessageBox::StandardButton button);
     static void setAutoAnswer(QMessageBox::StandardButton button);
+    // Runs while each box answered through the hooks is open (recorded, not yet answered), so
+    // that a test can see what happens behind a box.
+    static void setWhileShown(std::function<void()> action);
     // Boxes answered through the hooks, oldest first, as "critical: text" etc.
     static QStringList answeredBoxes();
     // The informative lines of those boxes, in the same order (empty where a box had none).

@@ -1,7 +1,6 @@
 #include "AuditFile.h"
 #include "AuditReport.h"
 #include "AuditTime.h"
-#include "DialogMessages.h"
 #include "EventDecoding.h"
 #include "EventRecords.h"
 #include "FileDialog.h"
@@ -178,7 +177,6 @@ void TestMainWindow::init()
     QFile::remove(settingsFile());
     MessageBox::clearHooks();
     FileDialog::clearHooks();
-    DialogMessages::setHook({});
 }
 
 void TestMainWindow::cleanup()
@@ -721,10 +719,6 @@ void TestMainWindow::commandsWithInterface()
     window.on_buttonRefresh_clicked();
     QCOMPARE(list->count(), window.interfaces().size());
 
-    QStringList operationMessages;
-    DialogMessages::setHook(
-        [&](QMessageBox::Icon, const QString&, const QString& text) { operationMessages << text; });
-
     // Download clears what is shown before its dialogs run; cancelling the number of events
     // leaves the audit empty and opens nothing else.
     auto fixture = lockFixture();
@@ -733,7 +727,7 @@ void TestMainWindow::commandsWithInterface()
     window.on_btnDownlad_clicked();
     QCOMPARE(child<QTableWidget>(&window, "tableWidget")->rowCount(), 0);
     QVERIFY(window.auditStore().auditFromLock);
-    QVERIFY(operationMessages.isEmpty());
+    QVERIFY(MessageBox::answeredBoxes().isEmpty());
 
     // Creating a key asks first; only a Yes prepares the blank image.
     MessageBox::setNextAnswer(QMessageBox::No);
@@ -741,10 +735,16 @@ void TestMainWindow::commandsWithInterface()
     QCOMPARE(window.preparedDallasBlocks(), 0);
     // The write dialog then runs against bridge 0, which is not there.
     MessageBox::setNextAnswer(QMessageBox::Yes);
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
     window.on_buttonWriteDallas_clicked();
-    QCOMPARE(operationMessages, QStringList({"Unable to open USB interface"}));
-    QCOMPARE(MessageBox::answeredBoxes().size(), 2);
+    QCOMPARE(MessageBox::answeredBoxes().size(), 3);
     QVERIFY(MessageBox::answeredBoxes().at(1).startsWith(QStringLiteral("question: Warning:")));
+    // The dialog's box names the bridge and why it cannot be opened.
+    QCOMPARE(MessageBox::answeredBoxes().at(2),
+             QStringLiteral("critical: Unable to open USB interface"));
+    QVERIFY2(
+        MessageBox::answeredDetails().at(2).startsWith(QStringLiteral("/nonexistent/bridgeA: ")),
+        qPrintable(MessageBox::answeredDetails().at(2)));
     QCOMPARE(window.preparedDallasBlocks(), 256);
     // The blank image has a buffer of its own; the audit's key image is not touched.
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(window.preparedKeyImage().data()), 4),

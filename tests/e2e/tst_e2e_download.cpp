@@ -2,9 +2,9 @@
 // pseudo-terminal, and the command-line tool's download.
 
 #include "DevsimProcess.h"
-#include "DialogMessages.h"
 #include "DownloadAuditDialog.h"
 #include "E2eShownAudit.h"
+#include "MessageBox.h"
 #include "Settings.h"
 #include "TestHome.h"
 #include "UsbLink.h"
@@ -63,7 +63,6 @@ private:
     std::unique_ptr<DownloadAuditDialog> makeDialog(Download& d, int index, int count);
     Download run(int index, int count);
 
-    QStringList m_messages;
     QTemporaryDir m_dir;
 };
 
@@ -78,14 +77,13 @@ void TestE2eDownload::initTestCase()
 
 void TestE2eDownload::init()
 {
-    m_messages.clear();
-    DialogMessages::setHook(
-        [this](QMessageBox::Icon, const QString&, const QString& text) { m_messages << text; });
+    MessageBox::clearHooks();
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
 }
 
 void TestE2eDownload::cleanup()
 {
-    DialogMessages::setHook(nullptr);
+    MessageBox::clearHooks();
 }
 
 bool TestE2eDownload::startSim(DevsimProcess& sim, const QStringList& args)
@@ -123,8 +121,9 @@ void TestE2eDownload::downloadShowsWhatTheFileShows()
     DevsimProcess sim;
     QVERIFY2(startSim(sim, {"--events", "300", "--seed", "7"}), qPrintable(sim.error()));
     Download first = run(sim.deviceIndex(), 0);
-    QVERIFY2(first.result == QDialog::Accepted, qPrintable(m_messages.join(QLatin1Char(','))));
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+    QVERIFY2(first.result == QDialog::Accepted,
+             qPrintable(MessageBox::answeredBoxes().join(QLatin1Char(','))));
+    QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("information: Done")});
     QCOMPARE(first.store->lockEvents.size(), 300);
 
     // Save as the main window would, open it again: the same audit on show.
@@ -140,9 +139,11 @@ void TestE2eDownload::downloadShowsWhatTheFileShows()
     sim.stop();
     DevsimProcess replay;
     QVERIFY2(startSim(replay, {"--audit", path}), qPrintable(replay.error()));
-    m_messages.clear();
+    MessageBox::clearHooks();
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
     Download second = run(replay.deviceIndex(), 0);
-    QVERIFY2(second.result == QDialog::Accepted, qPrintable(m_messages.join(QLatin1Char(','))));
+    QVERIFY2(second.result == QDialog::Accepted,
+             qPrintable(MessageBox::answeredBoxes().join(QLatin1Char(','))));
     QCOMPARE(E2eShownAudit::shown(*second.store, false), E2eShownAudit::shown(*opened, false));
     QVERIFY(second.store->eventRecordBuffer == first.store->eventRecordBuffer);
     QVERIFY(second.store->timeChangeBlock == first.store->timeChangeBlock);
@@ -160,8 +161,9 @@ void TestE2eDownload::replayedExampleFileShowsWhatTheFileShows()
     DevsimProcess sim;
     QVERIFY2(startSim(sim, {"--audit", path}), qPrintable(sim.error()));
     Download d = run(sim.deviceIndex(), 0);
-    QVERIFY2(d.result == QDialog::Accepted, qPrintable(m_messages.join(QLatin1Char(','))));
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+    QVERIFY2(d.result == QDialog::Accepted,
+             qPrintable(MessageBox::answeredBoxes().join(QLatin1Char(','))));
+    QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("information: Done")});
     QCOMPARE(E2eShownAudit::shown(*d.store, false), E2eShownAudit::shown(*opened, false));
     QCOMPARE(d.store->lockEvents.size(), opened->lockEvents.size());
 }
@@ -191,7 +193,8 @@ void TestE2eDownload::replayKeepsTheEventBlock()
     DevsimProcess sim;
     QVERIFY2(startSim(sim, {"--audit", path}), qPrintable(sim.error()));
     Download d = run(sim.deviceIndex(), 0);
-    QVERIFY2(d.result == QDialog::Accepted, qPrintable(m_messages.join(QLatin1Char(','))));
+    QVERIFY2(d.result == QDialog::Accepted,
+             qPrintable(MessageBox::answeredBoxes().join(QLatin1Char(','))));
     const auto digest = [](const EventRecordBuffer& buffer, int length) {
         return QCryptographicHash::hash(
             QByteArray(reinterpret_cast<const char*>(buffer.data()), length),
@@ -221,7 +224,7 @@ void TestE2eDownload::eventCounts()
     QVERIFY2(startSim(sim, {"--events", "120"}), qPrintable(sim.error()));
     Download d = run(sim.deviceIndex(), count);
     QCOMPARE(d.result, int(QDialog::Accepted));
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+    QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("information: Done")});
     QCOMPARE(d.store->lockEvents.size(), events);
     QCOMPARE(sim.log().count("REQ 01 04 7D EA"), nextEventRequests);
 }
@@ -246,7 +249,7 @@ void TestE2eDownload::failures()
     QVERIFY2(startSim(sim, args), qPrintable(sim.error()));
     Download d = run(sim.deviceIndex(), 500);
     QCOMPARE(d.result, int(QDialog::Rejected));
-    QCOMPARE(m_messages, QStringList{message});
+    QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("critical: ") + message});
     if (args.first() == QLatin1String("--no-download-mode"))
         QVERIFY(!sim.log().contains("REQ 01 "));
 }
@@ -257,7 +260,7 @@ void TestE2eDownload::emptyLog()
     QVERIFY2(startSim(sim, {"--empty-log"}), qPrintable(sim.error()));
     Download d = run(sim.deviceIndex(), 500);
     QCOMPARE(d.result, int(QDialog::Accepted));
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+    QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("information: Done")});
     QVERIFY(d.store->displayedEvents.isEmpty());
     QVERIFY(!d.store->lockInfo.lockName.isEmpty());
 }
@@ -289,7 +292,7 @@ void TestE2eDownload::cancelWhileWaitingForKeypad()
     dialog->findChild<QPushButton*>(QStringLiteral("buttonCancel"))->click();
     QVERIFY(finished.wait(5000));
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(MessageBox::answeredBoxes().isEmpty());
 }
 
 void TestE2eDownload::cancelDuringEvents()
@@ -304,7 +307,7 @@ void TestE2eDownload::cancelDuringEvents()
     dialog->findChild<QPushButton*>(QStringLiteral("buttonCancel"))->click();
     QVERIFY(finished.wait(5000));
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(MessageBox::answeredBoxes().isEmpty());
     QVERIFY(sim.log().count("REQ 01 04 7D EA") < 3000);
 }
 

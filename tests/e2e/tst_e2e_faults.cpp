@@ -5,7 +5,6 @@
 
 #include "AuditFile.h"
 #include "DevsimProcess.h"
-#include "DialogMessages.h"
 #include "FileDialog.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
@@ -28,6 +27,14 @@
 #include <functional>
 
 namespace {
+
+// Forgets the boxes so far; every box from now on, the window's and its dialogs', is answered
+// with Ok unless an answer is queued.
+void answerEveryBox()
+{
+    MessageBox::clearHooks();
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
+}
 
 const QStringList fast{QStringLiteral("--speed"), QStringLiteral("20")};
 const QString exampleFile = QStringLiteral(CORVATEX_TEST_DATA "/file_lock_v2_example.caud");
@@ -146,7 +153,6 @@ private:
     void checkNothingShown(MainWindow& window);
     void checkWindowStillWorks(MainWindow& window);
 
-    QStringList m_messages;
     QByteArray m_cleanBlocks; // of the clean run of cutOrGarbledAnswersNeverPassAsDone
     QByteArray m_cleanUsers;
 };
@@ -161,16 +167,12 @@ void TestE2eFaults::initTestCase()
 
 void TestE2eFaults::init()
 {
-    m_messages.clear();
-    // A box of the window that a test did not expect is answered and shows in answeredBoxes().
+    // Every box, the window's and its dialogs', is answered and shows in answeredBoxes().
     MessageBox::setAutoAnswer(QMessageBox::Ok);
-    DialogMessages::setHook(
-        [this](QMessageBox::Icon, const QString&, const QString& text) { m_messages << text; });
 }
 
 void TestE2eFaults::cleanup()
 {
-    DialogMessages::setHook(nullptr);
     MessageBox::clearHooks();
     FileDialog::clearHooks();
 }
@@ -247,17 +249,18 @@ void TestE2eFaults::download()
     driver.then(askForAllEvents);
     window.on_btnDownlad_clicked();
     QVERIFY(driver.allDone());
-    QCOMPARE(m_messages, QStringList{message});
+    const QStringList boxes = MessageBox::answeredBoxes();
+    QVERIFY(!boxes.isEmpty());
+    QCOMPARE(boxes.first(), QStringLiteral("critical: ") + message);
     QVERIFY(sim.log().contains(logged));
     // Events that arrived before the fault are offered; the answer here (Ok) does not keep them.
-    const QStringList asked = MessageBox::answeredBoxes();
+    const QStringList asked = boxes.mid(1);
     QVERIFY2(
         asked.isEmpty() ||
             (asked.size() == 1 && asked.first().startsWith(QStringLiteral("question: Keep the ")) &&
              asked.first().endsWith(QStringLiteral(" events downloaded before the interruption?"))),
         qPrintable(asked.join(QLatin1Char('\n'))));
-    MessageBox::clearHooks();
-    MessageBox::setAutoAnswer(QMessageBox::Ok);
+    answerEveryBox();
     checkNothingShown(window);
     checkWindowStillWorks(window);
 }
@@ -277,9 +280,9 @@ void TestE2eFaults::downloadInBurstsWithinTheAnswerWindow()
         selectDevice(window, sim);
         ModalDriver driver;
         driver.then(askForAllEvents);
-        m_messages.clear();
+        answerEveryBox();
         window.on_btnDownlad_clicked();
-        QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+        QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("information: Done")});
         QCOMPARE(window.auditStore().lockEvents.size(), 60);
         const auto* table = window.findChild<QTableWidget*>(QStringLiteral("tableWidget"));
         for (int row = 0; row < table->rowCount(); ++row) {
@@ -326,7 +329,8 @@ void TestE2eFaults::usersLog()
     });
     window.on_btnLog_clicked();
     QVERIFY(driver.allDone());
-    QCOMPARE(m_messages, QStringList{message});
+    QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("critical: ") + message});
+    answerEveryBox();
     QCOMPARE(shownRows, 0);
     QCOMPARE(visibleDialogs(), 0);
     checkWindowStillWorks(window);
@@ -348,7 +352,9 @@ void TestE2eFaults::keyRead()
     QVERIFY2(startSim(sim, QStringLiteral("programmer"), faults), qPrintable(sim.error()));
     MainWindow window;
     window.on_buttonReadDallas_clicked();
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Communication error")});
+    QCOMPARE(MessageBox::answeredBoxes(),
+             QStringList{QStringLiteral("critical: Communication error")});
+    answerEveryBox();
     checkNothingShown(window);
     checkWindowStillWorks(window);
 }
@@ -369,11 +375,10 @@ void TestE2eFaults::keyWrite()
     MainWindow window;
     MessageBox::setNextAnswer(QMessageBox::Yes);
     window.on_buttonWriteDallas_clicked();
-    QCOMPARE(MessageBox::answeredBoxes().size(), 1);
+    QCOMPARE(MessageBox::answeredBoxes().size(), 2);
     QVERIFY(MessageBox::answeredBoxes().first().startsWith(QLatin1String("question: Warning")));
-    MessageBox::clearHooks();
-    MessageBox::setAutoAnswer(QMessageBox::Ok);
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Communication error")});
+    QCOMPARE(MessageBox::answeredBoxes().at(1), QStringLiteral("critical: Communication error"));
+    answerEveryBox();
     QCOMPARE(visibleDialogs(), 0);
     checkWindowStillWorks(window);
 }
@@ -463,12 +468,19 @@ void TestE2eFaults::cutOrGarbledAnswersNeverPassAsDone()
     driver.then(askForAllEvents);
     mainWindow.on_btnDownlad_clicked();
     QVERIFY(driver.allDone());
-    QCOMPARE(m_messages.size(), 1);
-    if (m_messages.first() == QLatin1String("Done")) {
+    // The dialog's one message comes first; a failure may be followed by the window's offer to
+    // keep the events that arrived.
+    const QStringList boxes = MessageBox::answeredBoxes();
+    QVERIFY(!boxes.isEmpty());
+    if (boxes.first() == QLatin1String("information: Done")) {
+        QCOMPARE(boxes.size(), 1);
         QCOMPARE(lockBlocks(mainWindow.auditStore()), m_cleanBlocks);
         QCOMPARE(rows(mainWindow, "tableWidget"), mainWindow.auditStore().displayedEvents.size());
     } else {
-        QVERIFY2(failures.contains(m_messages.first()), qPrintable(m_messages.first()));
+        QVERIFY2(boxes.first().startsWith(QLatin1String("critical: ")) &&
+                     failures.contains(boxes.first().mid(10)),
+                 qPrintable(boxes.join(QLatin1Char('\n'))));
+        answerEveryBox();
         checkNothingShown(mainWindow);
     }
 }

@@ -6,7 +6,6 @@
 
 #include "AuditFile.h"
 #include "DevsimProcess.h"
-#include "DialogMessages.h"
 #include "FileDialog.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
@@ -116,7 +115,6 @@ private slots:
     {
         MessageBox::clearHooks();
         FileDialog::clearHooks();
-        DialogMessages::setHook(nullptr);
     }
 
     void mainWindowSave();

@@ -2,8 +2,8 @@
 // against the simulator's key programmer over a pseudo-terminal.
 
 #include "DevsimProcess.h"
-#include "DialogMessages.h"
 #include "E2eShownAudit.h"
+#include "MessageBox.h"
 #include "ReadDallasDialog.h"
 #include "Settings.h"
 #include "WriteDallasDialog.h"
@@ -37,7 +37,7 @@ class TestE2eKey : public QObject
 private slots:
     void initTestCase();
     void init();
-    void cleanup() { DialogMessages::setHook(nullptr); }
+    void cleanup() { MessageBox::clearHooks(); }
 
     void createThenReadEmpty();
     void readFilledKeyShowsWhatTheFileShows();
@@ -54,7 +54,6 @@ private:
     bool startSim(DevsimProcess& sim, const QString& device, const QStringList& args);
     KeyRead readKey();
 
-    QStringList m_messages;
     QTemporaryDir m_dir;
 };
 
@@ -69,9 +68,8 @@ void TestE2eKey::initTestCase()
 
 void TestE2eKey::init()
 {
-    m_messages.clear();
-    DialogMessages::setHook(
-        [this](QMessageBox::Icon, const QString&, const QString& text) { m_messages << text; });
+    MessageBox::clearHooks();
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
 }
 
 bool TestE2eKey::startSim(DevsimProcess& sim, const QString& device, const QStringList& args)
@@ -107,15 +105,16 @@ void TestE2eKey::createThenReadEmpty()
         WriteDallasDialog dialog(nullptr, QString(), &store->dallasImage, blocks);
         dialog.exec();
     }
-    QVERIFY(m_messages.isEmpty()); // no "Done" box after a write
+    QVERIFY(MessageBox::answeredBoxes().isEmpty()); // no "Done" box after a write
     QFile written(dump);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), QByteArray(reinterpret_cast<const char*>(store->dallasImage.data()),
                                            int(store->dallasImage.size())));
 
     KeyRead read = readKey();
-    QVERIFY2(read.done, qPrintable(m_messages.join(QLatin1Char(',')) + sim.log().right(600)));
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+    QVERIFY2(read.done,
+             qPrintable(MessageBox::answeredBoxes().join(QLatin1Char(',')) + sim.log().right(600)));
+    QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("information: Done")});
     QVERIFY(read.store->dallasImage == store->dallasImage);
     const DallasParseResult parsed = parseDallasImage(*read.store);
     QVERIFY(parsed.ok);
@@ -147,7 +146,7 @@ void TestE2eKey::readFilledKeyShowsWhatTheFileShows()
     QVERIFY2(startSim(sim, QStringLiteral("programmer"), {"--events", "200", "--seed", "9"}),
              qPrintable(sim.error()));
     KeyRead read = readKey();
-    QVERIFY2(read.done, qPrintable(m_messages.join(QLatin1Char(','))));
+    QVERIFY2(read.done, qPrintable(MessageBox::answeredBoxes().join(QLatin1Char(','))));
     QVERIFY(E2eShownAudit::decode(*read.store));
     QVERIFY(!read.store->displayedEvents.isEmpty());
 
@@ -169,7 +168,7 @@ void TestE2eKey::readFilledKeyShowsWhatTheFileShows()
     QVERIFY2(startSim(replay, QStringLiteral("programmer"), {"--audit", path}),
              qPrintable(replay.error()));
     KeyRead again = readKey();
-    QVERIFY2(again.done, qPrintable(m_messages.join(QLatin1Char(','))));
+    QVERIFY2(again.done, qPrintable(MessageBox::answeredBoxes().join(QLatin1Char(','))));
     QVERIFY(again.store->dallasImage == opened->dallasImage);
     QVERIFY(E2eShownAudit::decode(*again.store));
     QCOMPARE(E2eShownAudit::shown(*again.store), E2eShownAudit::shown(*opened));
@@ -182,8 +181,8 @@ void TestE2eKey::noKeyForAWhile()
     QVERIFY2(startSim(sim, QStringLiteral("programmer"), {"--no-key", "4000"}),
              qPrintable(sim.error()));
     KeyRead read = readKey();
-    QVERIFY2(read.done, qPrintable(m_messages.join(QLatin1Char(','))));
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+    QVERIFY2(read.done, qPrintable(MessageBox::answeredBoxes().join(QLatin1Char(','))));
+    QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("information: Done")});
     QVERIFY(sim.log().count(presenceRequest) >= 2);
     QCOMPARE(sim.log().count(readRequest), 256);
 }
@@ -204,7 +203,7 @@ void TestE2eKey::keyOfAnotherType()
     dialog.findChild<QPushButton*>(QStringLiteral("buttonCancel"))->click();
     QVERIFY(finished.wait(5000));
     QVERIFY(!read.done);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(MessageBox::answeredBoxes().isEmpty());
     QCOMPARE(sim.log().count(readRequest), 0);
 }
 
@@ -224,8 +223,8 @@ void TestE2eKey::keyOfAnotherTypeThenGoodKey()
     QVERIFY(!dialog.findChild<QLabel*>(QStringLiteral("labelError"))->isHidden());
     // The wait goes on by itself: the good key is read without a restart.
     QVERIFY(finished.wait(60000));
-    QVERIFY2(read.done, qPrintable(m_messages.join(QLatin1Char(','))));
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+    QVERIFY2(read.done, qPrintable(MessageBox::answeredBoxes().join(QLatin1Char(','))));
+    QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("information: Done")});
     QCOMPARE(sim.log().count(presenceRequest), 16);
     QCOMPARE(sim.log().count(readRequest), 16);
 }
@@ -271,12 +270,13 @@ void TestE2eKey::blockAnswerCutShort()
     dialog.exec();
     QCOMPARE(read.done, done);
     if (!done) {
-        QCOMPARE(m_messages, QStringList{QStringLiteral("Communication error")});
+        QCOMPARE(MessageBox::answeredBoxes(),
+                 QStringList{QStringLiteral("critical: Communication error")});
         // Block 7 asked once more, no further block.
         QCOMPARE(sim.log().count(readRequest), cutBlock + 2);
         return;
     }
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+    QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("information: Done")});
     const QByteArray got(reinterpret_cast<const char*>(read.store->dallasImage.data()),
                          blocks * 32);
     QCOMPARE(got, image.left(blocks * 32));
@@ -290,7 +290,8 @@ void TestE2eKey::silentProgrammer()
     QVERIFY2(startSim(sim, QStringLiteral("keypad"), {"--silent-keypad"}), qPrintable(sim.error()));
     KeyRead read = readKey();
     QVERIFY(!read.done);
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Communication error")});
+    QCOMPARE(MessageBox::answeredBoxes(),
+             QStringList{QStringLiteral("critical: Communication error")});
 
     QProcess readCli;
     readCli.start(cli, {QStringLiteral("read-key"), QStringLiteral("-o"),
@@ -313,7 +314,7 @@ void TestE2eKey::cancelWhileTransferring()
     dialog.findChild<QPushButton*>(QStringLiteral("buttonCancel"))->click();
     QVERIFY(finished.wait(5000));
     QVERIFY(!read.done);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(MessageBox::answeredBoxes().isEmpty());
     QVERIFY(sim.log().count(readRequest) < 256);
 }
 
@@ -328,7 +329,7 @@ void TestE2eKey::programmerIsAlwaysTheFirstBridge()
     programmer.exportPorts({keypad.linkPath()});
     QCOMPARE(keypad.deviceIndex(), 1);
     KeyRead read = readKey();
-    QVERIFY2(read.done, qPrintable(m_messages.join(QLatin1Char(','))));
+    QVERIFY2(read.done, qPrintable(MessageBox::answeredBoxes().join(QLatin1Char(','))));
     QVERIFY(!keypad.log().contains("REQ"));
 
     // The tool's --port picks the programmer's bridge when it is not the first one.

@@ -5,7 +5,6 @@
 #include "AuditFile.h"
 #include "DallasImage.h"
 #include "DevsimProcess.h"
-#include "DialogMessages.h"
 #include "DownloadAuditDialog.h"
 #include "FileDialog.h"
 #include "LockInfoDecoding.h"
@@ -65,6 +64,14 @@ QStringList shownTexts(MainWindow& window, bool withPcDate = true)
 QComboBox* interfaceList(MainWindow& window)
 {
     return window.findChild<QComboBox*>(QStringLiteral("comboBox"));
+}
+
+// Forgets the boxes so far; every box from now on, the window's and its dialogs', is answered
+// with Ok unless an answer is queued.
+void answerEveryBox()
+{
+    MessageBox::clearHooks();
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
 }
 
 void chooseInterface(MainWindow& window, int index)
@@ -179,7 +186,6 @@ private:
 
     DevsimProcess m_programmer;
     DevsimProcess m_keypad;
-    QStringList m_messages;
     TestHome m_dir;
 };
 
@@ -187,14 +193,11 @@ void TestE2eMainWindow::initTestCase()
 {
     // A home of our own, so that no other test program shares the settings file.
     QVERIFY(m_dir.enter());
-    DialogMessages::setHook(
-        [this](QMessageBox::Icon, const QString&, const QString& text) { m_messages << text; });
 }
 
 void TestE2eMainWindow::init()
 {
-    m_messages.clear();
-    MessageBox::clearHooks();
+    answerEveryBox();
     FileDialog::clearHooks();
     QFile::remove(settingsFilePath());
     // Each case meets its locks for the first time.
@@ -242,7 +245,7 @@ void TestE2eMainWindow::keypadOnSecondBridge()
         // Download from the chosen keypad; the list keeps the choice.
         answerDownload(&window, 50);
         window.on_btnDownlad_clicked();
-        QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+        QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("information: Done")});
         QCOMPARE(window.auditStore().lockEvents.size(), 50);
         QVERIFY(window.auditStore().auditFromLock);
         QCOMPARE(list->currentIndex(), 1);
@@ -250,18 +253,18 @@ void TestE2eMainWindow::keypadOnSecondBridge()
 
         // Read a key: the programmer is bridge 0 whatever is chosen; the download is not
         // dropped without asking.
-        m_messages.clear();
+        answerEveryBox();
         MessageBox::setNextAnswer(QMessageBox::Discard);
         window.on_buttonReadDallas_clicked();
-        QCOMPARE(MessageBox::answeredBoxes(), QStringList{unsavedQuestion});
-        QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+        QCOMPARE(MessageBox::answeredBoxes(),
+                 QStringList({unsavedQuestion, QStringLiteral("information: Done")}));
         QVERIFY(!window.auditStore().auditFromLock);
         QVERIFY(window.auditStore().displayedEvents.size() > 0);
         QCOMPARE(list->currentIndex(), 1);
         shownKey = shownTexts(window);
 
         // Creating a key leaves the audit on show as it is.
-        MessageBox::clearHooks();
+        answerEveryBox();
         MessageBox::setNextAnswer(QMessageBox::Yes);
         window.on_buttonWriteDallas_clicked();
         QCOMPARE(window.preparedDallasBlocks(), 256);
@@ -281,7 +284,7 @@ void TestE2eMainWindow::keypadOnSecondBridge()
                  .toString(),
              m_keypad.interfaceName() + QStringLiteral(" - 1"));
 
-    MessageBox::clearHooks();
+    answerEveryBox();
     MainWindow reopened;
     // The keypad is chosen again at start.
     QCOMPARE(interfaceList(reopened)->currentIndex(), 1);
@@ -303,6 +306,8 @@ void TestE2eMainWindow::unsavedAuditQuestion()
     window.on_btnDownlad_clicked();
     const QStringList downloaded = shownTexts(window);
     QCOMPARE(window.auditStore().lockEvents.size(), 20);
+    QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("information: Done")});
+    MessageBox::clearHooks();
 
     // Cancel: Open, Download and closing all stop, and the audit stays.
     MessageBox::setAutoAnswer(QMessageBox::Cancel);
@@ -315,7 +320,7 @@ void TestE2eMainWindow::unsavedAuditQuestion()
     QCOMPARE(shownTexts(window), downloaded);
 
     // Save runs the normal Save; a cancelled save dialog is not a save, so Open stops.
-    MessageBox::clearHooks();
+    answerEveryBox();
     MessageBox::setNextAnswer(QMessageBox::Save);
     FileDialog::setNextFileName(QString());
     window.on_buttonOpen_clicked();
@@ -331,15 +336,16 @@ void TestE2eMainWindow::unsavedAuditQuestion()
     QCOMPARE(window.findChild<QTableWidget*>(QStringLiteral("tableWidget"))->rowCount(), 0);
 
     // A saved audit goes without a question.
-    MessageBox::clearHooks();
+    answerEveryBox();
     FileDialog::setNextFileName(saved);
     window.on_buttonOpen_clicked();
     QCOMPARE(shownTexts(window), downloaded);
     QVERIFY(!window.hasUnsavedAudit());
     answerDownload(&window, 5);
     window.on_btnDownlad_clicked();
-    QVERIFY(MessageBox::answeredBoxes().isEmpty());
+    QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("information: Done")});
     QCOMPARE(window.auditStore().lockEvents.size(), 5);
+    answerEveryBox();
 
     // Discard lets the window close.
     MessageBox::setNextAnswer(QMessageBox::Discard);
@@ -375,7 +381,7 @@ void TestE2eMainWindow::interruptedDownloadKept()
     const QStringList partial = shownTexts(window, false);
 
     // What a download limited to that count shows.
-    MessageBox::clearHooks();
+    answerEveryBox();
     MessageBox::setNextAnswer(QMessageBox::Discard);
     answerDownload(&window, kept);
     window.on_btnDownlad_clicked();
@@ -383,7 +389,7 @@ void TestE2eMainWindow::interruptedDownloadKept()
     QCOMPARE(shownTexts(window, false), partial);
 
     // No: nothing is shown.
-    MessageBox::clearHooks();
+    answerEveryBox();
     MessageBox::setNextAnswer(QMessageBox::Discard);
     MessageBox::setNextAnswer(QMessageBox::No);
     received = 0;
@@ -431,7 +437,7 @@ void TestE2eMainWindow::auditsInTurnShowOnlyTheirOwn()
     const QString keypadOnly = m_dir.filePath(QStringLiteral("keypad-only.caud"));
     QVERIFY(saveKeypadOnlyKey(keypadOnly));
 
-    MessageBox::clearHooks();
+    answerEveryBox();
     MainWindow window;
     for (const QString& path : {lockFile, keyFile, keypadOnly, lockFile, keypadOnly, keyFile}) {
         FileDialog::setNextFileName(path);

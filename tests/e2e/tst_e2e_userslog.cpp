@@ -2,7 +2,7 @@
 // device simulator over a pseudo-terminal.
 
 #include "DevsimProcess.h"
-#include "DialogMessages.h"
+#include "MessageBox.h"
 #include "Settings.h"
 #include "UsersLogDialog.h"
 
@@ -41,7 +41,7 @@ private slots:
         QFile::remove(settingsFilePath());
     }
     void init();
-    void cleanup() { DialogMessages::setHook(nullptr); }
+    void cleanup() { MessageBox::clearHooks(); }
 
     void tableAndCommandLine();
     void notSupported();
@@ -49,14 +49,12 @@ private slots:
 
 private:
     bool startSim(DevsimProcess& sim, const QStringList& args);
-    QStringList m_messages;
 };
 
 void TestE2eUsersLog::init()
 {
-    m_messages.clear();
-    DialogMessages::setHook(
-        [this](QMessageBox::Icon, const QString&, const QString& text) { m_messages << text; });
+    MessageBox::clearHooks();
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
 }
 
 bool TestE2eUsersLog::startSim(DevsimProcess& sim, const QStringList& args)
@@ -76,7 +74,7 @@ void TestE2eUsersLog::tableAndCommandLine()
     auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("tableWidget"));
     dialog.open();
     QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 64, 20000);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(MessageBox::answeredBoxes().isEmpty());
     QCOMPARE(dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"))->value(), 100);
     QVERIFY(dialog.isVisible());
     QCOMPARE(sim.log().count("REQ 01 05 2C"), 104);
@@ -109,9 +107,9 @@ void TestE2eUsersLog::notSupported()
     UsersLogBuffer buffer{};
     UsersLogDialog dialog(nullptr, sim.deviceIndex(), QString(), &buffer);
     dialog.open();
-    QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 1, 10000);
-    QCOMPARE(m_messages.first(),
-             QStringLiteral("Lock's firmware not compatible with this function"));
+    QTRY_COMPARE_WITH_TIMEOUT(MessageBox::answeredBoxes().size(), 1, 10000);
+    QCOMPARE(MessageBox::answeredBoxes().first(),
+             QStringLiteral("critical: Lock's firmware not compatible with this function"));
     QTRY_VERIFY(!dialog.isWorkerRunning());
     QCOMPARE(dialog.findChild<QTableWidget*>(QStringLiteral("tableWidget"))->rowCount(), 0);
     QCOMPARE(sim.log().count("REQ 01 05 2C"), 1);
@@ -144,7 +142,7 @@ void TestE2eUsersLog::exitDuringDownload()
     QTRY_VERIFY(!dialog->isWorkerRunning());
     QCOMPARE(table->rowCount(), 0);
     delete dialog;
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(MessageBox::answeredBoxes().isEmpty());
     QVERIFY(sim.log().count("REQ 01 05 2C") < 104);
 }
 

@@ -5,7 +5,6 @@
 #include "AuditFile.h"
 #include "AuditStore.h"
 #include "DevsimProcess.h"
-#include "DialogMessages.h"
 #include "DownloadAuditDialog.h"
 #include "FileDialog.h"
 #include "MainWindow.h"
@@ -59,6 +58,14 @@ QByteArray eventBlock(const QString& path)
         return QByteArray();
     return QByteArray(reinterpret_cast<const char*>(store->eventRecordBuffer.data()),
                       AuditFile::eventBlockLength(*store));
+}
+
+// Forgets the boxes so far; every box from now on is answered with Ok unless an answer is
+// queued.
+void answerEveryBox()
+{
+    MessageBox::clearHooks();
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
 }
 
 QString archivePath()
@@ -117,7 +124,6 @@ private:
     QString download(MainWindow& window, bool onlyNew);
     QString saveShown(MainWindow& window, const QString& name);
 
-    QStringList m_messages;
     TestHome m_dir;
 };
 
@@ -125,14 +131,11 @@ void TestE2eWindowArchive::initTestCase()
 {
     // A home of our own, so that no other test program shares the settings file.
     QVERIFY(m_dir.enter());
-    DialogMessages::setHook(
-        [this](QMessageBox::Icon, const QString&, const QString& text) { m_messages << text; });
 }
 
 void TestE2eWindowArchive::init()
 {
-    m_messages.clear();
-    MessageBox::clearHooks();
+    answerEveryBox();
     FileDialog::clearHooks();
     QFile::remove(settingsFilePath());
     QFile::remove(archivePath());
@@ -174,21 +177,19 @@ void TestE2eWindowArchive::repeatDownload()
     {
         MainWindow window;
         download(window, true);
-        QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+        // The download dialog's "Done" and no box of the window.
+        QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("information: Done")});
         QCOMPARE(window.auditStore().lockEvents.size(), lockEvents);
-        QVERIFY2(MessageBox::answeredBoxes().isEmpty(),
-                 qPrintable(MessageBox::answeredBoxes().join('\n')));
     }
     QVERIFY(QFileInfo::exists(archivePath()));
     // The box is remembered.
     QCOMPARE(readSetting(Setting::onlyNewEvents), 1);
 
-    MessageBox::clearHooks();
-    m_messages.clear();
+    answerEveryBox();
     const int before = eventRequests(sim.log());
     MainWindow window;
     const QString counts = download(window, true);
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+    QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("information: Done")});
     QCOMPARE(eventRequests(sim.log()) - before, gain + 3);
     QCOMPARE(counts, QStringLiteral("Events from the lock: %1, from the archive: %2")
                          .arg(gain + 3)
@@ -240,21 +241,24 @@ void TestE2eWindowArchive::archiveNotADatabase()
     MainWindow window;
     MessageBox::setNextAnswer(QMessageBox::Ok);
     download(window, true);
-    QCOMPARE(MessageBox::answeredBoxes().size(), 1);
-    QVERIFY2(MessageBox::answeredBoxes().first().startsWith(QStringLiteral("critical: ")),
-             qPrintable(MessageBox::answeredBoxes().first()));
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Done")});
+    // The window's one box about the archive, and the download dialog's "Done".
+    const QStringList boxes = MessageBox::answeredBoxes();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.count(QStringLiteral("information: Done")), 1);
+    const QString archiveBox = boxes.at(boxes.first().startsWith(QStringLiteral("information: ")));
+    QVERIFY2(archiveBox.startsWith(QStringLiteral("critical: ")), qPrintable(archiveBox));
     QCOMPARE(window.auditStore().lockEvents.size(), 20);
     QCOMPARE(eventRequests(sim.log()), 20 + 1); // every event and the end of the log
     const QStringList shown = eventRows(window);
     QCOMPARE(shown.size(), 20);
 
     // Once per run: the next download says nothing of the archive and is full again.
-    MessageBox::clearHooks();
+    answerEveryBox();
     MessageBox::setNextAnswer(QMessageBox::Discard);
     download(window, true);
-    QCOMPARE(MessageBox::answeredBoxes().size(), 1);
+    QCOMPARE(MessageBox::answeredBoxes().size(), 2);
     QVERIFY(MessageBox::answeredBoxes().first().startsWith(QStringLiteral("question: ")));
+    QCOMPARE(MessageBox::answeredBoxes().at(1), QStringLiteral("information: Done"));
     QCOMPARE(eventRequests(sim.log()), 2 * (20 + 1));
     QCOMPARE(eventRows(window), shown);
 

@@ -1,5 +1,5 @@
-#include "DialogMessages.h"
 #include "DownloadAuditDialog.h"
+#include "MessageBox.h"
 #include "ReadDallasDialog.h"
 #include "SelectLockDialog.h"
 #include "Settings.h"
@@ -22,13 +22,6 @@
 using namespace WorkerScript;
 
 namespace {
-
-struct Message
-{
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-};
 
 // Holds the worker inside the request with the given number until released.
 struct Gate
@@ -80,10 +73,6 @@ private slots:
     void usersLogExitClosesAtOnce();
     void readDallasSetsDoneFlag();
     void writeDallasShowsNoDone();
-
-private:
-    QList<Message> m_messages;
-    std::function<void()> m_onMessage;
 };
 
 void TestDialogs::init()
@@ -92,19 +81,14 @@ void TestDialogs::init()
     // Every setting at its default (the read mode of the link, the display formats), whatever
     // an earlier test program left in the same home.
     QFile::remove(settingsFilePath());
-    m_messages.clear();
-    m_onMessage = nullptr;
-    DialogMessages::setHook(
-        [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
-            m_messages.append({icon, title, text});
-            if (m_onMessage)
-                m_onMessage();
-        });
+    // Every box is answered at once and recorded.
+    MessageBox::clearHooks();
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
 }
 
 void TestDialogs::cleanup()
 {
-    DialogMessages::setHook(nullptr);
+    MessageBox::clearHooks();
 }
 
 void TestDialogs::progressWidgets()
@@ -188,10 +172,7 @@ void TestDialogs::downloadAccepted()
                                &store->timeChangeBlock, 500, QString(), script.bridge);
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     QVERIFY(dialog.succeeded());
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages.first().icon, QMessageBox::Information);
-    QCOMPARE(m_messages.first().title, QStringLiteral("Corvatex Audit"));
-    QCOMPARE(m_messages.first().text, QStringLiteral("Done"));
+    QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("information: Done")});
     QCOMPARE(store->eventRecordBuffer[8], quint8(0x10));
 }
 
@@ -205,10 +186,9 @@ void TestDialogs::downloadFailureRejected()
                                &store->lockConfigBlock, &store->eventRecordBuffer,
                                &store->timeChangeBlock, 500, QString(), script.bridge);
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages.first().icon, QMessageBox::Critical);
-    QCOMPARE(m_messages.first().text,
-             QStringLiteral("Please enable download mode (function 7) on keypad"));
+    QCOMPARE(MessageBox::answeredBoxes(),
+             QStringList{
+                 QStringLiteral("critical: Please enable download mode (function 7) on keypad")});
 }
 
 void TestDialogs::cancelStopsWithoutMessage()
@@ -235,7 +215,7 @@ void TestDialogs::cancelStopsWithoutMessage()
     gate.released.release();
     QVERIFY(finished.wait());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(MessageBox::answeredBoxes().isEmpty());
     QCOMPARE(script.bridge.written.size(), 9);
     QVERIFY(script.linkClosed());
 }
@@ -277,7 +257,7 @@ void TestDialogs::closingWaitsForWorker()
     QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
     QVERIFY(!dialog->isWorkerRunning());
     delete dialog;
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(MessageBox::answeredBoxes().isEmpty());
     QVERIFY(script.linkClosed());
     // The stop was seen at the start of the next keypad pass.
     QCOMPARE(script.bridge.written.size(), 4);
@@ -294,10 +274,10 @@ void TestDialogs::messageBoxHoldsBackTheEnd()
                                &store->timeChangeBlock, 500, QString(), script.bridge);
     bool visibleAfterFinish = false;
     // The box stays open until the worker's finished() has arrived behind it.
-    m_onMessage = [&] {
+    MessageBox::setWhileShown([&] {
         QTRY_VERIFY(!dialog.isWorkerRunning());
         visibleAfterFinish = dialog.isVisible();
-    };
+    });
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     QVERIFY(finished.wait());
@@ -372,7 +352,7 @@ void TestDialogs::usersLogFillsTable()
     QCOMPARE(table->item(1, 1)->text(), QStringLiteral("Corvatex Setup"));
     QCOMPARE(dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"))->value(), 100);
     QVERIFY(dialog.isVisible()); // stays open for reading
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(MessageBox::answeredBoxes().isEmpty());
 }
 
 void TestDialogs::usersLogNotSupported()
@@ -384,10 +364,9 @@ void TestDialogs::usersLogNotSupported()
     UsersLogBuffer buffer{};
     UsersLogDialog dialog(nullptr, 0, QString(), &buffer, script.bridge);
     dialog.open();
-    QTRY_COMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages.first().icon, QMessageBox::Critical);
-    QCOMPARE(m_messages.first().text,
-             QStringLiteral("Lock's firmware not compatible with this function"));
+    QTRY_COMPARE(MessageBox::answeredBoxes().size(), 1);
+    QCOMPARE(MessageBox::answeredBoxes().first(),
+             QStringLiteral("critical: Lock's firmware not compatible with this function"));
     QTRY_VERIFY(!dialog.isWorkerRunning());
     QCOMPARE(dialog.findChild<QTableWidget*>(QStringLiteral("tableWidget"))->rowCount(), 0);
 }
@@ -419,7 +398,7 @@ void TestDialogs::usersLogExitClosesAtOnce()
     releaser.join();
     QVERIFY(script.linkClosed());
     QCOMPARE(script.bridge.written.size(), 13);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(MessageBox::answeredBoxes().isEmpty());
 }
 
 void TestDialogs::readDallasSetsDoneFlag()
@@ -435,8 +414,7 @@ void TestDialogs::readDallasSetsDoneFlag()
     dialog.open();
     QVERIFY(finished.wait());
     QVERIFY(done);
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages.first().text, QStringLiteral("Done"));
+    QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("information: Done")});
     QCOMPARE(image[32 * 255], quint8(255));
 }
 
@@ -451,7 +429,7 @@ void TestDialogs::writeDallasShowsNoDone()
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     QVERIFY(finished.wait());
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(MessageBox::answeredBoxes().isEmpty());
     QCOMPARE(script.bridge.written.size(), 257);
 }
 
