@@ -254,7 +254,13 @@ Reply ProgrammerDevice::handle(const QByteArray& frame, double nowMs)
 {
     if (!answerCrcValid(u8(frame), frame.size()))
         return silence(QStringLiteral("request CRC wrong"));
-    const bool keyPresent = nowMs >= m_faults.noKeyMs;
+    // The key goes on the programmer T ms after the program first asked for it: counted from
+    // the first question, not from start, so a slow start cannot shorten the wait to nothing.
+    if (at(frame, 1) == Frame::cmdKeyPresence && m_firstPresenceMs < 0)
+        m_firstPresenceMs = nowMs;
+    const bool keyPresent =
+        m_faults.noKeyMs <= 0 ||
+        (m_firstPresenceMs >= 0 && nowMs - m_firstPresenceMs >= m_faults.noKeyMs);
     // The key of another type stays until the first N presence requests have seen it.
     const bool otherKey = keyPresent && m_presenceAnswers < m_faults.otherKeyFirst;
     const int keyType = otherKey ? 0x0B : m_faults.keyType;

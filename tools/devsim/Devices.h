@@ -75,8 +75,8 @@ private:
 
 struct ProgrammerFaults
 {
-    double noKeyMs = 0;    // no key on the programmer for this long after start
-    int keyType = 0x0C;    // the type byte of the key presented
+    double noKeyMs = 0; // no key on the programmer for this long after the first presence request
+    int keyType = 0x0C; // the type byte of the key presented
     int otherKeyFirst = 0; // the first N presence requests find a key of another type (0x0B)
     int cutBlock = -1;     // the answer to the read of this block is cut short
     int cutLength = 20;    // to this many bytes (a whole one has 35)
@@ -97,6 +97,7 @@ private:
     DallasImageBytes m_image;
     ProgrammerFaults m_faults;
     int m_presenceAnswers = 0;
+    double m_firstPresenceMs = -1;
     double m_latency;
     QString m_dumpPath;
 };
