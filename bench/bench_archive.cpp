@@ -129,14 +129,9 @@ void importFigure(const char* figure, const std::function<QString(int)>& locatio
 void historyFigure(const char* figure, const QString& location, const QString& driver)
 {
     Archive archive(location);
-    const int step = 5000;
-    for (int k = 0; k < 10; ++k) {
-        const auto store =
-            lockStore(QStringLiteral("H1"), audit(tokens(step * k + 5599, step * k)));
-        if (!archive.importAudit(*store, QStringLiteral("part %1").arg(k), Archive::File).ok) {
-            std::fprintf(stderr, "import failed: %s\n", qPrintable(archive.errorString()));
-            return;
-        }
+    if (!importLongHistory(archive, QStringLiteral("H1"))) {
+        std::fprintf(stderr, "import failed: %s\n", qPrintable(archive.errorString()));
+        return;
     }
     QVector<double> measured;
     QVector<double> floors;

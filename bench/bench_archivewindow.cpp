@@ -43,14 +43,9 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir dir;
     Archive archive(dir.filePath(QStringLiteral("history.sqlite")));
-    const int step = 5000;
-    for (int k = 0; k < 10; ++k) {
-        const auto store =
-            lockStore(QStringLiteral("H1"), audit(tokens(step * k + 5599, step * k)));
-        if (!archive.importAudit(*store, QStringLiteral("part %1").arg(k), Archive::File).ok) {
-            std::fprintf(stderr, "import failed: %s\n", qPrintable(archive.errorString()));
-            return 1;
-        }
+    if (!importLongHistory(archive, QStringLiteral("H1"))) {
+        std::fprintf(stderr, "import failed: %s\n", qPrintable(archive.errorString()));
+        return 1;
     }
 
     QVector<double> open;

@@ -156,6 +156,19 @@ inline std::unique_ptr<AuditStore> lockStore(const QString& serial,
     return store;
 }
 
+// A lock with 50 600 events: ten audits of 5600 that overlap by 600, as ten visits would
+// leave them. False (and the archive's message) when an import fails.
+template <typename ArchiveType> bool importLongHistory(ArchiveType& archive, const QString& serial)
+{
+    constexpr int step = 5000;
+    for (int k = 0; k < 10; ++k) {
+        const auto store = lockStore(serial, audit(tokens(step * k + 5599, step * k)));
+        if (!archive.importAudit(*store, QStringLiteral("part %1").arg(k), ArchiveType::File).ok)
+            return false;
+    }
+    return true;
+}
+
 // A key audit: lock information with this serial (none when empty), then the events.
 inline std::unique_ptr<AuditStore>
 keyStore(const QString& serial, const QVector<QPair<qint64, int>>& newestFirst, bool keypad)
