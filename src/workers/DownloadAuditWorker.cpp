@@ -29,7 +29,8 @@ DownloadAuditWorker::DownloadAuditWorker(
       m_keypadInfoBlock(keypadInfoBlock), m_lockIdentityBlock(lockIdentityBlock),
       m_lockStatusBlock(lockStatusBlock), m_lockConfigBlock(lockConfigBlock),
       m_eventRecordBuffer(eventRecordBuffer), m_timeChangeBlock(timeChangeBlock),
-      m_eventLimit(eventLimitFor(eventCount))
+      m_eventLimit(eventLimitFor(eventCount)), m_repeatLimit(repeatEventLimitFor(eventCount)),
+      m_countedDownload(eventCount > 0 && eventCount == m_repeatLimit)
 {
 }
 
@@ -86,6 +87,10 @@ int DownloadAuditWorker::completeFromArchive(EventRecordBuffer& buffer, int even
 bool DownloadAuditWorker::reachedArchive(int stored) const
 {
     if (m_archiveNewest.size() < overlapRecords || stored < overlapRecords)
+        return false;
+    // When a number of events was asked for, the archive must hold the rest of them: one that
+    // knows fewer (an earlier, shorter download) would give fewer events than the lock has.
+    if (m_countedDownload && stored - overlapRecords + m_archiveAvailable < m_repeatLimit)
         return false;
     for (int i = 0; i < overlapRecords; ++i) {
         const quint8* record =
@@ -174,6 +179,7 @@ LinkWorker::Outcome DownloadAuditWorker::run(UsbLink& link, LinkHandle& handle)
     }
 
     m_archiveNewest.clear();
+    m_archiveAvailable = 0;
     if (m_archiveLookup) {
         const QVector<QByteArray> newest =
             m_archiveLookup(archiveSerialNumber(*m_lockIdentityBlock));
@@ -182,6 +188,7 @@ LinkWorker::Outcome DownloadAuditWorker::run(UsbLink& link, LinkHandle& handle)
             std::all_of(newest.cbegin(), newest.cbegin() + overlapRecords,
                         [](const QByteArray& r) { return r.size() == eventRecordSize; }))
             m_archiveNewest = newest.mid(0, overlapRecords);
+        m_archiveAvailable = m_archiveNewest.isEmpty() ? 0 : int(newest.size());
     }
 
     m_timeChangeBlock->fill(0);

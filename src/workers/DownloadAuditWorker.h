@@ -75,6 +75,9 @@ private:
     int m_eventLimit;
     ArchiveLookup m_archiveLookup;
     QVector<QByteArray> m_archiveNewest; // overlapRecords records, or empty
+    int m_archiveAvailable = 0;          // records of the archive's newest stretch
+    int m_repeatLimit = 0;               // the repeat download's total (repeatEventLimitFor)
+    bool m_countedDownload = false;      // a number of events was asked for, not all
     int m_eventsFromLock = 0;
     bool m_stoppedAtArchive = false;
 };

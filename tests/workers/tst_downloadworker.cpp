@@ -440,6 +440,11 @@ void TestDownloadWorker::repeatDownload_data()
     QTest::newRow("nothing new") << 0 << 20 << 0 << 20 << true << 3 << 20;
     QTest::newRow("count ends the completion") << 10 << 20 << 5 << 15 << true << 8 << 10;
     QTest::newRow("count reached before the overlap") << 6 << 20 << 5 << 15 << false << 6 << 6;
+    // An earlier download of 5 events: the archive cannot complete 18, so the lock gives them.
+    QTest::newRow("archive too short for the count: plain")
+        << 18 << 20 << 5 << 5 << false << 18 << 18;
+    QTest::newRow("archive just long enough for the count")
+        << 10 << 20 << 5 << 5 << true << 8 << 10;
     QTest::newRow("two archived records: plain") << 0 << 20 << 5 << 2 << false << 20 << 20;
     QTest::newRow("unknown lock: plain") << 0 << 20 << 5 << 0 << false << 20 << 20;
     QTest::newRow("no overlap: plain") << 0 << 20 << 25 << 15 << false << 20 << 20;
