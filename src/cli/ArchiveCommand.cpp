@@ -20,8 +20,6 @@ namespace {
 const QString archiveOption = QStringLiteral("archive");
 const QString fromOption = QStringLiteral("from");
 const QString toOption = QStringLiteral("to");
-const QString dateFormatOption = QStringLiteral("date-format");
-const QString hourFormatOption = QStringLiteral("hour-format");
 
 bool dateOption(const QCommandLineParser& parser, const QString& option, QDate& date)
 {
@@ -55,15 +53,7 @@ ArchiveCommand::ArchiveCommand()
                                   QStringLiteral("events: only events up to this day "
                                                  "(YYYY-MM-DD)."),
                                   QStringLiteral("DATE"))
-            << QCommandLineOption(dateFormatOption,
-                                  QStringLiteral("0: day/month/year, 1: month/day/year "
-                                                 "(default: the \"DateFormat\" setting)."),
-                                  QStringLiteral("N"))
-            << QCommandLineOption(hourFormatOption,
-                                  QStringLiteral("0: 24-hour clock, 1: 12-hour clock with AM/PM "
-                                                 "(default: the \"HourFormat\" setting)."),
-                                  QStringLiteral("N"))
-            << CliLanguage::option();
+            << displayFormatOptions() << CliLanguage::option();
     positionalArguments
         << PositionalArgument{QStringLiteral("action"),
                               QStringLiteral("locks: the archived locks; events: the history of "

@@ -12,8 +12,6 @@
 
 namespace {
 
-const QString dateFormatOption = QStringLiteral("date-format");
-const QString hourFormatOption = QStringLiteral("hour-format");
 const QString auditTypeOption = QStringLiteral("audit-type");
 const QString dstOption = QStringLiteral("dst");
 
@@ -21,14 +19,7 @@ const QString dstOption = QStringLiteral("dst");
 
 AuditCommand::AuditCommand()
 {
-    options << QCommandLineOption(dateFormatOption,
-                                  QStringLiteral("0: day/month/year, 1: month/day/year "
-                                                 "(default: the \"DateFormat\" setting)."),
-                                  QStringLiteral("N"))
-            << QCommandLineOption(hourFormatOption,
-                                  QStringLiteral("0: 24-hour clock, 1: 12-hour clock with AM/PM "
-                                                 "(default: the \"HourFormat\" setting)."),
-                                  QStringLiteral("N"))
+    options << displayFormatOptions()
             << QCommandLineOption(auditTypeOption,
                                   QStringLiteral("0: full audit, 1: simple audit "
                                                  "(default: the \"AuditType\" setting)."),

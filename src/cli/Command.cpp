@@ -99,6 +99,21 @@ QSharedPointer<Command> Command::find(const QString& name)
     return {};
 }
 
+const QString Command::dateFormatOption = QStringLiteral("date-format");
+const QString Command::hourFormatOption = QStringLiteral("hour-format");
+
+QList<QCommandLineOption> Command::displayFormatOptions()
+{
+    return {QCommandLineOption(dateFormatOption,
+                               QStringLiteral("0: day/month/year, 1: month/day/year "
+                                              "(default: the \"DateFormat\" setting)."),
+                               QStringLiteral("N")),
+            QCommandLineOption(hourFormatOption,
+                               QStringLiteral("0: 24-hour clock, 1: 12-hour clock with AM/PM "
+                                              "(default: the \"HourFormat\" setting)."),
+                               QStringLiteral("N"))};
+}
+
 bool Command::intOption(const QCommandLineParser& parser, const QString& option, int& value)
 {
     if (!parser.isSet(option))

@@ -55,6 +55,10 @@ public:
     // usage message printed, when the value is not an integer.
     static bool intOption(const QCommandLineParser& parser, const QString& option, int& value);
     QString helpText(const QCommandLineParser& parser) const;
+    // --date-format and --hour-format, for the commands that print dates.
+    static const QString dateFormatOption;
+    static const QString hourFormatOption;
+    static QList<QCommandLineOption> displayFormatOptions();
 
     // Every registered command, in the order of the program's help.
     static const QList<QSharedPointer<Command>>& commands();

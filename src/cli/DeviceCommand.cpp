@@ -1,5 +1,7 @@
 #include "DeviceCommand.h"
 
+#include "DallasKeyWorker.h"
+
 #include "AuditFile.h"
 #include "AuditStore.h"
 #include "BridgeBackend.h"
@@ -295,4 +297,52 @@ int DeviceCommand::saveShownAudit(const AuditStore& store, const QString& output
         return DeviceFailure;
     }
     return Success;
+}
+
+bool DeviceCommand::runKeyWorker(DallasKeyWorker& worker)
+{
+    bool done = false;
+    QString failure;
+    ProgressPrinter printer;
+    bool determinate = false;
+    WaitLimit keyWait(worker.stopFlag(), waitSeconds());
+    QString keyState; // the key wait's last text, which its time-out repeats
+    QObject::connect(&worker, &LinkWorker::SetText, [&](const QString& message, bool) {
+        printer.text(message);
+        if (!keyWait.expired())
+            keyState = message;
+    });
+    QObject::connect(&worker, &LinkWorker::setProgress, [&](bool set) {
+        determinate = set;
+        if (set)
+            keyWait.passed(); // the first block is under way
+    });
+    QObject::connect(&worker, &LinkWorker::updateProgress,
+                     [&](int value) { printer.percent(value, determinate); });
+    QObject::connect(&worker, &LinkWorker::ErrorCritical,
+                     [&](const QString& message) { failure = message; });
+    QObject::connect(&worker, &LinkWorker::ErrorInformation,
+                     [&](const QString& message, bool isDone) {
+                         errorStream() << message << '\n';
+                         done = isDone;
+                     });
+
+    watchInterrupt(worker.stopFlag());
+    worker.doWork();
+    stopWatchingInterrupt();
+    if (!done) {
+        if (keyWait.expired())
+            failure = keyState.isEmpty() ? DallasKeyWorker::waitingText() : keyState;
+        errorStream() << (failure.isEmpty() ? QStringLiteral("Cancelled") : failure) << '\n';
+    }
+    return done;
+}
+
+int DeviceCommand::checkOutput(const QString& path)
+{
+    if (path.isEmpty()) {
+        errorStream() << QStringLiteral("-o OUT.caud is required\n");
+        return UsageError;
+    }
+    return outputWritable(path) ? Success : UsageError;
 }

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+class DallasKeyWorker;
 class QCommandLineParser;
 struct AuditStore;
 
@@ -53,6 +54,8 @@ protected:
     // missing or not writable, or the path is not a writable file. Checked before the device is
     // talked to, so an hour's download is not lost at the end.
     static bool outputWritable(const QString& path);
+    // Success, or UsageError with the message printed: no -o given, or its place not writable.
+    static int checkOutput(const QString& path);
 
     // Ends a device wait that outlasts --wait by setting the worker's stop flag. The wait runs
     // from construction until passed() (the worker's first percentage).
@@ -95,6 +98,11 @@ protected:
         QString m_text;
         int m_percent = -1;
     };
+
+    // Runs a key read or write as the tool shows it: texts and percentages on standard error,
+    // the wait for the key limited by --wait, Ctrl-C honoured. True when it ended with "Done";
+    // otherwise the reason is printed and false returned.
+    bool runKeyWorker(DallasKeyWorker& worker);
 
 private:
     Partner m_partner;

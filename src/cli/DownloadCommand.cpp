@@ -49,12 +49,8 @@ DownloadCommand::DownloadCommand() : DeviceCommand(Partner::Keypad, true)
 int DownloadCommand::run(const QCommandLineParser& parser, BridgeBackend& bridge, int deviceIndex)
 {
     const QString output = parser.value(outputOption);
-    if (output.isEmpty()) {
-        errorStream() << QStringLiteral("-o OUT.caud is required\n");
-        return UsageError;
-    }
-    if (!outputWritable(output))
-        return UsageError;
+    if (const int code = checkOutput(output); code != Success)
+        return code;
     int eventCount = defaultEventCount;
     if (parser.isSet(eventsOption)) {
         bool ok = false;

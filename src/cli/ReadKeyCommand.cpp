@@ -26,52 +26,14 @@ ReadKeyCommand::ReadKeyCommand() : DeviceCommand(Partner::Programmer, false)
 int ReadKeyCommand::run(const QCommandLineParser& parser, BridgeBackend& bridge, int deviceIndex)
 {
     const QString output = parser.value(outputOption);
-    if (output.isEmpty()) {
-        errorStream() << QStringLiteral("-o OUT.caud is required\n");
-        return UsageError;
-    }
-    if (!outputWritable(output))
-        return UsageError;
+    if (const int code = checkOutput(output); code != Success)
+        return code;
     Q_UNUSED(deviceIndex) // the programmer is bridge 0
 
     auto store = std::make_unique<AuditStore>();
-    bool done = false;
-    QString failure;
-    ProgressPrinter printer;
-    bool determinate = false;
     ReadDallasWorker worker(bridge, &store->dallasImage, DallasImage::blockCount, linkReadMode());
-    WaitLimit keyWait(worker.stopFlag(), waitSeconds());
-    QString keyState; // the key wait's last text, which its time-out repeats
-    QObject::connect(&worker, &ReadDallasWorker::SetText, [&](const QString& message, bool) {
-        printer.text(message);
-        if (!keyWait.expired())
-            keyState = message;
-    });
-    QObject::connect(&worker, &ReadDallasWorker::setProgress, [&](bool set) {
-        determinate = set;
-        if (set)
-            keyWait.passed(); // the first block is under way
-    });
-    QObject::connect(&worker, &ReadDallasWorker::updateProgress,
-                     [&](int value) { printer.percent(value, determinate); });
-    QObject::connect(&worker, &ReadDallasWorker::ErrorCritical,
-                     [&](const QString& message) { failure = message; });
-    QObject::connect(&worker, &ReadDallasWorker::ErrorInformation,
-                     [&](const QString& message, bool isDone) {
-                         errorStream() << message << '\n';
-                         done = isDone;
-                     });
-
-    watchInterrupt(worker.stopFlag());
-    worker.doWork();
-    stopWatchingInterrupt();
-    if (!done) {
-        if (keyWait.expired()) {
-            failure = keyState.isEmpty() ? DallasKeyWorker::waitingText() : keyState;
-        }
-        errorStream() << (failure.isEmpty() ? QStringLiteral("Cancelled") : failure) << '\n';
+    if (!runKeyWorker(worker))
         return DeviceFailure;
-    }
 
     // What the main window does after a completed key read.
     store->auditFromLock = false;

@@ -45,41 +45,8 @@ int WriteKeyCommand::run(const QCommandLineParser& parser, BridgeBackend& bridge
     auto store = std::make_unique<AuditStore>();
     const int blocks = prepareBlankDallasImage(*store);
 
-    bool done = false;
-    QString failure;
-    ProgressPrinter printer;
-    bool determinate = false;
     WriteDallasWorker worker(bridge, &store->dallasImage, blocks, linkReadMode());
-    WaitLimit keyWait(worker.stopFlag(), waitSeconds());
-    QString keyState; // the key wait's last text, which its time-out repeats
-    QObject::connect(&worker, &WriteDallasWorker::SetText, [&](const QString& message, bool) {
-        printer.text(message);
-        if (!keyWait.expired())
-            keyState = message;
-    });
-    QObject::connect(&worker, &WriteDallasWorker::setProgress, [&](bool set) {
-        determinate = set;
-        if (set)
-            keyWait.passed(); // the first block is under way
-    });
-    QObject::connect(&worker, &WriteDallasWorker::updateProgress,
-                     [&](int value) { printer.percent(value, determinate); });
-    QObject::connect(&worker, &WriteDallasWorker::ErrorCritical,
-                     [&](const QString& message) { failure = message; });
-    QObject::connect(&worker, &WriteDallasWorker::ErrorInformation, [&](const QString& message) {
-        errorStream() << message << '\n';
-        done = true;
-    });
-
-    watchInterrupt(worker.stopFlag());
-    worker.doWork();
-    stopWatchingInterrupt();
-    if (!done) {
-        if (keyWait.expired()) {
-            failure = keyState.isEmpty() ? DallasKeyWorker::waitingText() : keyState;
-        }
-        errorStream() << (failure.isEmpty() ? QStringLiteral("Cancelled") : failure) << '\n';
+    if (!runKeyWorker(worker))
         return DeviceFailure;
-    }
     return Success;
 }
