@@ -797,14 +797,18 @@ void MainWindow::archiveShownAudit(int source, const QString& label)
         qWarning("%s", qPrintable(store->errorString()));
 }
 
-void MainWindow::on_btnDownlad_clicked()
+bool MainWindow::interfaceAttached()
 {
     refreshInterfaceList();
-    if (interfaceNames.isEmpty()) {
-        MessageBox::critical(this, tr("Unable to find any USB interface"), noInterfaceHelp());
-        return;
-    }
-    if (!confirmDiscard())
+    if (!interfaceNames.isEmpty())
+        return true;
+    MessageBox::critical(this, tr("Unable to find any USB interface"), noInterfaceHelp());
+    return false;
+}
+
+void MainWindow::on_btnDownlad_clicked()
+{
+    if (!interfaceAttached() || !confirmDiscard())
         return;
     audit->dallasImage.fill(0);
     audit->auditFromLock = true;
@@ -873,12 +877,7 @@ void MainWindow::on_btnLog_clicked()
 
 void MainWindow::on_buttonReadDallas_clicked()
 {
-    refreshInterfaceList();
-    if (interfaceNames.isEmpty()) {
-        MessageBox::critical(this, tr("Unable to find any USB interface"), noInterfaceHelp());
-        return;
-    }
-    if (!confirmDiscard())
+    if (!interfaceAttached() || !confirmDiscard())
         return;
     audit->auditFromLock = false;
     resetAudit(true);
@@ -1047,26 +1046,29 @@ void MainWindow::buildFilterBar()
     filterBar->build();
 }
 
+void MainWindow::withFilterBar(void (FilterBar::*step)())
+{
+    // The bar exists once the window is built; slots may fire before that.
+    if (filterBar)
+        (filterBar->*step)();
+}
+
 void MainWindow::rebuildFilterLists()
 {
-    if (filterBar)
-        filterBar->rebuildLists();
+    withFilterBar(&FilterBar::rebuildLists);
 }
 
 void MainWindow::invalidateAlignedLayout()
 {
-    if (filterBar)
-        filterBar->invalidateAlignedLayout();
+    withFilterBar(&FilterBar::invalidateAlignedLayout);
 }
 
 void MainWindow::onSetFilter()
 {
-    if (filterBar)
-        filterBar->setFilter();
+    withFilterBar(&FilterBar::setFilter);
 }
 
 void MainWindow::onResetFilter()
 {
-    if (filterBar)
-        filterBar->resetFilter();
+    withFilterBar(&FilterBar::resetFilter);
 }

@@ -118,6 +118,9 @@ private:
     // Before an audit that was never saved goes: Save, Discard or Cancel. True to go on.
     bool confirmDiscard();
     QString noInterfaceHelp() const;
+    void withFilterBar(void (FilterBar::*step)());
+    // Refreshes the interface list; false, after saying so, when no interface is attached.
+    bool interfaceAttached();
     void rebuildMenus();
     void switchLanguage(const QString& code, int storedValue);
     void refreshInterfaceList();
