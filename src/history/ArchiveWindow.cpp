@@ -184,14 +184,10 @@ void ArchiveWindow::chooseLock(int row)
         // The period starts as the whole history; dates out of it stay reachable.
         m_filling = true;
         const bool dated = m_span.from.isValid();
-        for (QDateEdit* edit : {m_from, m_to}) {
-            edit->setEnabled(dated);
-            edit->setDate(QDate::currentDate());
-        }
-        if (dated) {
-            m_from->setDate(m_span.from);
-            m_to->setDate(m_span.to);
-        }
+        m_from->setEnabled(dated);
+        m_to->setEnabled(dated);
+        m_from->setDate(dated ? m_span.from : QDate::currentDate());
+        m_to->setDate(dated ? m_span.to : QDate::currentDate());
         m_filling = false;
     }
     m_exportPdf->setEnabled(!m_chosen.isEmpty());
@@ -238,8 +234,9 @@ void ArchiveWindow::showPeriod()
     m_history->setColumnWidth(1, std::max(m_history->columnWidth(1), 90));
     m_history->setUpdatesEnabled(true);
     m_filterBar->rebuildLists();
-    const HistoryPeriod chartPeriod{m_span.from.isValid() ? m_from->date() : QDate(),
-                                    m_span.from.isValid() ? m_to->date() : QDate()};
+    // The chart covers the chosen days, empty ones at either end included.
+    const HistoryPeriod chartPeriod =
+        m_span.from.isValid() ? HistoryPeriod{m_from->date(), m_to->date()} : HistoryPeriod{};
     m_chart->setDays(eventsPerDay(m_entries, chartPeriod), display.dateFormat);
 }
 
@@ -259,10 +256,10 @@ ReportData ArchiveWindow::reportData() const
         data.dstMarked.append(false);
     }
     const QStringList titles = lockColumnTitles();
+    const DisplaySettings display = DisplaySettings::read();
     for (const Archive::LockSummary& lock : m_lockList) {
         if (lock.identity != m_chosen)
             continue;
-        const DisplaySettings display = DisplaySettings::read();
         const QStringList texts = lockRowTexts(lock, display.dateFormat, display.hourFormat);
         for (int i = 0; i < titles.size() && i < texts.size(); ++i)
             data.addInformation(titles.at(i) + QLatin1Char(':'), texts.at(i));

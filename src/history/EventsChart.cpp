@@ -28,11 +28,6 @@ void EventsChart::setDays(const QVector<DayCount>& days, int dateFormat)
     rebuild();
 }
 
-void EventsChart::retranslate()
-{
-    rebuild();
-}
-
 void EventsChart::rebuild()
 {
     // A fresh chart each time: axes and sets of the old one go with it.

@@ -15,7 +15,6 @@ public:
 
     // dateFormat: the "DateFormat" setting (0 day/month/year, 1 month/day/year).
     void setDays(const QVector<DayCount>& days, int dateFormat);
-    void retranslate();
 
     // What the bars show, for tests: per day, openings, alarms and other events.
     const QVector<DayCount>& days() const { return m_days; }

@@ -48,6 +48,16 @@ QByteArray keyBlock(int i)
     return a.append(char(crc8(reinterpret_cast<const quint8*>(a.constData()), a.size())));
 }
 
+// A download dialog of 500 events into the store's blocks, talking through bridge.
+std::unique_ptr<DownloadAuditDialog> downloadDialog(AuditStore& store, BridgeBackend& bridge,
+                                                    const QString& deviceName = QString())
+{
+    return std::make_unique<DownloadAuditDialog>(nullptr, 0, deviceName, &store.keypadInfoBlock,
+                                                 &store.lockIdentityBlock, &store.lockStatusBlock,
+                                                 &store.lockConfigBlock, &store.eventRecordBuffer,
+                                                 &store.timeChangeBlock, 500, QString(), bridge);
+}
+
 } // namespace
 
 class TestDialogs : public QObject
@@ -98,16 +108,13 @@ void TestDialogs::progressWidgets()
     Gate gate;
     gate.install(script.bridge, 0);
     {
-        DownloadAuditDialog dialog(nullptr, 0, QStringLiteral("sim - 0"), &store->keypadInfoBlock,
-                                   &store->lockIdentityBlock, &store->lockStatusBlock,
-                                   &store->lockConfigBlock, &store->eventRecordBuffer,
-                                   &store->timeChangeBlock, 500, QString(), script.bridge);
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Corvatex Audit"));
-        QCOMPARE(dialog.size(), QSize(420, 160));
-        auto* label = dialog.findChild<QLabel*>(QStringLiteral("labelWaitingDallas"));
-        auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
-        auto* error = dialog.findChild<QLabel*>(QStringLiteral("labelError"));
-        auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("buttonCancel"));
+        const auto dialog = downloadDialog(*store, script.bridge, QStringLiteral("sim - 0"));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Corvatex Audit"));
+        QCOMPARE(dialog->size(), QSize(420, 160));
+        auto* label = dialog->findChild<QLabel*>(QStringLiteral("labelWaitingDallas"));
+        auto* bar = dialog->findChild<QProgressBar*>(QStringLiteral("progressBar"));
+        auto* error = dialog->findChild<QLabel*>(QStringLiteral("labelError"));
+        auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("buttonCancel"));
         QVERIFY(label && bar && error && cancel);
         QCOMPARE(label->text(), QStringLiteral("Waiting for Dallas key..."));
         QCOMPARE(bar->maximum(), 0);
@@ -166,12 +173,9 @@ void TestDialogs::downloadAccepted()
     script.answer(QByteArray::fromHex("81 43 18 03 05 0A 14 00 10 01 00 00"));
     script.answer(noMoreRecords());
     auto store = std::make_unique<AuditStore>();
-    DownloadAuditDialog dialog(nullptr, 0, QString(), &store->keypadInfoBlock,
-                               &store->lockIdentityBlock, &store->lockStatusBlock,
-                               &store->lockConfigBlock, &store->eventRecordBuffer,
-                               &store->timeChangeBlock, 500, QString(), script.bridge);
-    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
-    QVERIFY(dialog.succeeded());
+    const auto dialog = downloadDialog(*store, script.bridge);
+    QCOMPARE(dialog->exec(), int(QDialog::Accepted));
+    QVERIFY(dialog->succeeded());
     QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("information: Done")});
     QCOMPARE(store->eventRecordBuffer[8], quint8(0x10));
 }
@@ -181,11 +185,8 @@ void TestDialogs::downloadFailureRejected()
     Script script;
     script.answer(keypadAnswer(false));
     auto store = std::make_unique<AuditStore>();
-    DownloadAuditDialog dialog(nullptr, 0, QString(), &store->keypadInfoBlock,
-                               &store->lockIdentityBlock, &store->lockStatusBlock,
-                               &store->lockConfigBlock, &store->eventRecordBuffer,
-                               &store->timeChangeBlock, 500, QString(), script.bridge);
-    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    const auto dialog = downloadDialog(*store, script.bridge);
+    QCOMPARE(dialog->exec(), int(QDialog::Rejected));
     QCOMPARE(MessageBox::answeredBoxes(),
              QStringList{
                  QStringLiteral("critical: Please enable download mode (function 7) on keypad")});
@@ -203,18 +204,15 @@ void TestDialogs::cancelStopsWithoutMessage()
     Gate gate;
     gate.install(script.bridge, 8); // the fourth NextEvent
     auto store = std::make_unique<AuditStore>();
-    DownloadAuditDialog dialog(nullptr, 0, QString(), &store->keypadInfoBlock,
-                               &store->lockIdentityBlock, &store->lockStatusBlock,
-                               &store->lockConfigBlock, &store->eventRecordBuffer,
-                               &store->timeChangeBlock, 500, QString(), script.bridge);
-    QSignalSpy finished(&dialog, &QDialog::finished);
-    dialog.open();
+    const auto dialog = downloadDialog(*store, script.bridge);
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    dialog->open();
     QTRY_VERIFY(gate.reached);
-    dialog.findChild<QPushButton*>(QStringLiteral("buttonCancel"))->click();
-    QVERIFY(dialog.isVisible()); // stays until the worker has finished
+    dialog->findChild<QPushButton*>(QStringLiteral("buttonCancel"))->click();
+    QVERIFY(dialog->isVisible()); // stays until the worker has finished
     gate.released.release();
     QVERIFY(finished.wait());
-    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
     QVERIFY(MessageBox::answeredBoxes().isEmpty());
     QCOMPARE(script.bridge.written.size(), 9);
     QVERIFY(script.linkClosed());
@@ -234,10 +232,7 @@ void TestDialogs::closingWaitsForWorker()
     Gate gate;
     gate.install(script.bridge, 3);
     auto store = std::make_unique<AuditStore>();
-    auto* dialog = new DownloadAuditDialog(nullptr, 0, QString(), &store->keypadInfoBlock,
-                                           &store->lockIdentityBlock, &store->lockStatusBlock,
-                                           &store->lockConfigBlock, &store->eventRecordBuffer,
-                                           &store->timeChangeBlock, 500, QString(), script.bridge);
+    auto* dialog = downloadDialog(*store, script.bridge).release();
     QSignalSpy finished(dialog, &QDialog::finished);
     dialog->open();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
@@ -268,21 +263,18 @@ void TestDialogs::messageBoxHoldsBackTheEnd()
     Script script;
     script.answer(keypadAnswer(false));
     auto store = std::make_unique<AuditStore>();
-    DownloadAuditDialog dialog(nullptr, 0, QString(), &store->keypadInfoBlock,
-                               &store->lockIdentityBlock, &store->lockStatusBlock,
-                               &store->lockConfigBlock, &store->eventRecordBuffer,
-                               &store->timeChangeBlock, 500, QString(), script.bridge);
+    const auto dialog = downloadDialog(*store, script.bridge);
     bool visibleAfterFinish = false;
     // The box stays open until the worker's finished() has arrived behind it.
     MessageBox::setWhileShown([&] {
-        QTRY_VERIFY(!dialog.isWorkerRunning());
-        visibleAfterFinish = dialog.isVisible();
+        QTRY_VERIFY(!dialog->isWorkerRunning());
+        visibleAfterFinish = dialog->isVisible();
     });
-    QSignalSpy finished(&dialog, &QDialog::finished);
-    dialog.open();
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    dialog->open();
     QVERIFY(finished.wait());
     QVERIFY(visibleAfterFinish);
-    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
 }
 
 void TestDialogs::selectLock_data()

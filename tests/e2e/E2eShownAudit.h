@@ -13,6 +13,8 @@
 
 #include <QStringList>
 
+#include <memory>
+
 namespace E2eShownAudit {
 
 // Events table rows, then the information panel, then the users table.
@@ -62,6 +64,18 @@ inline bool open(const QString& path, AuditStore& store)
     store.reset(true);
     AuditFile file;
     return file.load(path, store) && decode(store);
+}
+
+// The event block of an audit file as saved (empty when the file does not load).
+inline QByteArray eventBlock(const QString& path)
+{
+    // The store is large: on the heap.
+    const auto store = std::make_unique<AuditStore>();
+    AuditFile file;
+    if (!file.load(path, *store))
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(store->eventRecordBuffer.data()),
+                      AuditFile::eventBlockLength(*store));
 }
 
 } // namespace E2eShownAudit

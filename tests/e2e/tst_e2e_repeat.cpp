@@ -4,6 +4,7 @@
 #include "AuditFile.h"
 #include "AuditStore.h"
 #include "DevsimProcess.h"
+#include "E2eShownAudit.h"
 #include "TestHome.h"
 
 #include <QtTest>
@@ -34,22 +35,6 @@ CliRun download(const DevsimProcess& sim, const QString& dataHome, const QString
     run.exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
     run.errors = QString::fromUtf8(tool.readAllStandardError());
     return run;
-}
-
-// ReadRecord of the first event and NextEvent: the requests that fetch events.
-int eventRequests(const QByteArray& log)
-{
-    return log.count("REQ 01 06 6D 00 00") + log.count("REQ 01 04 7D EA");
-}
-
-QByteArray eventBlock(const QString& path)
-{
-    auto store = std::make_unique<AuditStore>();
-    AuditFile file;
-    if (!file.load(path, *store))
-        return QByteArray();
-    return QByteArray(reinterpret_cast<const char*>(store->eventRecordBuffer.data()),
-                      AuditFile::eventBlockLength(*store));
 }
 
 } // namespace
@@ -92,7 +77,7 @@ void TestE2eRepeat::repeatDownload()
                  QStringLiteral("Events from the lock: %1, from the archive: 0").arg(lockEvents)),
              qPrintable(run.errors));
 
-    const int before = eventRequests(sim.log());
+    const int before = sim.eventRequests();
     const QString repeat = m_dir.filePath(tag + QStringLiteral("-repeat.caud"));
     run = download(sim, home, {QStringLiteral("-o"), repeat});
     QCOMPARE(run.exitCode, 0);
@@ -100,7 +85,7 @@ void TestE2eRepeat::repeatDownload()
                                      .arg(gain + 3)
                                      .arg(lockEvents - 3)),
              qPrintable(run.errors));
-    QCOMPARE(eventRequests(sim.log()) - before, gain + 3);
+    QCOMPARE(sim.eventRequests() - before, gain + 3);
     sim.stop();
 
     // The same lock at the same state, downloaded in full without any archive: one short visit
@@ -113,11 +98,11 @@ void TestE2eRepeat::repeatDownload()
     const QString full = m_dir.filePath(tag + QStringLiteral("-full.caud"));
     QCOMPARE(download(twin, otherHome, {"--full", "-o", full}).exitCode, 0);
 
-    const QByteArray expected = eventBlock(full);
+    const QByteArray expected = E2eShownAudit::eventBlock(full);
     QCOMPARE(expected.size(), 12 * (lockEvents + gain));
-    QCOMPARE(eventBlock(repeat), expected);
+    QCOMPARE(E2eShownAudit::eventBlock(repeat), expected);
     // The first visit saw the lock before it gained.
-    QCOMPARE(eventBlock(first), expected.mid(12 * gain));
+    QCOMPARE(E2eShownAudit::eventBlock(first), expected.mid(12 * gain));
 }
 
 QTEST_GUILESS_MAIN(TestE2eRepeat)

@@ -6,6 +6,7 @@
 #include "AuditStore.h"
 #include "DevsimProcess.h"
 #include "DownloadAuditDialog.h"
+#include "E2eShownAudit.h"
 #include "FileDialog.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
@@ -29,12 +30,6 @@ namespace {
 
 constexpr int lockEvents = 40;
 
-// ReadRecord of the first event and NextEvent: the requests that fetch events.
-int eventRequests(const QByteArray& log)
-{
-    return log.count("REQ 01 06 6D 00 00") + log.count("REQ 01 04 7D EA");
-}
-
 QStringList eventRows(MainWindow& window)
 {
     QStringList rows;
@@ -48,16 +43,6 @@ QStringList eventRows(MainWindow& window)
         rows << cells.join(QLatin1Char('|'));
     }
     return rows;
-}
-
-QByteArray eventBlock(const QString& path)
-{
-    auto store = std::make_unique<AuditStore>();
-    AuditFile file;
-    if (!file.load(path, *store))
-        return QByteArray();
-    return QByteArray(reinterpret_cast<const char*>(store->eventRecordBuffer.data()),
-                      AuditFile::eventBlockLength(*store));
 }
 
 // Forgets the boxes so far; every box from now on is answered with Ok unless an answer is
@@ -186,11 +171,11 @@ void TestE2eWindowArchive::repeatDownload()
     QCOMPARE(readSetting(Setting::onlyNewEvents), 1);
 
     answerEveryBox();
-    const int before = eventRequests(sim.log());
+    const int before = sim.eventRequests();
     MainWindow window;
     const QString counts = download(window, true);
     QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("information: Done")});
-    QCOMPARE(eventRequests(sim.log()) - before, gain + 3);
+    QCOMPARE(sim.eventRequests() - before, gain + 3);
     QCOMPARE(counts, QStringLiteral("Events from the lock: %1, from the archive: %2")
                          .arg(gain + 3)
                          .arg(lockEvents - 3));
@@ -210,17 +195,17 @@ void TestE2eWindowArchive::repeatDownload()
     MainWindow fresh;
     download(fresh, false);
     MessageBox::setNextAnswer(QMessageBox::Discard);
-    const int beforeFull = eventRequests(twin.log());
+    const int beforeFull = twin.eventRequests();
     download(fresh, false);
     // A full download asks once more, for the end of the log.
-    QCOMPARE(eventRequests(twin.log()) - beforeFull, lockEvents + gain + 1);
+    QCOMPARE(twin.eventRequests() - beforeFull, lockEvents + gain + 1);
     QCOMPARE(readSetting(Setting::onlyNewEvents), 0);
     QVERIFY(fresh.statusBar()->currentMessage().isEmpty());
     QCOMPARE(eventRows(fresh), repeatRows);
     const QString full = saveShown(fresh, QStringLiteral("full.caud"));
-    const QByteArray expected = eventBlock(full);
+    const QByteArray expected = E2eShownAudit::eventBlock(full);
     QCOMPARE(expected.size(), 12 * (lockEvents + gain));
-    QCOMPARE(eventBlock(repeat), expected);
+    QCOMPARE(E2eShownAudit::eventBlock(repeat), expected);
 }
 
 void TestE2eWindowArchive::archiveNotADatabase()
@@ -248,7 +233,7 @@ void TestE2eWindowArchive::archiveNotADatabase()
     const QString archiveBox = boxes.at(boxes.first().startsWith(QStringLiteral("information: ")));
     QVERIFY2(archiveBox.startsWith(QStringLiteral("critical: ")), qPrintable(archiveBox));
     QCOMPARE(window.auditStore().lockEvents.size(), 20);
-    QCOMPARE(eventRequests(sim.log()), 20 + 1); // every event and the end of the log
+    QCOMPARE(sim.eventRequests(), 20 + 1); // every event and the end of the log
     const QStringList shown = eventRows(window);
     QCOMPARE(shown.size(), 20);
 
@@ -259,7 +244,7 @@ void TestE2eWindowArchive::archiveNotADatabase()
     QCOMPARE(MessageBox::answeredBoxes().size(), 2);
     QVERIFY(MessageBox::answeredBoxes().first().startsWith(QStringLiteral("question: ")));
     QCOMPARE(MessageBox::answeredBoxes().at(1), QStringLiteral("information: Done"));
-    QCOMPARE(eventRequests(sim.log()), 2 * (20 + 1));
+    QCOMPARE(sim.eventRequests(), 2 * (20 + 1));
     QCOMPARE(eventRows(window), shown);
 
     // The file is left as it was.

@@ -160,6 +160,8 @@ void TestArchiveWindow::init()
 
 void TestArchiveWindow::cleanup()
 {
+    // A failed check must not leave the next test on another archive.
+    setArchiveUrl(QString());
     m_archive.reset();
     MessageBox::clearHooks();
     FileDialog::clearHooks();
@@ -335,7 +337,6 @@ void TestArchiveWindow::archiveButton()
     QCOMPARE(rows, 3);
     QVERIFY2(MessageBox::answeredBoxes().isEmpty(),
              qPrintable(MessageBox::answeredBoxes().join(QLatin1Char('\n'))));
-    setArchiveUrl(QString());
 }
 
 // An archive that cannot be opened: the button says why, every time, and opens nothing.
@@ -364,7 +365,6 @@ void TestArchiveWindow::archiveButtonWithoutArchive()
     QCOMPARE(boxes.size(), 2);
     QVERIFY(boxes.at(0).startsWith(QStringLiteral("critical: ")));
     QCOMPARE(QFile(junk).size(), 4096);
-    setArchiveUrl(QString());
 }
 
 QTEST_MAIN(TestArchiveWindow)

@@ -94,3 +94,9 @@ int DevsimProcess::deviceIndex() const
     }
     return -1;
 }
+
+int DevsimProcess::eventRequests() const
+{
+    const QByteArray text = log();
+    return text.count("REQ 01 06 6D 00 00") + text.count("REQ 01 04 7D EA");
+}

@@ -39,6 +39,9 @@ public:
     QString logPath() const { return m_dir.filePath(m_name + QStringLiteral(".log")); }
     QString dirPath() const { return m_dir.path(); }
     QByteArray log() const;
+    // The keypad requests in the log that fetch events: ReadRecord of the first event and
+    // NextEvent.
+    int eventRequests() const;
     QString error() const { return m_error; }
 
     // Sets CORVATEX_PORTS to this simulator's link (and the given ones after it).
