@@ -3,8 +3,8 @@
 // completed from the archive). Both through `corvatex-audit-cli download` against the
 // simulator at its real pacing, each beside the wire floor of the exchanges it made (from the
 // simulator's log). Checks that the repeat download lists the full one's events after the new
-// ones. Prints figures and
-// "TABLE" lines for bench/run.sh; sets no limits.
+// ones, up to the 5600 a download keeps. Prints figures and "TABLE" lines for bench/run.sh; sets
+// no limits.
 //
 //   bench_repeat_download [--events N] [--gain G]      (default 5600 and 50)
 
@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace DownloadBench;
@@ -79,10 +80,12 @@ int main(int argc, char** argv)
                                  {QStringLiteral("events"), sim.folder() + file})
                              .output);
     };
+    // A download reads at most 5600 events, the repeat one as much as the full one.
+    const int kept = std::min(events + gain, 5600);
     const QStringList before = listed(QStringLiteral("/full.caud"));
     const QStringList repeated = listed(QStringLiteral("/repeat.caud"));
-    if (before.size() != events || repeated.size() != events + gain ||
-        repeated.mid(gain) != before) {
+    if (before.size() != events || repeated.size() != kept ||
+        repeated.mid(gain) != before.mid(0, kept - gain)) {
         std::fprintf(stderr, "the repeat download saved other events than the full download\n");
         return 1;
     }

@@ -785,13 +785,13 @@ Archive* MainWindow::archive()
     return m_archive.get();
 }
 
-void MainWindow::archiveShownAudit(int source, const QString& label)
+void MainWindow::archiveShownAudit(int source, const QString& label, bool wholeLog)
 {
     Archive* store = archive();
     if (!store || store->isReadOnly())
         return;
     const Archive::ImportResult result =
-        store->importAudit(*audit, label, Archive::SourceKind(source));
+        store->importAudit(*audit, label, Archive::SourceKind(source), wholeLog);
     // The audit on show stays as it is; a failed import only misses the archive.
     if (!result.ok && !result.auditNotValid)
         qWarning("%s", qPrintable(store->errorString()));
@@ -824,6 +824,7 @@ void MainWindow::on_btnDownlad_clicked()
     const QString archiveLocation = onlyNew && archive() ? m_archiveLocation : QString();
 
     bool accepted = false;
+    bool wholeLog = false;
     int received = 0;
     QString counts;
     {
@@ -835,6 +836,7 @@ void MainWindow::on_btnDownlad_clicked()
         prepareDialog(&download);
         accepted = download.exec() == QDialog::Accepted;
         received = download.eventsReceived();
+        wholeLog = download.readWholeLog();
         if (accepted && download.completedFromArchive())
             counts = DownloadAuditDialog::archiveCountsText(download.eventsFromLock(),
                                                             download.eventsFromArchive());
@@ -859,7 +861,7 @@ void MainWindow::on_btnDownlad_clicked()
     if (!counts.isEmpty())
         statusBar()->showMessage(counts);
     if (accepted)
-        archiveShownAudit(Archive::Download, ui->labelDlDate->text());
+        archiveShownAudit(Archive::Download, ui->labelDlDate->text(), wholeLog);
 }
 
 void MainWindow::on_btnLog_clicked()

@@ -141,7 +141,8 @@ private:
     // which is said once per run.
     Archive* archive();
     // Puts the audit on show into the archive; it never changes what is shown.
-    void archiveShownAudit(int source, const QString& label);
+    // wholeLog: a download that read the lock's log to its end.
+    void archiveShownAudit(int source, const QString& label, bool wholeLog = false);
 
     Ui::MainWindow* ui;
     QStringList interfaceNames;

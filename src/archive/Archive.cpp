@@ -18,6 +18,8 @@
 #include <QUrlQuery>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 
 const QString versionTable = QStringLiteral("corvatex_archive_schema");
@@ -68,6 +70,13 @@ const QVector<QStringList>& migrations()
                            " record {BLOB} NOT NULL,"
                            " event_time BIGINT NOT NULL,"
                            " PRIMARY KEY (lock_id, stream, segment, run, pos))"),
+        },
+        {
+            // The oldest record of the lock's newest download that read its whole log, and how
+            // many identical copies of it ended that download: where the lock's log begins.
+            QStringLiteral("ALTER TABLE archive_lock ADD COLUMN log_start {BLOB}"),
+            QStringLiteral(
+                "ALTER TABLE archive_lock ADD COLUMN log_start_copies INTEGER NOT NULL DEFAULT 0"),
         },
     };
     return steps;
@@ -295,8 +304,11 @@ bool Archive::prepareSchema()
         int version = readSchemaVersion();
         if (version < 0)
             return false;
-        if (version == schemaVersion)
+        if (version == schemaVersion || (m_readOnly && version > 0)) {
+            // An older archive that may not be written is read as it stands.
+            m_version = version;
             return true;
+        }
         if (m_readOnly)
             return fail(QCoreApplication::translate(
                             "Archive", "Archive %1 is read-only and cannot be prepared.")
@@ -336,8 +348,10 @@ bool Archive::prepareSchema()
             ok = query.exec(
                 QStringLiteral("UPDATE %1 SET version = %2").arg(versionTable).arg(schemaVersion));
         }
-        if (ok && commit())
+        if (ok && commit()) {
+            m_version = schemaVersion;
             return true;
+        }
         const QString error = ok ? m_errorString : query.lastError().text();
         rollback();
         // Two first users of an empty server both create the tables; the second one retries.
@@ -570,7 +584,7 @@ bool Archive::lockIdFor(const AuditRecords& records, qint64& lockId, QString& id
 }
 
 Archive::ImportResult Archive::importAudit(const AuditStore& store, const QString& label,
-                                           SourceKind source)
+                                           SourceKind source, bool wholeLog)
 {
     ImportResult result;
     if (!m_open) {
@@ -591,7 +605,7 @@ Archive::ImportResult Archive::importAudit(const AuditStore& store, const QStrin
     }
     for (int attempt = 0; attempt < writeAttempts; ++attempt) {
         bool retry = false;
-        result = importOnce(store, records, label, source, retry);
+        result = importOnce(store, records, label, source, wholeLog, retry);
         if (result.ok || !retry)
             break;
     }
@@ -599,7 +613,8 @@ Archive::ImportResult Archive::importAudit(const AuditStore& store, const QStrin
 }
 
 Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRecords& records,
-                                          const QString& label, SourceKind source, bool& retry)
+                                          const QString& label, SourceKind source, bool wholeLog,
+                                          bool& retry)
 {
     ImportResult result;
     retry = false;
@@ -680,13 +695,32 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
                 !storeHistory(lockId, stream.first, before, after))
                 return abort(nullptr);
         }
-        // The lock's name and firmware as of its newest audit.
+        // The lock's name and firmware as of its newest audit, and where its log begins when
+        // this download read all of it.
+        const bool logStart = wholeLog && records.fromLock;
         QSqlQuery update(db);
         update.prepare(QStringLiteral("UPDATE archive_lock SET name = ?, firmware = ?,"
-                                      " last_download = ? WHERE id = ? AND last_download <= ?"));
+                                      " last_download = ?%1 WHERE id = ? AND last_download <= ?")
+                           .arg(logStart ? QStringLiteral(", log_start = ?, log_start_copies = ?")
+                                         : QString()));
         update.addBindValue(notNull(records.lockName));
         update.addBindValue(notNull(records.lockVersion));
         update.addBindValue(notNull(pcTimeText));
+        if (logStart) {
+            ArchiveRecordList lockRecords;
+            for (const auto& stream : records.streams) {
+                if (stream.first == ArchiveStream::LockRecords)
+                    lockRecords = stream.second;
+            }
+            // An empty log begins nowhere yet.
+            int copies = 0;
+            while (copies < lockRecords.size() &&
+                   lockRecords.at(lockRecords.size() - 1 - copies) == lockRecords.last())
+                ++copies;
+            update.addBindValue(copies > 0 ? QVariant(lockRecords.last().bytes)
+                                           : QVariant(QVariant::ByteArray));
+            update.addBindValue(copies);
+        }
         update.addBindValue(lockId);
         update.addBindValue(notNull(pcTimeText));
         if (!exec(update))
@@ -696,6 +730,37 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
         return abort(nullptr);
     result.ok = true;
     return result;
+}
+
+Archive::NewestStretch Archive::newestStretch(const QString& serial, int count)
+{
+    NewestStretch stretch;
+    stretch.newestFirst = newestRecords(serial, count);
+    if (stretch.newestFirst.isEmpty() || m_version < 2)
+        return stretch;
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.prepare(
+        QStringLiteral("SELECT log_start, log_start_copies FROM archive_lock WHERE identity = ?"));
+    query.addBindValue(serial);
+    if (!exec(query) || !query.next() || query.value(0).isNull())
+        return stretch;
+    const ArchiveRecord start{query.value(0).toByteArray(), 0};
+    const int copies = query.value(1).toInt();
+    if (copies <= 0)
+        return stretch;
+    // The newest place where the log's first record stands as often as it ended that download.
+    const ArchiveRecordList& records = stretch.newestFirst;
+    for (int i = 0; i + copies <= records.size(); ++i) {
+        if (records.at(i) != start)
+            continue;
+        if (std::all_of(records.cbegin() + i, records.cbegin() + i + copies,
+                        [&](const ArchiveRecord& r) { return r == start; })) {
+            stretch.newestFirst.resize(i + copies);
+            stretch.reachesLogStart = true;
+        }
+        break;
+    }
+    return stretch;
 }
 
 bool Archive::locks(QVector<LockSummary>& out)

@@ -33,7 +33,7 @@ public:
         File = 2,
     };
 
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = 2;
 
     // Empty location: the "ArchiveUrl" setting when set, else the default file.
     explicit Archive(const QString& location = QString());
@@ -60,8 +60,10 @@ public:
         QVector<MergeOutcome::Kind> outcomes; // one per stream that had events
     };
     // Records the audit as received and merges its events into its lock's history, in one
-    // transaction. pcTime defaults to the store's downloadPcTime.
-    ImportResult importAudit(const AuditStore& store, const QString& label, SourceKind source);
+    // transaction. wholeLog: a download that read the lock's log to its end (the lock said it
+    // had no more), so its oldest record is where the lock's log begins.
+    ImportResult importAudit(const AuditStore& store, const QString& label, SourceKind source,
+                             bool wholeLog = false);
 
     struct LockSummary
     {
@@ -90,6 +92,15 @@ public:
     // For the repeat download: the lock's downloaded records newest first, up to count, from the
     // newest stretch of its history (a gap ends it). Empty when the lock is unknown.
     ArchiveRecordList newestRecords(const QString& serial, int count);
+    // newestRecords, cut after the record where the lock's log began at its newest download
+    // that read the whole log, when the stretch reaches back to it: then the lock holds nothing
+    // older than these (unless it was cleared, which the newest records would not match).
+    struct NewestStretch
+    {
+        ArchiveRecordList newestFirst;
+        bool reachesLogStart = false;
+    };
+    NewestStretch newestStretch(const QString& serial, int count);
     // The history of one stream as the merge sees it.
     bool loadHistory(const QString& identity, ArchiveStream stream, History& out);
 
@@ -110,7 +121,7 @@ private:
     bool storeHistory(qint64 lockId, ArchiveStream stream, const History& before,
                       const History& after);
     ImportResult importOnce(const AuditStore& store, const AuditRecords& records,
-                            const QString& label, SourceKind source, bool& retry);
+                            const QString& label, SourceKind source, bool wholeLog, bool& retry);
     QString sql(QString text) const;
 
     QString m_connectionName;
@@ -120,4 +131,5 @@ private:
     bool m_open = false;
     bool m_readOnly = false;
     bool m_postgres = false;
+    int m_version = 0; // of the open database: an older one only when it is read-only
 };

@@ -82,12 +82,13 @@ int DownloadCommand::run(const QCommandLineParser& parser, BridgeBackend& bridge
                                &store->lockConfigBlock, &store->eventRecordBuffer,
                                &store->timeChangeBlock, eventCount, &success, linkReadMode());
     if (archive && !parser.isSet(fullOption)) {
-        const int wanted = DownloadAuditWorker::repeatEventLimitFor(eventCount);
+        const int wanted = DownloadAuditWorker::eventLimitFor(eventCount);
         worker.setArchiveLookup([&, wanted](const QString& serial) {
             archived.clear();
-            for (const ArchiveRecord& record : archive->newestRecords(serial, wanted))
+            const Archive::NewestStretch stretch = archive->newestStretch(serial, wanted);
+            for (const ArchiveRecord& record : stretch.newestFirst)
                 archived.append(record.bytes);
-            return archived;
+            return DownloadAuditWorker::ArchiveNewest{archived, stretch.reachesLogStart};
         });
     }
     QObject::connect(&worker, &DownloadAuditWorker::SetText,
@@ -141,7 +142,7 @@ int DownloadCommand::run(const QCommandLineParser& parser, BridgeBackend& bridge
     const int saved = saveShownAudit(*store, output, &label);
     if (saved != Success || !archive)
         return saved;
-    if (!archive->importAudit(*store, label, Archive::Download).ok)
+    if (!archive->importAudit(*store, label, Archive::Download, worker.readWholeLog()).ok)
         errorStream() << archive->errorString() << '\n';
     return saved;
 }

@@ -14,7 +14,7 @@ DownloadAuditDialog::DownloadAuditDialog(
     BridgeBackend& bridge)
     : WorkerDialog(parent), m_deviceName(deviceName), m_eventRecordBuffer(eventRecordBuffer),
       m_eventCount(eventCount), m_archived(std::make_shared<QVector<QByteArray>>()),
-      m_counts(std::make_shared<std::pair<int, bool>>(0, false))
+      m_counts(std::make_shared<Counts>())
 {
     buildProgressWidgets(QStringLiteral("DownloadAuditDialog"));
     // With "0 = all" the bar alone stays far from full; the count says how far it got.
@@ -30,16 +30,20 @@ DownloadAuditDialog::DownloadAuditDialog(
                                            timeChangeBlock, eventCount, &m_success, linkReadMode());
     if (!archiveLocation.isEmpty()) {
         // The look-up runs in the worker's thread, so it opens a connection of its own there.
-        const int wanted = DownloadAuditWorker::repeatEventLimitFor(eventCount);
+        const int wanted = DownloadAuditWorker::eventLimitFor(eventCount);
         worker->setArchiveLookup(
             [archived = m_archived, archiveLocation, wanted](const QString& serial) {
                 archived->clear();
+                DownloadAuditWorker::ArchiveNewest newest;
                 Archive archive(archiveLocation);
                 if (archive.isOpen()) {
-                    for (const ArchiveRecord& record : archive.newestRecords(serial, wanted))
+                    const Archive::NewestStretch stretch = archive.newestStretch(serial, wanted);
+                    for (const ArchiveRecord& record : stretch.newestFirst)
                         archived->append(record.bytes);
+                    newest.reachesLogStart = stretch.reachesLogStart;
                 }
-                return *archived;
+                newest.newestFirst = *archived;
+                return newest;
             });
     }
     // Direct and connected first: the counts are taken before the dialog hears of the end.
@@ -48,8 +52,9 @@ DownloadAuditDialog::DownloadAuditDialog(
         [counts = m_counts, worker] {
             // Written on the worker's thread, possibly while this dialog is being destroyed:
             // shared state, never a member.
-            counts->first = worker->eventsFromLock();
-            counts->second = worker->stoppedAtArchive();
+            counts->fromLock = worker->eventsFromLock();
+            counts->stoppedAtArchive = worker->stoppedAtArchive();
+            counts->wholeLog = worker->readWholeLog();
         },
         Qt::DirectConnection);
     connect(worker, &DownloadAuditWorker::eventsReceived, this,
@@ -61,8 +66,9 @@ DownloadAuditDialog::DownloadAuditDialog(
 
 void DownloadAuditDialog::workerFinished()
 {
-    m_fromLock = m_counts->first;
-    m_stoppedAtArchive = m_counts->second;
+    m_fromLock = m_counts->fromLock;
+    m_stoppedAtArchive = m_counts->stoppedAtArchive;
+    m_wholeLog = m_counts->wholeLog;
     workerHasFinished([this] {
         if (m_success && m_stoppedAtArchive) {
             const int total = DownloadAuditWorker::completeFromArchive(

@@ -7,7 +7,6 @@
 #include <QVector>
 
 #include <memory>
-#include <utility>
 
 // Runs DownloadAuditWorker under a modal progress dialog; accepted when the download succeeded.
 // With an archive location the worker asks the lock only for what that archive lacks, and the
@@ -34,6 +33,8 @@ public:
     int eventsFromArchive() const { return m_fromArchive; }
     // The download stopped at the archive's newest events and was completed from the archive.
     bool completedFromArchive() const { return m_success && m_stoppedAtArchive; }
+    // The lock said it had no more events: the audit holds its whole log (for the archive).
+    bool readWholeLog() const { return m_success && m_wholeLog; }
     // "Events from the lock: %1, from the archive: %2"
     static QString archiveCountsText(int fromLock, int fromArchive);
 
@@ -50,9 +51,16 @@ private:
     int m_eventCount = 0;
     // Written by the worker thread before it reports its end, read here afterwards.
     std::shared_ptr<QVector<QByteArray>> m_archived;
-    // The worker's counts (from the lock, stopped at the archive), taken as it finishes.
-    std::shared_ptr<std::pair<int, bool>> m_counts;
+    // The worker's counts, taken as it finishes.
+    struct Counts
+    {
+        int fromLock = 0;
+        bool stoppedAtArchive = false;
+        bool wholeLog = false;
+    };
+    std::shared_ptr<Counts> m_counts;
     int m_fromLock = 0;
     bool m_stoppedAtArchive = false;
+    bool m_wholeLog = false;
     int m_fromArchive = 0;
 };

@@ -29,8 +29,7 @@ DownloadAuditWorker::DownloadAuditWorker(
       m_keypadInfoBlock(keypadInfoBlock), m_lockIdentityBlock(lockIdentityBlock),
       m_lockStatusBlock(lockStatusBlock), m_lockConfigBlock(lockConfigBlock),
       m_eventRecordBuffer(eventRecordBuffer), m_timeChangeBlock(timeChangeBlock),
-      m_eventLimit(eventLimitFor(eventCount)), m_repeatLimit(repeatEventLimitFor(eventCount)),
-      m_countedDownload(eventCount > 0 && eventCount == m_repeatLimit)
+      m_eventLimit(eventLimitFor(eventCount))
 {
 }
 
@@ -49,19 +48,11 @@ QString DownloadAuditWorker::archiveSerialNumber(const LockIdentityBlock& block)
     return serial.trimmed();
 }
 
-int DownloadAuditWorker::repeatEventLimitFor(int eventCount)
-{
-    constexpr int capacity = int(AuditStore::eventRecordBufferSize / AuditStore::eventRecordSize);
-    if (eventCount <= 0 || eventCount > capacity)
-        return capacity;
-    return eventCount;
-}
-
 int DownloadAuditWorker::completeFromArchive(EventRecordBuffer& buffer, int eventsFromLock,
                                              const QVector<QByteArray>& archiveNewestFirst,
                                              int eventCount)
 {
-    const int limit = repeatEventLimitFor(eventCount);
+    const int limit = eventLimitFor(eventCount);
     if (eventsFromLock < overlapRecords || eventsFromLock > limit ||
         archiveNewestFirst.size() < overlapRecords)
         return -1;
@@ -88,9 +79,10 @@ bool DownloadAuditWorker::reachedArchive(int stored) const
 {
     if (m_archiveNewest.size() < overlapRecords || stored < overlapRecords)
         return false;
-    // When a number of events was asked for, the archive must hold the rest of them: one that
-    // knows fewer (an earlier, shorter download) would give fewer events than the lock has.
-    if (m_countedDownload && stored - overlapRecords + m_archiveAvailable < m_repeatLimit)
+    // The archive must hold the rest of what a full download reads: up to the limit, or back to
+    // where the lock's log begins. One filled by shorter downloads alone would give fewer events
+    // than the lock has.
+    if (!m_archiveReachesLogStart && stored - overlapRecords + m_archiveAvailable < m_eventLimit)
         return false;
     for (int i = 0; i < overlapRecords; ++i) {
         const quint8* record =
@@ -124,6 +116,7 @@ LinkWorker::Outcome DownloadAuditWorker::run(UsbLink& link, LinkHandle& handle)
 {
     m_eventsFromLock = 0;
     m_stoppedAtArchive = false;
+    m_readWholeLog = false;
     KeypadExchange keypad(link, handle);
     if (!keypad.openKeypadLink(m_deviceIndex))
         return Outcome::failure(keypadMessageText(KeypadMessage::UnableToOpen, context));
@@ -180,15 +173,18 @@ LinkWorker::Outcome DownloadAuditWorker::run(UsbLink& link, LinkHandle& handle)
 
     m_archiveNewest.clear();
     m_archiveAvailable = 0;
+    m_archiveReachesLogStart = false;
     if (m_archiveLookup) {
-        const QVector<QByteArray> newest =
-            m_archiveLookup(archiveSerialNumber(*m_lockIdentityBlock));
+        const ArchiveNewest archived = m_archiveLookup(archiveSerialNumber(*m_lockIdentityBlock));
+        const QVector<QByteArray>& newest = archived.newestFirst;
         // Anything short or malformed: the plain download.
         if (newest.size() >= overlapRecords &&
             std::all_of(newest.cbegin(), newest.cbegin() + overlapRecords,
-                        [](const QByteArray& r) { return r.size() == eventRecordSize; }))
+                        [](const QByteArray& r) { return r.size() == eventRecordSize; })) {
             m_archiveNewest = newest.mid(0, overlapRecords);
-        m_archiveAvailable = m_archiveNewest.isEmpty() ? 0 : int(newest.size());
+            m_archiveAvailable = int(newest.size());
+            m_archiveReachesLogStart = archived.reachesLogStart;
+        }
     }
 
     m_timeChangeBlock->fill(0);
@@ -244,8 +240,10 @@ LinkWorker::Outcome DownloadAuditWorker::run(UsbLink& link, LinkHandle& handle)
     int length = buildReadRecord(frame, int(sizeof frame), Frame::selectorFirstEvent, 0);
     if (!readEvent(frame, length))
         return fail(failure);
-    if (result.kind == RecordResult::NoMoreRecords)
+    if (result.kind == RecordResult::NoMoreRecords) {
+        m_readWholeLog = true;
         return Outcome::success();
+    }
     storeEvent(got);
     if (stored >= m_eventLimit)
         return Outcome::success();
@@ -257,7 +255,11 @@ LinkWorker::Outcome DownloadAuditWorker::run(UsbLink& link, LinkHandle& handle)
     for (int counter = 5;; ++counter) {
         if (!readEvent(frame, length))
             return fail(failure);
-        if (result.kind == RecordResult::NoMoreRecords || !storeEvent(got))
+        if (result.kind == RecordResult::NoMoreRecords) {
+            m_readWholeLog = true;
+            return Outcome::success();
+        }
+        if (!storeEvent(got))
             return Outcome::success();
         if (reachedArchive(stored)) {
             // The rest is in the archive: the bar ends as after the last event.

@@ -29,24 +29,31 @@ public:
     static int eventLimitFor(int eventCount);
     // The repeat download. Asked once the identity is read, with the serial number as the
     // archive keys the lock: the archive's newest raw 12-byte records of that lock, newest first,
-    // or nothing. With at least overlapRecords of them the worker stops asking the lock once its
-    // last overlapRecords events equal the archive's newest, in order (stoppedAtArchive()); the
-    // caller completes the list with completeFromArchive(). Set before doWork().
-    using ArchiveLookup = std::function<QVector<QByteArray>(const QString& serialNumber)>;
+    // or nothing, and whether they reach back to where the lock's log began. The worker stops
+    // asking the lock once its last overlapRecords events equal the archive's newest, in order
+    // (stoppedAtArchive()), but only where the archive then holds every further event a full
+    // download would read: up to the event limit, or to the log's beginning. The caller
+    // completes the list with completeFromArchive(). Set before doWork().
+    struct ArchiveNewest
+    {
+        QVector<QByteArray> newestFirst;
+        bool reachesLogStart = false;
+    };
+    using ArchiveLookup = std::function<ArchiveNewest(const QString& serialNumber)>;
     static constexpr int overlapRecords = 3;
     void setArchiveLookup(ArchiveLookup lookup) { m_archiveLookup = std::move(lookup); }
     // Events stored from the lock's answers (the overlap included).
     int eventsFromLock() const { return m_eventsFromLock; }
     bool stoppedAtArchive() const { return m_stoppedAtArchive; }
+    // The lock said it had no more events: the download holds its whole log.
+    bool readWholeLog() const { return m_readWholeLog; }
 
     // The serial number of the identity block as the archive keys it.
     static QString archiveSerialNumber(const LockIdentityBlock& lockIdentityBlock);
-    // A repeat download's total: 0 and counts above the buffer's capacity mean all it holds.
-    static int repeatEventLimitFor(int eventCount);
     // Appends the archive's records that follow the overlap (archiveNewestFirst as the lookup
-    // gave it) after the eventsFromLock events of the buffer, up to repeatEventLimitFor(count)
-    // events in all. The number of events in the buffer, or -1 (nothing written) when the
-    // archive's newest records are not the buffer's last ones.
+    // gave it) after the eventsFromLock events of the buffer, up to eventLimitFor(count) events
+    // in all, as many as a full download holds. The number of events in the buffer, or -1 (nothing
+    // written) when the archive's newest records are not the buffer's last ones.
     static int completeFromArchive(EventRecordBuffer& buffer, int eventsFromLock,
                                    const QVector<QByteArray>& archiveNewestFirst, int eventCount);
 
@@ -76,8 +83,8 @@ private:
     ArchiveLookup m_archiveLookup;
     QVector<QByteArray> m_archiveNewest; // overlapRecords records, or empty
     int m_archiveAvailable = 0;          // records of the archive's newest stretch
-    int m_repeatLimit = 0;               // the repeat download's total (repeatEventLimitFor)
-    bool m_countedDownload = false;      // a number of events was asked for, not all
+    bool m_archiveReachesLogStart = false;
     int m_eventsFromLock = 0;
     bool m_stoppedAtArchive = false;
+    bool m_readWholeLog = false;
 };

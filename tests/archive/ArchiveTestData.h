@@ -133,6 +133,45 @@ inline QVector<MergeCase> mergeCases()
     };
 }
 
+// Downloads of one lock (newest first; wholeLog when the lock said it had no more), then the
+// archive's newest stretch of up to count records for the repeat download, and whether it
+// reaches back to where the lock's log began.
+struct LogStartCase
+{
+    const char* name;
+    QVector<QPair<QString, bool>> downloads;
+    int count;
+    QString stretch;
+    bool reachesLogStart;
+};
+
+inline QVector<LogStartCase> logStartCases()
+{
+    return {
+        {"whole log", {{"5 4 3 2 1", true}}, 100, "5 4 3 2 1", true},
+        {"shorter download only", {{"5 4 3 2 1", false}}, 100, "5 4 3 2 1", false},
+        {"whole log cuts what the lock no longer holds",
+         {{"5 4 3 2 1", false}, {"7 6 5 4 3", true}},
+         100,
+         "7 6 5 4 3",
+         true},
+        {"shorter downloads after it",
+         {{"5 4 3 2 1", true}, {"7 6 5", false}},
+         100,
+         "7 6 5 4 3 2 1",
+         true},
+        {"stretch cut short of it", {{"5 4 3 2 1", true}, {"7 6 5", false}}, 4, "7 6 5 4", false},
+        {"log begins with a duplicate",
+         {{"4 3 3 2 1", false}, {"5 4 3 3", true}},
+         100,
+         "5 4 3 3",
+         true},
+        {"one copy of a duplicate left", {{"4 3 3 2", false}, {"5 4 3", true}}, 100, "5 4 3", true},
+        {"gap after it", {{"5 4 3 2 1", true}, {"9 8 7", false}}, 100, "9 8 7", false},
+        {"lock emptied", {{"5 4 3 2 1", true}, {"", true}}, 100, "5 4 3 2 1", false},
+    };
+}
+
 // A downloaded lock audit of these records (newest first) for the lock with this serial.
 inline std::unique_ptr<AuditStore> lockStore(const QString& serial,
                                              const ArchiveRecordList& records,
@@ -215,6 +254,25 @@ keyStore(const QString& serial, const QVector<QPair<qint64, int>>& newestFirst, 
     buildDallasImage(payload, image);
     store->dallasImage = image;
     return store;
+}
+
+// Imports a case's downloads into the archive and gives its newest stretch as an audit text.
+template <typename ArchiveType>
+bool runLogStartCase(ArchiveType& archive, const QString& serial, const LogStartCase& c,
+                     QString& stretch, bool& reaches)
+{
+    for (const auto& download : c.downloads) {
+        const auto store = lockStore(serial, audit(download.first));
+        if (!archive.importAudit(*store, QString(), ArchiveType::Download, download.second).ok)
+            return false;
+    }
+    const auto newest = archive.newestStretch(serial, c.count);
+    QStringList texts;
+    for (const ArchiveRecord& record : newest.newestFirst)
+        texts << recordToken(record);
+    stretch = texts.join(QLatin1Char(' '));
+    reaches = newest.reachesLogStart;
+    return true;
 }
 
 } // namespace ArchiveTestData

@@ -139,8 +139,9 @@ public:
         return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
     }
 
-private:
     static QString user() { return QStringLiteral("corvatex"); }
+
+private:
     QString dataDir() const { return m_dir.filePath(QStringLiteral("data")); }
 
     bool runAsOwner(const QString& tool, const QStringList& arguments, QString& error)

@@ -64,7 +64,10 @@ private slots:
     void badFile();
     void readOnlyFile();
     void migratesOlderSchema();
+    void migratesFirstVersion();
     void newestRecords();
+    void logStart_data();
+    void logStart();
     void defaultLocationAndSetting();
     void connectionsApart();
 
@@ -296,6 +299,45 @@ void TestArchive::migratesOlderSchema()
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
 }
 
+// An archive of the first version, before it knew where a lock's log begins: read as it stands
+// while read-only, brought forward once writable, and the next whole download sets the mark.
+void TestArchive::migratesFirstVersion()
+{
+    const QString path = m_dir.filePath(QStringLiteral("version1.sqlite"));
+    const QString serial = QStringLiteral("S800");
+    {
+        Archive archive(path);
+        const auto store = lockStore(serial, audit(QStringLiteral("5 4 3 2 1")));
+        QVERIFY(archive.importAudit(*store, QString(), Archive::Download, true).ok);
+    }
+    rawSql(path, {QStringLiteral("ALTER TABLE archive_lock DROP COLUMN log_start"),
+                  QStringLiteral("ALTER TABLE archive_lock DROP COLUMN log_start_copies"),
+                  QStringLiteral("UPDATE corvatex_archive_schema SET version = 1")});
+
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray before = fileDigest(path);
+    {
+        Archive archive(path);
+        QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
+        QVERIFY(archive.isReadOnly());
+        const auto stretch = archive.newestStretch(serial, 100);
+        QCOMPARE(stretch.newestFirst, audit(QStringLiteral("5 4 3 2 1")));
+        QVERIFY(!stretch.reachesLogStart);
+    }
+    QCOMPARE(fileDigest(path), before);
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+
+    Archive archive(path);
+    QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
+    QCOMPARE(archive.newestRecords(serial, 100), audit(QStringLiteral("5 4 3 2 1")));
+    QVERIFY(!archive.newestStretch(serial, 100).reachesLogStart);
+    const auto store = lockStore(serial, audit(QStringLiteral("7 6 5 4 3")));
+    QVERIFY(archive.importAudit(*store, QString(), Archive::Download, true).ok);
+    const auto stretch = archive.newestStretch(serial, 100);
+    QCOMPARE(stretch.newestFirst, audit(QStringLiteral("7 6 5 4 3")));
+    QVERIFY(stretch.reachesLogStart);
+}
+
 void TestArchive::newestRecords()
 {
     Archive archive(m_dir.filePath(QStringLiteral("lookup.sqlite")));
@@ -312,6 +354,27 @@ void TestArchive::newestRecords()
     QVERIFY(archive.importAudit(*third, QString(), Archive::Download).ok);
     QCOMPARE(archive.newestRecords(serial, 100), audit(QStringLiteral("12 11 10")));
     QVERIFY(archive.newestRecords(QStringLiteral("S999"), 3).isEmpty());
+}
+
+void TestArchive::logStart_data()
+{
+    QTest::addColumn<int>("index");
+    const QVector<LogStartCase> cases = logStartCases();
+    for (int i = 0; i < cases.size(); ++i)
+        QTest::newRow(cases.at(i).name) << i;
+}
+
+void TestArchive::logStart()
+{
+    QFETCH(int, index);
+    const LogStartCase c = logStartCases().at(index);
+    Archive archive(m_dir.filePath(QStringLiteral("logstart.sqlite")));
+    QString stretch;
+    bool reaches = false;
+    QVERIFY2(runLogStartCase(archive, QStringLiteral("L%1").arg(index), c, stretch, reaches),
+             qPrintable(archive.errorString()));
+    QCOMPARE(stretch, c.stretch);
+    QCOMPARE(reaches, c.reachesLogStart);
 }
 
 void TestArchive::defaultLocationAndSetting()

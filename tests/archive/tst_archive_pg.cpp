@@ -5,6 +5,9 @@
 
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,6 +43,9 @@ private slots:
     void initTestCase();
     void merge_data();
     void merge();
+    void logStart_data();
+    void logStart();
+    void migratesFirstVersion();
     void unreachableServer();
     void credentials_data();
     void credentials();
@@ -98,6 +104,71 @@ void TestArchivePg::merge()
     History merged;
     QVERIFY(reopened.loadHistory(serial, ArchiveStream::LockRecords, merged));
     QCOMPARE(render(merged), history);
+}
+
+void TestArchivePg::logStart_data()
+{
+    QTest::addColumn<int>("index");
+    const QVector<LogStartCase> cases = logStartCases();
+    for (int i = 0; i < cases.size(); ++i)
+        QTest::newRow(cases.at(i).name) << i;
+}
+
+void TestArchivePg::logStart()
+{
+    if (!m_haveServer)
+        QSKIP("PostgreSQL server binaries are missing");
+    QFETCH(int, index);
+    const LogStartCase c = logStartCases().at(index);
+    Archive archive(m_cluster->url(QStringLiteral("corvatex")));
+    QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
+    QString stretch;
+    bool reaches = false;
+    QVERIFY2(runLogStartCase(archive, QStringLiteral("P%1").arg(++m_serial), c, stretch, reaches),
+             qPrintable(archive.errorString()));
+    QCOMPARE(stretch, c.stretch);
+    QCOMPARE(reaches, c.reachesLogStart);
+}
+
+// A server database of the first version is brought forward, its history kept.
+void TestArchivePg::migratesFirstVersion()
+{
+    if (!m_haveServer)
+        QSKIP("PostgreSQL server binaries are missing");
+    QString error;
+    QVERIFY2(m_cluster->createDatabase(QStringLiteral("firstversion"), error), qPrintable(error));
+    const QString url = m_cluster->url(QStringLiteral("firstversion"));
+    const QString serial = QStringLiteral("P800");
+    {
+        Archive archive(url);
+        QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
+        const auto store = lockStore(serial, audit(QStringLiteral("5 4 3 2 1")));
+        QVERIFY(archive.importAudit(*store, QString(), Archive::Download, true).ok);
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("raw"));
+        db.setHostName(m_cluster->socketDir());
+        db.setUserName(PgCluster::user());
+        db.setPassword(PgCluster::password());
+        db.setDatabaseName(QStringLiteral("firstversion"));
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QSqlQuery query(db);
+        for (const char* statement : {"ALTER TABLE archive_lock DROP COLUMN log_start",
+                                      "ALTER TABLE archive_lock DROP COLUMN log_start_copies",
+                                      "UPDATE corvatex_archive_schema SET version = 1"})
+            QVERIFY2(query.exec(QString::fromLatin1(statement)), statement);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+
+    Archive archive(url);
+    QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
+    QVERIFY(!archive.newestStretch(serial, 100).reachesLogStart);
+    const auto store = lockStore(serial, audit(QStringLiteral("7 6 5 4 3")));
+    QVERIFY(archive.importAudit(*store, QString(), Archive::Download, true).ok);
+    const auto stretch = archive.newestStretch(serial, 100);
+    QCOMPARE(stretch.newestFirst, audit(QStringLiteral("7 6 5 4 3")));
+    QVERIFY(stretch.reachesLogStart);
 }
 
 void TestArchivePg::unreachableServer()

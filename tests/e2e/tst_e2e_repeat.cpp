@@ -53,14 +53,18 @@ private:
 
 void TestE2eRepeat::repeatDownload_data()
 {
+    // firstEvents: the first visit's count (0 = all).
     QTest::addColumn<int>("gain");
-    QTest::newRow("gained 7") << 7;
-    QTest::newRow("gained nothing") << 0;
+    QTest::addColumn<int>("firstEvents");
+    QTest::newRow("gained 7") << 7 << 0;
+    QTest::newRow("gained nothing") << 0 << 0;
+    QTest::newRow("first visit of 30 events") << 7 << 30;
 }
 
 void TestE2eRepeat::repeatDownload()
 {
     QFETCH(int, gain);
+    QFETCH(int, firstEvents);
     QVERIFY(m_dir.isValid());
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
     const QStringList simArgs{"--speed", "50", "--events", QString::number(lockEvents),
@@ -71,19 +75,36 @@ void TestE2eRepeat::repeatDownload()
     QVERIFY2(sim.start(QStringLiteral("keypad"), simArgs), qPrintable(sim.error()));
     const QString home = m_dir.filePath(tag + QStringLiteral("-home"));
     const QString first = m_dir.filePath(tag + QStringLiteral("-first.caud"));
-    CliRun run = download(sim, home, {QStringLiteral("-o"), first});
+    const int firstRead = firstEvents > 0 ? firstEvents : lockEvents;
+    CliRun run = download(sim, home,
+                          {"--events", QString::number(firstEvents), QStringLiteral("-o"), first});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.errors.contains(
-                 QStringLiteral("Events from the lock: %1, from the archive: 0").arg(lockEvents)),
+                 QStringLiteral("Events from the lock: %1, from the archive: 0").arg(firstRead)),
              qPrintable(run.errors));
 
-    const int before = sim.eventRequests();
+    // After a shorter first visit the archive cannot tell whether the lock holds older events
+    // than it knows: the lock is read to its end.
+    const int fromLock = firstEvents > 0 ? lockEvents + gain : gain + 3;
+    int before = sim.eventRequests();
     const QString repeat = m_dir.filePath(tag + QStringLiteral("-repeat.caud"));
     run = download(sim, home, {QStringLiteral("-o"), repeat});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.errors.contains(QStringLiteral("Events from the lock: %1, from the archive: %2")
+                                     .arg(fromLock)
+                                     .arg(lockEvents + gain - fromLock)),
+             qPrintable(run.errors));
+    // One request more than events when the lock answers that it has no more.
+    QCOMPARE(sim.eventRequests() - before, firstEvents > 0 ? fromLock + 1 : fromLock);
+
+    // Now the archive knows where the log begins: the next visit asks for the new events only.
+    before = sim.eventRequests();
+    const QString third = m_dir.filePath(tag + QStringLiteral("-third.caud"));
+    run = download(sim, home, {QStringLiteral("-o"), third});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.errors.contains(QStringLiteral("Events from the lock: %1, from the archive: %2")
                                      .arg(gain + 3)
-                                     .arg(lockEvents - 3)),
+                                     .arg(lockEvents + gain - 3)),
              qPrintable(run.errors));
     QCOMPARE(sim.eventRequests() - before, gain + 3);
     sim.stop();
@@ -101,8 +122,11 @@ void TestE2eRepeat::repeatDownload()
     const QByteArray expected = E2eShownAudit::eventBlock(full);
     QCOMPARE(expected.size(), 12 * (lockEvents + gain));
     QCOMPARE(E2eShownAudit::eventBlock(repeat), expected);
-    // The first visit saw the lock before it gained.
-    QCOMPARE(E2eShownAudit::eventBlock(first), expected.mid(12 * gain));
+    // The first visit saw the lock before it gained, the third after it gained again.
+    QCOMPARE(E2eShownAudit::eventBlock(first), expected.mid(12 * gain, 12 * firstRead));
+    const QByteArray thirdBlock = E2eShownAudit::eventBlock(third);
+    QCOMPARE(thirdBlock.size(), 12 * (lockEvents + 2 * gain));
+    QCOMPARE(thirdBlock.mid(12 * gain), expected);
 }
 
 QTEST_GUILESS_MAIN(TestE2eRepeat)

@@ -86,6 +86,7 @@ private slots:
     void stopDuringEvents();
     void repeatDownload_data();
     void repeatDownload();
+    void repeatDownloadStopsAtTheEventLimit();
     void completeFromArchiveChecksTheOverlap();
 };
 
@@ -428,26 +429,34 @@ void TestDownloadWorker::stopDuringEvents()
 void TestDownloadWorker::repeatDownload_data()
 {
     // The lock holds eventAnswer(0..lockEvents-1), newest first; the archive knows the lock's
-    // records from eventAnswer(gained) on, archived of them.
+    // records from eventAnswer(gained) on, archived of them, and whether they reach back to
+    // where the lock's log began (logStart).
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("lockEvents");
     QTest::addColumn<int>("gained");
     QTest::addColumn<int>("archived");
+    QTest::addColumn<bool>("logStart");
     QTest::addColumn<bool>("stopped");
     QTest::addColumn<int>("fromLock");
     QTest::addColumn<int>("total");
-    QTest::newRow("gained 5") << 0 << 20 << 5 << 15 << true << 8 << 20;
-    QTest::newRow("nothing new") << 0 << 20 << 0 << 20 << true << 3 << 20;
-    QTest::newRow("count ends the completion") << 10 << 20 << 5 << 15 << true << 8 << 10;
-    QTest::newRow("count reached before the overlap") << 6 << 20 << 5 << 15 << false << 6 << 6;
+    QTest::newRow("gained 5") << 0 << 20 << 5 << 15 << true << true << 8 << 20;
+    QTest::newRow("nothing new") << 0 << 20 << 0 << 20 << true << true << 3 << 20;
+    // Only shorter downloads before: the lock may hold older events, so it gives them all.
+    QTest::newRow("all, log start unknown: plain")
+        << 0 << 20 << 5 << 15 << false << false << 20 << 20;
+    QTest::newRow("count ends the completion") << 10 << 20 << 5 << 15 << false << true << 8 << 10;
+    QTest::newRow("count reached before the overlap")
+        << 6 << 20 << 5 << 15 << false << false << 6 << 6;
     // An earlier download of 5 events: the archive cannot complete 18, so the lock gives them.
     QTest::newRow("archive too short for the count: plain")
-        << 18 << 20 << 5 << 5 << false << 18 << 18;
+        << 18 << 20 << 5 << 5 << false << false << 18 << 18;
     QTest::newRow("archive just long enough for the count")
-        << 10 << 20 << 5 << 5 << true << 8 << 10;
-    QTest::newRow("two archived records: plain") << 0 << 20 << 5 << 2 << false << 20 << 20;
-    QTest::newRow("unknown lock: plain") << 0 << 20 << 5 << 0 << false << 20 << 20;
-    QTest::newRow("no overlap: plain") << 0 << 20 << 25 << 15 << false << 20 << 20;
+        << 10 << 20 << 5 << 5 << false << true << 8 << 10;
+    // The log's whole length is known: a count beyond it is complete too.
+    QTest::newRow("count beyond the log start") << 30 << 20 << 5 << 15 << true << true << 8 << 20;
+    QTest::newRow("two archived records: plain") << 0 << 20 << 5 << 2 << true << false << 20 << 20;
+    QTest::newRow("unknown lock: plain") << 0 << 20 << 5 << 0 << false << false << 20 << 20;
+    QTest::newRow("no overlap: plain") << 0 << 20 << 25 << 15 << true << false << 20 << 20;
 }
 
 void TestDownloadWorker::repeatDownload()
@@ -456,6 +465,7 @@ void TestDownloadWorker::repeatDownload()
     QFETCH(int, lockEvents);
     QFETCH(int, gained);
     QFETCH(int, archived);
+    QFETCH(bool, logStart);
     QFETCH(bool, stopped);
     QFETCH(int, fromLock);
     QFETCH(int, total);
@@ -476,7 +486,7 @@ void TestDownloadWorker::repeatDownload()
     auto worker = makeWorker(script, run, count);
     worker->setArchiveLookup([&](const QString& serial) {
         asked << serial;
-        return archive;
+        return DownloadAuditWorker::ArchiveNewest{archive, logStart};
     });
     worker->doWork();
 
@@ -487,6 +497,8 @@ void TestDownloadWorker::repeatDownload()
     QVERIFY(script.linkClosed());
     QCOMPARE(worker->stoppedAtArchive(), stopped);
     QCOMPARE(worker->eventsFromLock(), fromLock);
+    // Only a download that the lock ended holds its whole log.
+    QCOMPARE(worker->readWholeLog(), !stopped && fromLock == lockEvents);
     // Not one event request past the overlap.
     const int nextRequests = stopped || fromLock == count ? fromLock - 1 : fromLock;
     QCOMPARE(script.countWritten(2, Frame::cmdNextEvent), nextRequests);
@@ -519,10 +531,28 @@ void TestDownloadWorker::completeFromArchiveChecksTheOverlap()
         -1);
     QCOMPARE(block(store->eventRecordBuffer.data(), 12 * 12), before);
     QCOMPARE(DownloadAuditWorker::completeFromArchive(store->eventRecordBuffer, 5, archive, 0), 10);
-    // 0 = all the buffer holds; a count above it means the same.
-    QCOMPARE(DownloadAuditWorker::repeatEventLimitFor(0), 5666);
-    QCOMPARE(DownloadAuditWorker::repeatEventLimitFor(9999), 5666);
-    QCOMPARE(DownloadAuditWorker::repeatEventLimitFor(7), 7);
+    QCOMPARE(DownloadAuditWorker::completeFromArchive(store->eventRecordBuffer, 5, archive, 7), 7);
+}
+
+// A lock of more events than a download reads: the repeat download ends where the full one
+// does, at 5600, never fuller.
+void TestDownloadWorker::repeatDownloadStopsAtTheEventLimit()
+{
+    auto store = std::make_unique<AuditStore>();
+    QVector<QByteArray> archive;
+    for (int n = 0; n < 5666; ++n) {
+        QByteArray record = eventAnswer(n % 200).left(12);
+        record[11] = char(n / 200); // every record apart
+        if (n < 3)
+            std::memcpy(store->eventRecordBuffer.data() + 12 * n, record.constData(), 12);
+        archive << record;
+    }
+    QCOMPARE(DownloadAuditWorker::completeFromArchive(store->eventRecordBuffer, 3, archive, 0),
+             5600);
+    QCOMPARE(DownloadAuditWorker::completeFromArchive(store->eventRecordBuffer, 3, archive, 9999),
+             5600);
+    QCOMPARE(block(store->eventRecordBuffer.data() + 12 * 5599, 12), archive.at(5599));
+    QCOMPARE(block(store->eventRecordBuffer.data() + 12 * 5600, 12), QByteArray(12, '\0'));
 }
 
 QTEST_GUILESS_MAIN(TestDownloadWorker)
