@@ -95,7 +95,7 @@ int main(int argc, char** argv)
                 full.ms / fullFloor.defaultMs);
     std::printf("repeat download: %d + %d events, %d exchanges: %9.1f ms, floor %9.1f ms, ratio "
                 "%.3f; %.1f x faster than the full download\n",
-                gain, events, repeatFloor.exchanges, repeat.ms, repeatFloor.defaultMs,
+                gain, kept - gain, repeatFloor.exchanges, repeat.ms, repeatFloor.defaultMs,
                 repeat.ms / repeatFloor.defaultMs, full.ms / repeat.ms);
     std::printf(
         "TABLE\tFull download, %d events (CLI, vs its wire floor)\t%.1f ms\t%.1f ms\t%.3f\t-\n",
