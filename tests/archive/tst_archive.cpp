@@ -310,9 +310,7 @@ void TestArchive::migratesFirstVersion()
         const auto store = lockStore(serial, audit(QStringLiteral("5 4 3 2 1")));
         QVERIFY(archive.importAudit(*store, QString(), Archive::Download, true).ok);
     }
-    rawSql(path, {QStringLiteral("ALTER TABLE archive_lock DROP COLUMN log_start"),
-                  QStringLiteral("ALTER TABLE archive_lock DROP COLUMN log_start_copies"),
-                  QStringLiteral("UPDATE corvatex_archive_schema SET version = 1")});
+    rawSql(path, firstVersionStatements());
 
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     const QByteArray before = fileDigest(path);
@@ -328,14 +326,7 @@ void TestArchive::migratesFirstVersion()
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
 
     Archive archive(path);
-    QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
-    QCOMPARE(archive.newestRecords(serial, 100), audit(QStringLiteral("5 4 3 2 1")));
-    QVERIFY(!archive.newestStretch(serial, 100).reachesLogStart);
-    const auto store = lockStore(serial, audit(QStringLiteral("7 6 5 4 3")));
-    QVERIFY(archive.importAudit(*store, QString(), Archive::Download, true).ok);
-    const auto stretch = archive.newestStretch(serial, 100);
-    QCOMPARE(stretch.newestFirst, audit(QStringLiteral("7 6 5 4 3")));
-    QVERIFY(stretch.reachesLogStart);
+    checkFirstVersionMigrated(archive, serial);
 }
 
 void TestArchive::newestRecords()
@@ -358,23 +349,14 @@ void TestArchive::newestRecords()
 
 void TestArchive::logStart_data()
 {
-    QTest::addColumn<int>("index");
-    const QVector<LogStartCase> cases = logStartCases();
-    for (int i = 0; i < cases.size(); ++i)
-        QTest::newRow(cases.at(i).name) << i;
+    addLogStartRows();
 }
 
 void TestArchive::logStart()
 {
     QFETCH(int, index);
-    const LogStartCase c = logStartCases().at(index);
     Archive archive(m_dir.filePath(QStringLiteral("logstart.sqlite")));
-    QString stretch;
-    bool reaches = false;
-    QVERIFY2(runLogStartCase(archive, QStringLiteral("L%1").arg(index), c, stretch, reaches),
-             qPrintable(archive.errorString()));
-    QCOMPARE(stretch, c.stretch);
-    QCOMPARE(reaches, c.reachesLogStart);
+    checkLogStartCase(archive, QStringLiteral("L%1").arg(index));
 }
 
 void TestArchive::defaultLocationAndSetting()

@@ -108,29 +108,18 @@ void TestArchivePg::merge()
 
 void TestArchivePg::logStart_data()
 {
-    QTest::addColumn<int>("index");
-    const QVector<LogStartCase> cases = logStartCases();
-    for (int i = 0; i < cases.size(); ++i)
-        QTest::newRow(cases.at(i).name) << i;
+    addLogStartRows();
 }
 
 void TestArchivePg::logStart()
 {
     if (!m_haveServer)
         QSKIP("PostgreSQL server binaries are missing");
-    QFETCH(int, index);
-    const LogStartCase c = logStartCases().at(index);
     Archive archive(m_cluster->url(QStringLiteral("corvatex")));
     QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
-    QString stretch;
-    bool reaches = false;
-    QVERIFY2(runLogStartCase(archive, QStringLiteral("P%1").arg(++m_serial), c, stretch, reaches),
-             qPrintable(archive.errorString()));
-    QCOMPARE(stretch, c.stretch);
-    QCOMPARE(reaches, c.reachesLogStart);
+    checkLogStartCase(archive, QStringLiteral("P%1").arg(++m_serial));
 }
 
-// A server database of the first version is brought forward, its history kept.
 void TestArchivePg::migratesFirstVersion()
 {
     if (!m_haveServer)
@@ -153,22 +142,14 @@ void TestArchivePg::migratesFirstVersion()
         db.setDatabaseName(QStringLiteral("firstversion"));
         QVERIFY2(db.open(), qPrintable(db.lastError().text()));
         QSqlQuery query(db);
-        for (const char* statement : {"ALTER TABLE archive_lock DROP COLUMN log_start",
-                                      "ALTER TABLE archive_lock DROP COLUMN log_start_copies",
-                                      "UPDATE corvatex_archive_schema SET version = 1"})
-            QVERIFY2(query.exec(QString::fromLatin1(statement)), statement);
+        for (const QString& statement : firstVersionStatements())
+            QVERIFY2(query.exec(statement), qPrintable(statement));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("raw"));
 
     Archive archive(url);
-    QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
-    QVERIFY(!archive.newestStretch(serial, 100).reachesLogStart);
-    const auto store = lockStore(serial, audit(QStringLiteral("7 6 5 4 3")));
-    QVERIFY(archive.importAudit(*store, QString(), Archive::Download, true).ok);
-    const auto stretch = archive.newestStretch(serial, 100);
-    QCOMPARE(stretch.newestFirst, audit(QStringLiteral("7 6 5 4 3")));
-    QVERIFY(stretch.reachesLogStart);
+    checkFirstVersionMigrated(archive, serial);
 }
 
 void TestArchivePg::unreachableServer()
