@@ -1,5 +1,5 @@
 #include "Archive.h"
-#include "ArchiveTestData.h"
+#include "ArchiveTestChecks.h"
 #include "AuditFile.h"
 #include "PgCluster.h"
 
