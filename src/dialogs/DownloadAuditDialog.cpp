@@ -66,21 +66,19 @@ DownloadAuditDialog::DownloadAuditDialog(
 
 void DownloadAuditDialog::workerFinished()
 {
-    m_fromLock = m_counts->fromLock;
-    m_stoppedAtArchive = m_counts->stoppedAtArchive;
-    m_wholeLog = m_counts->wholeLog;
+    m_result = *m_counts;
     workerHasFinished([this] {
-        if (m_success && m_stoppedAtArchive) {
+        if (m_success && m_result.stoppedAtArchive) {
             const int total = DownloadAuditWorker::completeFromArchive(
-                *m_eventRecordBuffer, m_fromLock, *m_archived, m_eventCount);
+                *m_eventRecordBuffer, m_result.fromLock, *m_archived, m_eventCount);
             // Cannot happen: the worker matched these very records.
-            if (total < 0)
+            if (total < 0) {
                 m_success = false;
-            else
-                m_fromArchive = total - m_fromLock;
+            } else {
+                m_fromArchive = total - m_result.fromLock;
+                m_labelEvents->setText(archiveCountsText(m_result.fromLock, m_fromArchive));
+            }
         }
-        if (m_success && m_stoppedAtArchive)
-            m_labelEvents->setText(archiveCountsText(m_fromLock, m_fromArchive));
         if (m_success)
             accept();
         else

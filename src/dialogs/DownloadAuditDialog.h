@@ -29,12 +29,12 @@ public:
     // Events the worker stored before it ended, whether it succeeded or not.
     int eventsReceived() const { return m_eventsReceived; }
     // After a success: the events the lock sent and those the archive completed.
-    int eventsFromLock() const { return m_fromLock; }
+    int eventsFromLock() const { return m_result.fromLock; }
     int eventsFromArchive() const { return m_fromArchive; }
     // The download stopped at the archive's newest events and was completed from the archive.
-    bool completedFromArchive() const { return m_success && m_stoppedAtArchive; }
+    bool completedFromArchive() const { return m_success && m_result.stoppedAtArchive; }
     // The lock said it had no more events: the audit holds its whole log (for the archive).
-    bool readWholeLog() const { return m_success && m_wholeLog; }
+    bool readWholeLog() const { return m_success && m_result.wholeLog; }
     // "Events from the lock: %1, from the archive: %2"
     static QString archiveCountsText(int fromLock, int fromArchive);
 
@@ -51,7 +51,7 @@ private:
     int m_eventCount = 0;
     // Written by the worker thread before it reports its end, read here afterwards.
     std::shared_ptr<QVector<QByteArray>> m_archived;
-    // The worker's counts, taken as it finishes.
+    // The worker's counts: written as it finishes, copied here once it has.
     struct Counts
     {
         int fromLock = 0;
@@ -59,8 +59,6 @@ private:
         bool wholeLog = false;
     };
     std::shared_ptr<Counts> m_counts;
-    int m_fromLock = 0;
-    bool m_stoppedAtArchive = false;
-    bool m_wholeLog = false;
+    Counts m_result;
     int m_fromArchive = 0;
 };

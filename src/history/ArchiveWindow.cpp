@@ -45,7 +45,7 @@ void fillRow(QTableWidget* table, int row, const QStringList& cells)
 } // namespace
 
 ArchiveWindow::ArchiveWindow(Archive& archive, const QString& preferredLock, QWidget* parent)
-    : QDialog(parent), m_archive(archive)
+    : QDialog(parent), m_archive(archive), m_display(DisplaySettings::read())
 {
     setObjectName(QStringLiteral("ArchiveWindow"));
     buildUi();
@@ -76,9 +76,8 @@ void ArchiveWindow::buildUi()
     m_from->setObjectName(QStringLiteral("fromDate"));
     m_to = new QDateEdit(historyPane);
     m_to->setObjectName(QStringLiteral("toDate"));
-    const QString dateFormat = DisplaySettings::read().dateFormat == 1
-                                   ? QStringLiteral("MM/dd/yyyy")
-                                   : QStringLiteral("dd/MM/yyyy");
+    const QString dateFormat =
+        m_display.dateFormat == 1 ? QStringLiteral("MM/dd/yyyy") : QStringLiteral("dd/MM/yyyy");
     for (QDateEdit* edit : {m_from, m_to}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(dateFormat);
@@ -148,14 +147,13 @@ void ArchiveWindow::loadLocks(const QString& preferred)
         MessageBox::critical(this, m_archive.errorString());
         m_lockList.clear();
     }
-    const DisplaySettings display = DisplaySettings::read();
     int chosen = m_lockList.isEmpty() ? -1 : 0;
     {
         const QSignalBlocker blocker(m_locks);
         m_locks->setRowCount(m_lockList.size());
         for (int row = 0; row < m_lockList.size(); ++row) {
             const Archive::LockSummary& lock = m_lockList.at(row);
-            fillRow(m_locks, row, lockRowTexts(lock, display.dateFormat, display.hourFormat));
+            fillRow(m_locks, row, lockRowTexts(lock, m_display.dateFormat, m_display.hourFormat));
             if (!preferred.isEmpty() && lock.identity == preferred)
                 chosen = row;
         }
@@ -212,10 +210,9 @@ void ArchiveWindow::periodChanged()
 
 void ArchiveWindow::showPeriod()
 {
-    const DisplaySettings display = DisplaySettings::read();
     const HistoryPeriod shown = period();
     const QVector<HistoryRow> rows =
-        historyRows(m_entries, shown, display.dateFormat, display.hourFormat);
+        historyRows(m_entries, shown, m_display.dateFormat, m_display.hourFormat);
     m_history->setUpdatesEnabled(false);
     m_history->setRowCount(0);
     m_history->setRowCount(rows.size());
@@ -237,7 +234,7 @@ void ArchiveWindow::showPeriod()
     // The chart covers the chosen days, empty ones at either end included.
     const HistoryPeriod chartPeriod =
         m_span.from.isValid() ? HistoryPeriod{m_from->date(), m_to->date()} : HistoryPeriod{};
-    m_chart->setDays(eventsPerDay(m_entries, chartPeriod), display.dateFormat);
+    m_chart->setDays(eventsPerDay(m_entries, chartPeriod), m_display.dateFormat);
 }
 
 ReportData ArchiveWindow::reportData() const
@@ -256,11 +253,10 @@ ReportData ArchiveWindow::reportData() const
         data.dstMarked.append(false);
     }
     const QStringList titles = lockColumnTitles();
-    const DisplaySettings display = DisplaySettings::read();
     for (const Archive::LockSummary& lock : m_lockList) {
         if (lock.identity != m_chosen)
             continue;
-        const QStringList texts = lockRowTexts(lock, display.dateFormat, display.hourFormat);
+        const QStringList texts = lockRowTexts(lock, m_display.dateFormat, m_display.hourFormat);
         for (int i = 0; i < titles.size() && i < texts.size(); ++i)
             data.addInformation(titles.at(i) + QLatin1Char(':'), texts.at(i));
         data.downloadDate = texts.value(6);

@@ -2,6 +2,7 @@
 
 #include "HistoryRows.h"
 #include "ReportData.h"
+#include "Settings.h"
 
 #include <QDialog>
 
@@ -50,6 +51,8 @@ private:
     HistoryPeriod period() const;
 
     Archive& m_archive;
+    // The window is modal: the date and hour formats cannot change while it is open.
+    const DisplaySettings m_display;
     QVector<Archive::LockSummary> m_lockList;
     QVector<Archive::HistoryEntry> m_entries;
     HistoryPeriod m_span;

@@ -77,18 +77,18 @@ int DownloadAuditWorker::completeFromArchive(EventRecordBuffer& buffer, int even
 
 bool DownloadAuditWorker::reachedArchive(int stored) const
 {
-    if (m_archiveNewest.size() < overlapRecords || stored < overlapRecords)
+    const QVector<QByteArray>& newest = m_archived.newestFirst;
+    if (newest.size() < overlapRecords || stored < overlapRecords)
         return false;
     // The archive must hold the rest of what a full download reads: up to the limit, or back to
     // where the lock's log begins. One filled by shorter downloads alone would give fewer events
     // than the lock has.
-    if (!m_archiveReachesLogStart && stored - overlapRecords + m_archiveAvailable < m_eventLimit)
+    if (!m_archived.reachesLogStart && stored - overlapRecords + newest.size() < m_eventLimit)
         return false;
     for (int i = 0; i < overlapRecords; ++i) {
         const quint8* record =
             m_eventRecordBuffer->data() + (stored - overlapRecords + i) * eventRecordSize;
-        if (std::memcmp(record, m_archiveNewest.at(i).constData(), std::size_t(eventRecordSize)) !=
-            0)
+        if (std::memcmp(record, newest.at(i).constData(), std::size_t(eventRecordSize)) != 0)
             return false;
     }
     return true;
@@ -171,20 +171,15 @@ LinkWorker::Outcome DownloadAuditWorker::run(UsbLink& link, LinkHandle& handle)
             return Outcome::stop();
     }
 
-    m_archiveNewest.clear();
-    m_archiveAvailable = 0;
-    m_archiveReachesLogStart = false;
+    m_archived = ArchiveNewest();
     if (m_archiveLookup) {
-        const ArchiveNewest archived = m_archiveLookup(archiveSerialNumber(*m_lockIdentityBlock));
-        const QVector<QByteArray>& newest = archived.newestFirst;
+        m_archived = m_archiveLookup(archiveSerialNumber(*m_lockIdentityBlock));
+        const QVector<QByteArray>& newest = m_archived.newestFirst;
         // Anything short or malformed: the plain download.
-        if (newest.size() >= overlapRecords &&
-            std::all_of(newest.cbegin(), newest.cbegin() + overlapRecords,
-                        [](const QByteArray& r) { return r.size() == eventRecordSize; })) {
-            m_archiveNewest = newest.mid(0, overlapRecords);
-            m_archiveAvailable = int(newest.size());
-            m_archiveReachesLogStart = archived.reachesLogStart;
-        }
+        if (newest.size() < overlapRecords ||
+            !std::all_of(newest.cbegin(), newest.cbegin() + overlapRecords,
+                         [](const QByteArray& r) { return r.size() == eventRecordSize; }))
+            m_archived = ArchiveNewest();
     }
 
     m_timeChangeBlock->fill(0);

@@ -81,9 +81,7 @@ private:
     TimeChangeBlock* m_timeChangeBlock;
     int m_eventLimit;
     ArchiveLookup m_archiveLookup;
-    QVector<QByteArray> m_archiveNewest; // overlapRecords records, or empty
-    int m_archiveAvailable = 0;          // records of the archive's newest stretch
-    bool m_archiveReachesLogStart = false;
+    ArchiveNewest m_archived; // at least overlapRecords well-formed records, or empty
     int m_eventsFromLock = 0;
     bool m_stoppedAtArchive = false;
     bool m_readWholeLog = false;
