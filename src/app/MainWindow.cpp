@@ -384,16 +384,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::decodeLockRecords()
-{
-    ::decodeLockRecords(*audit);
-}
-
-void MainWindow::decodeLockInfo()
-{
-    ::decodeLockInfo(*audit);
-}
-
 void MainWindow::fillInformationPanel()
 {
     const DisplaySettings display = DisplaySettings::read();
@@ -412,16 +402,6 @@ void MainWindow::fillInformationPanel()
         for (int column = 0; column < rows[row].size() && column < users->columnCount(); ++column)
             users->setItem(row, column, new QTableWidgetItem(rows[row][column]));
     }
-}
-
-void MainWindow::mergeEvents()
-{
-    ::mergeEvents(*audit);
-}
-
-void MainWindow::applyAuditType()
-{
-    ::applyAuditType(*audit, DisplaySettings::read().auditType);
 }
 
 void MainWindow::fillEventsTable()

@@ -42,13 +42,10 @@ public:
     // blocks, and the filter bar.
     void setUpTables();
 
-    // The steps of the decode sequence, in the order they run; showLockAudit and showKeyAudit
-    // run the store's steps through the one entry point (AuditDecoding.h) and fill the views.
-    void decodeLockRecords();
-    void decodeLockInfo();
+    // The view steps of the decode sequence; showLockAudit and showKeyAudit run the store's
+    // steps (decodeLockRecords, decodeLockInfo, mergeEvents, applyAuditType) through the one
+    // entry point (AuditDecoding.h) and then these.
     void fillInformationPanel();
-    void mergeEvents();
-    void applyAuditType();
     void fillEventsTable();
     // Checks and decodes dallasImage (then merge and audit type), showing its messages; false
     // after a data error.
