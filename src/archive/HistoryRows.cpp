@@ -124,7 +124,9 @@ HistoryPeriod historySpan(const QVector<Archive::HistoryEntry>& entries)
 QVector<DayCount> eventsPerDay(const QVector<Archive::HistoryEntry>& entries,
                                const HistoryPeriod& period, int maxDays)
 {
-    const HistoryPeriod span = historySpan(entries);
+    // The history's own span only where the period leaves a side open.
+    const HistoryPeriod span =
+        period.from.isValid() && period.to.isValid() ? HistoryPeriod{} : historySpan(entries);
     const QDate from = period.from.isValid() ? period.from : span.from;
     QDate to = period.to.isValid() ? period.to : span.to;
     QVector<DayCount> days;
