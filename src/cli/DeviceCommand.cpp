@@ -144,7 +144,6 @@ DeviceCommand::DeviceCommand(Partner partner, bool portRequired)
 
 int DeviceCommand::perform(const QCommandLineParser& parser)
 {
-
     int index = 0;
     if (parser.isSet(portOption)) {
         const QString value = parser.value(portOption);
