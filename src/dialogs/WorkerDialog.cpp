@@ -29,14 +29,6 @@ WorkerDialog::~WorkerDialog()
     }
 }
 
-void WorkerDialog::startWorkerThread(QThread* thread, StopFlag stop)
-{
-    m_thread = thread;
-    m_stop = std::move(stop);
-    m_running = true;
-    thread->start(QThread::InheritPriority);
-}
-
 void WorkerDialog::startWorker(LinkWorker* worker, bool showsInformation)
 {
     auto* thread = new QThread;
@@ -53,7 +45,10 @@ void WorkerDialog::startWorker(LinkWorker* worker, bool showsInformation)
     connect(worker, &LinkWorker::ErrorCritical, this, &WorkerDialog::ErrorCritical);
     if (showsInformation)
         connect(worker, &LinkWorker::ErrorInformation, this, &WorkerDialog::ErrorInformation);
-    startWorkerThread(thread, worker->stopFlag());
+    m_thread = thread;
+    m_stop = worker->stopFlag();
+    m_running = true;
+    thread->start(QThread::InheritPriority);
 }
 
 UsbLink::ReadMode WorkerDialog::linkReadMode()

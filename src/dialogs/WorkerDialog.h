@@ -86,8 +86,6 @@ protected:
     QPushButton* m_buttonCancel = nullptr;
 
 private:
-    // Starts the thread the worker has been moved to; stop is the worker's stop flag.
-    void startWorkerThread(QThread* thread, StopFlag stop);
     void runWhenNoBox(const std::function<void()>& action);
     bool askedToClose();
 
