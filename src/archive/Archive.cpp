@@ -750,15 +750,12 @@ Archive::NewestStretch Archive::newestStretch(const QString& serial, int count)
         return stretch;
     // The newest place where the log's first record stands as often as it ended that download.
     const ArchiveRecordList& records = stretch.newestFirst;
-    for (int i = 0; i + copies <= records.size(); ++i) {
-        if (records.at(i) != start)
-            continue;
-        if (std::all_of(records.cbegin() + i, records.cbegin() + i + copies,
-                        [&](const ArchiveRecord& r) { return r == start; })) {
-            stretch.newestFirst.resize(i + copies);
-            stretch.reachesLogStart = true;
-        }
-        break;
+    const auto first = std::find(records.cbegin(), records.cend(), start);
+    const int end = int(first - records.cbegin()) + copies;
+    if (end <= records.size() &&
+        std::all_of(first, first + copies, [&](const ArchiveRecord& r) { return r == start; })) {
+        stretch.newestFirst.resize(end);
+        stretch.reachesLogStart = true;
     }
     return stretch;
 }
