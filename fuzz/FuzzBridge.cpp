@@ -64,6 +64,14 @@ int FuzzBridge::setTimeouts(int readMs, int writeMs)
     return Success;
 }
 
+void FuzzBridge::sleep(int ms)
+{
+    m_line.nowUs += qint64(std::max(0, ms)) * 1000;
+    m_pausedMs += std::max(0, ms);
+    if (m_pausedMs > maxPausedMs)
+        reportExhausted();
+}
+
 int FuzzBridge::setBaudRate(quint32 handle, qint32 baud)
 {
     return handle == m_openHandle && baud > 0 ? Success : InvalidHandle;

@@ -61,6 +61,11 @@ public:
     int write(quint32 handle, const quint8* data, int length, int& bytesWritten) override;
     int flush(quint32 handle, bool transmit, bool receive) override;
     int setTimeouts(int readMs, int writeMs) override;
+    // Pauses pass on the virtual clock; past maxPausedMs in all, the harness is told to stop
+    // (a keypad wait on a bridge that never comes back would otherwise go on for ever).
+    void sleep(int ms) override;
+    qint64 nowUs() override { return m_line.nowUs; }
+    static constexpr qint64 maxPausedMs = 30000;
     int setBaudRate(quint32 handle, qint32 baud) override;
     int setLineControl(quint32 handle, quint16 lineControl) override;
     int setFlowControl(quint32 handle, bool dtrActive) override;
@@ -75,5 +80,6 @@ private:
 
     VirtualLine m_line;
     int m_fault = -1; // the fault of the exchange in progress
+    qint64 m_pausedMs = 0;
     quint32 m_openHandle = 0;
 };

@@ -36,7 +36,8 @@ public:
 
     // Waits at most the read time-out. With returnEarly false it returns only when maxBytes have
     // arrived or the time-out has passed (the bridge library's behaviour); with returnEarly true
-    // it also returns as soon as some bytes have arrived.
+    // it also returns as soon as some bytes have arrived. A time-out of 0 does not wait: it
+    // returns what has already arrived.
     virtual int read(quint32 handle, quint8* buffer, int maxBytes, int& bytesReturned,
                      bool returnEarly) = 0;
     // Sends all bytes and waits until they have left (within the write time-out).
@@ -48,6 +49,12 @@ public:
     virtual int setLineControl(quint32 handle, quint16 lineControl) = 0;
     // RTS held active, DTR held active or inactive, CTS/DSR/DCD plain inputs, no XON/XOFF.
     virtual int setFlowControl(quint32 handle, bool dtrActive) = 0;
+
+    // A pause between attempts (the keypad wait). Scripted backends pass it on their own clock,
+    // so nothing that drives one waits for real.
+    virtual void sleep(int ms);
+    // The bridge's clock in microseconds (monotonic), for timing answers.
+    virtual qint64 nowUs();
 };
 
 // The serial ports of the system as one object for the whole process: its handles and its

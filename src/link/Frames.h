@@ -49,6 +49,13 @@ constexpr int lockIdentityAnswerLength = 38;  // bytes 2-37
 constexpr int timeChangeAnswerLength = 10;    // bytes 2-9
 constexpr int eventAnswerLength = 12;         // bytes 0-11
 constexpr int usersLogEntryAnswerLength = 10; // bytes 2-9
+
+// The longest answer each request can have: anything as long as two of its shortest whole
+// answers is two answers run together, never one.
+constexpr int lockStatusAnswerMax = 2 * lockStatusAnswerLength - 1;
+constexpr int lockConfigAnswerMax = 2 * lockConfigAnswerLength - 1;
+constexpr int lockIdentityAnswerMax = answerCapacity; // two whole ones overflow the buffer
+constexpr int recordAnswerMax = 2 * eventAnswerLength - 1;
 } // namespace Frame
 
 // CRC-8: initial value 0x15, bit-reversed polynomial 0x8C, no final inversion.

@@ -1,11 +1,11 @@
 #include "KeypadExchange.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include "LinkTrace.h"
 
-#include <chrono>
+#include <QCoreApplication>
+
+#include <algorithm>
 #include <cstring>
-#include <thread>
 
 namespace {
 // The workers that show these texts; listed so that both contexts get them in the catalogues.
@@ -162,19 +162,21 @@ KeypadContact KeypadExchange::contactKeypad(ContactMode mode, const std::atomic<
         }
         result.outcome = KeypadContact::Answered;
         result.length = got;
+        m_lastAnswer = QByteArray(reinterpret_cast<const char*>(m_answer), int(got));
+        m_lastMovesNothing = true;
         return result;
     }
 }
 
 bool KeypadExchange::pauseAndReopen(const std::atomic<bool>* stopFlag)
 {
+    // In slices, so that Cancel is seen within one; on the bridge's clock, so that a scripted
+    // bridge passes it at once.
     constexpr int sliceMs = 20;
-    QElapsedTimer pause;
-    pause.start();
-    while (pause.elapsed() < UsbLink::firstReadTimeoutMs) {
+    for (int paused = 0; paused < UsbLink::firstReadTimeoutMs; paused += sliceMs) {
         if (stopFlag != nullptr && stopFlag->load())
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(sliceMs));
+        m_link->sleep(sliceMs);
     }
     // Until the bridge is back the open fails, the handle stays 0 and the next pass fails at
     // once again.
@@ -183,35 +185,180 @@ bool KeypadExchange::pauseAndReopen(const std::atomic<bool>* stopFlag)
     return true;
 }
 
+namespace {
+// True when bytes are one or more whole copies of an answer: a line that sends answers twice.
+bool copiesOf(const QByteArray& bytes, const QByteArray& answer)
+{
+    if (answer.isEmpty() || bytes.isEmpty() || bytes.size() % answer.size() != 0)
+        return false;
+    for (int i = 0; i < bytes.size(); i += answer.size()) {
+        if (std::memcmp(bytes.constData() + i, answer.constData(), std::size_t(answer.size())) != 0)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool KeypadExchange::harmlessCopies(const QByteArray& bytes) const
+{
+    return m_lastMovesNothing && copiesOf(bytes, m_lastAnswer);
+}
+
+LockExchange KeypadExchange::askLock(const quint8* frame, int length,
+                                     const AnswerComplete& complete, int maxLength, Request request)
+{
+    LockExchange e;
+    qint64 got = exchangeOnce(frame, length);
+    // Stray bytes before this answer put the previous one in doubt, unless they only repeat an
+    // answer that moved nothing in the lock.
+    e.previousDoubtful = m_link->staleBytes() > 0 && !harmlessCopies(m_link->staleData());
+    // An answer sent twice within its own window reads as two copies back to back: for a
+    // request that moves nothing, one of them is the answer. Anything else too long is two
+    // answers run together, or one whose effect on the lock's read pointer is not known.
+    while (request == Request::MovesNothing && got > maxLength && got % 2 == 0 &&
+           std::memcmp(m_answer, m_answer + got / 2, std::size_t(got / 2)) == 0) {
+        LinkTrace::line("DOUBLED", "an answer came twice: taken once");
+        std::memset(m_answer + got / 2, 0, std::size_t(got / 2));
+        got /= 2;
+    }
+    m_lastAnswer =
+        got > 0 ? QByteArray(reinterpret_cast<const char*>(m_answer), int(got)) : QByteArray();
+    m_lastMovesNothing = request == Request::MovesNothing;
+    e.length = qMax<qint64>(0, got);
+    const auto judge = [&e](LockExchange::Verdict verdict, const char* why) {
+        e.verdict = verdict;
+        if (verdict != LockExchange::Clean)
+            LinkTrace::line("DOUBT", why);
+        return e;
+    };
+    if (got == UsbLink::NoAnswer)
+        return judge(LockExchange::NoAnswer, "no answer");
+    if (got == UsbLink::AnswerTooLong)
+        return judge(LockExchange::Doubtful, "answer longer than the buffer");
+    if (got < 1)
+        return judge(LockExchange::LinkFailed, "the bridge failed");
+    if (got > maxLength)
+        return judge(LockExchange::Doubtful, "answer too long for one answer");
+    if (!complete(m_answer, got))
+        return judge(LockExchange::CutShort, "answer cut short");
+    // An answer that begins long before the lock can have answered was on its way already: a
+    // late or doubled answer to an earlier request, which also puts that request's answer in doubt.
+    const double firstByte = m_link->firstByteMs();
+    const double typical = typicalFirstByteMs();
+    if (firstByte >= 0 && typical > 0 && firstByte < typical / 2) {
+        e.previousDoubtful = true;
+        return judge(LockExchange::Doubtful, "answer came before the lock could answer");
+    }
+    const bool crcMatches = answerCrcValid(m_answer, got);
+    if (m_lockCrc == LockCrc::Sent && !crcMatches)
+        return judge(LockExchange::Doubtful, "CRC does not match");
+    // Whether the lock sends a CRC is learnt from the answers to requests that may be asked
+    // again: three whole answers with a matching CRC cannot be chance (1 in 16 million), and an
+    // answer without one comes again the same when asked again, where a garbled one does not.
+    if (m_lockCrc == LockCrc::Undecided && request == Request::MovesNothing) {
+        if (crcMatches) {
+            if (++m_crcSamples >= crcSampleAnswers) {
+                m_lockCrc = LockCrc::Sent;
+                LinkTrace::line("CRC", "the lock's answers carry a CRC: checked from now on");
+            }
+        } else if (m_unmatchedCrc.isEmpty() || m_unmatchedCrc != m_lastAnswer) {
+            m_unmatchedCrc = m_lastAnswer;
+            return judge(LockExchange::Doubtful, "CRC does not match (asked again to tell)");
+        } else {
+            m_lockCrc = LockCrc::NotSent;
+            LinkTrace::line("CRC", "the lock's answers carry no CRC");
+        }
+    }
+    if (firstByte >= 0) {
+        m_firstByteMs.append(firstByte);
+        if (m_firstByteMs.size() > 7)
+            m_firstByteMs.removeFirst();
+    }
+    return judge(LockExchange::Clean, "");
+}
+
+double KeypadExchange::typicalFirstByteMs() const
+{
+    if (m_firstByteMs.size() < 3)
+        return -1;
+    QVector<double> sorted = m_firstByteMs;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted.at(sorted.size() / 2);
+}
+
+qint64 KeypadExchange::settle()
+{
+    const double typical = typicalFirstByteMs();
+    const int ms = typical > 0 ? qMin(UsbLink::firstReadTimeoutMs,
+                                      int(2 * typical) + UsbLink::nextReadTimeoutMs)
+                               : UsbLink::firstReadTimeoutMs;
+    qint64 total = 0;
+    // Until one whole wait passes without a byte; a line that never falls silent is given up on
+    // after a few answers' worth.
+    while (total < 4 * Frame::answerCapacity) {
+        const qint64 got = m_link->waitQuiet(*m_handle, ms);
+        if (got <= 0)
+            return got < 0 ? got : total;
+        total += got;
+    }
+    return UsbLink::ReadFailed;
+}
+
 LockAnswer KeypadExchange::lockRequest(const quint8* frame, int length,
-                                       const AnswerComplete& complete)
+                                       const AnswerComplete& complete, int maxLength)
 {
     LockAnswer result;
-    qint64 got = 0;
+    LockExchange e;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        got = exchangeOnce(frame, length);
-        if (got >= 1 && complete(m_answer, got)) {
-            result.length = got;
+        // Whatever of the first attempt is still on its way must not be the repeat's answer.
+        if (attempt == 1 && settle() < 0)
+            break;
+        e = askLock(frame, length, complete, maxLength, Request::MovesNothing);
+        if (attempt == 0 && e.previousDoubtful) {
+            // The caller asks the request before this one again first.
+            std::memset(m_answer, 0, sizeof m_answer);
+            result.previousDoubtful = true;
+            return result;
+        }
+        if (e.clean()) {
+            result.length = e.length;
             return result;
         }
     }
     // Nothing of a failed request may be read as an answer.
     std::memset(m_answer, 0, sizeof m_answer);
     close();
+    const bool silent =
+        e.verdict == LockExchange::NoAnswer || e.verdict == LockExchange::LinkFailed;
     result.failure =
-        failure(got < 1 ? KeypadMessage::NoAnswerFromLock : KeypadMessage::CommunicationError);
+        failure(silent ? KeypadMessage::NoAnswerFromLock : KeypadMessage::CommunicationError);
     return result;
 }
 
-LockAnswer KeypadExchange::lockRequest(const quint8* frame, int length, int neededLength)
+LockAnswer KeypadExchange::lockRequest(const quint8* frame, int length, int neededLength,
+                                       int maxLength)
 {
-    return lockRequest(frame, length,
-                       [neededLength](const quint8*, qint64 got) { return got >= neededLength; });
+    return lockRequest(
+        frame, length, [neededLength](const quint8*, qint64 got) { return got >= neededLength; },
+        maxLength);
 }
 
 LockAnswer KeypadExchange::recordRequest(const quint8* frame, int length, int recordLength)
 {
-    return lockRequest(frame, length, [recordLength](const quint8* answer, qint64 got) {
-        return classifyRecordAnswer(answer, got, recordLength).kind != RecordResult::CutShort;
-    });
+    return lockRequest(
+        frame, length,
+        [recordLength](const quint8* answer, qint64 got) {
+            return classifyRecordAnswer(answer, got, recordLength).kind != RecordResult::CutShort;
+        },
+        Frame::recordAnswerMax);
+}
+
+qint64 KeypadExchange::confirmQuiet(int ms)
+{
+    const qint64 late = m_link->waitQuiet(*m_handle, ms);
+    if (late > 0 && harmlessCopies(m_link->staleData()))
+        return 0;
+    if (late != 0)
+        LinkTrace::line("DOUBT", late > 0 ? "bytes after the last answer" : "the bridge failed");
+    return late;
 }

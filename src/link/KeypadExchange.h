@@ -13,10 +13,9 @@
 //   if (!keypadDownloadModeOn(keypad.answer(), c.length)) { keypad.close(); emit ErrorCritical(
 //       keypadMessageText(KeypadMessage::EnableDownloadMode, "MyWorker")); ...}
 //   quint8 frame[256]; const int n = buildNextEvent(frame, sizeof frame);
-//   const LockAnswer a = keypad.recordRequest(frame, n, Frame::eventAnswerLength);
-//   if (!a.ok()) -> emit ErrorCritical(a.failure.text("MyWorker")) (link already closed)
-//   const RecordResult r = classifyRecordAnswer(keypad.answer(), a.length,
-//                                               Frame::eventAnswerLength);
+//   const LockExchange e = keypad.askLock(frame, n, isWholeRecord, Frame::recordAnswerMax);
+//   if (e.clean()) ... classifyRecordAnswer(keypad.answer(), e.length, ...)
+//   (requests that name what they read go through lockRequest(), which repeats once)
 //   ...
 //   keypad.close();
 //
@@ -25,7 +24,9 @@
 #include "Frames.h"
 #include "UsbLink.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QVector>
 #include <QtGlobal>
 
 #include <atomic>
@@ -96,17 +97,39 @@ bool keypadDownloadModeOn(const quint8* answer, qint64 length);
 // stored.
 RecordResult classifyRecordAnswer(const quint8* answer, qint64 length, int recordLength);
 
-// The result of a lock request: an answer of `length` bytes in answer(), or a failure after
-// which the link is closed.
+// True when an answer holds every byte the step reads from it.
+using AnswerComplete = std::function<bool(const quint8* answer, qint64 length)>;
+
+// One exchange with the lock, judged: whether its answer can be taken as the answer to this
+// request. Only Clean answers are ever stored.
+struct LockExchange
+{
+    enum Verdict
+    {
+        Clean,
+        NoAnswer,   // nothing came within the first window
+        LinkFailed, // the bridge failed (a read, write, flush or time-out error)
+        CutShort,   // fewer bytes than the step reads
+        Doubtful    // too long for one answer, or its CRC does not match on a lock that sends one
+    };
+    Verdict verdict = NoAnswer;
+    qint64 length = 0; // of the answer in answer(), whatever the verdict
+    // Bytes came after the previous answer's end (before or while this request was written):
+    // the previous answer may have been a stale one, or one doubled on the line.
+    bool previousDoubtful = false;
+    bool clean() const { return verdict == Clean; }
+};
+
+// The result of a request that names what it reads: an answer of `length` bytes in answer(),
+// or a failure after which the link is closed, or, before anything is asked again, the news that
+// the previous answer is in doubt (the caller asks the previous request again, then this one).
 struct LockAnswer
 {
     qint64 length = 0;
     KeypadFailure failure;
+    bool previousDoubtful = false;
     bool ok() const { return length > 0; }
 };
-
-// True when an answer holds every byte the step reads from it.
-using AnswerComplete = std::function<bool(const quint8* answer, qint64 length)>;
 
 class KeypadExchange
 {
@@ -131,16 +154,51 @@ public:
     // pauses for one read window, watching the stop flag, and opens the link again by the same
     // device index, so a cable plugged back in lets the operation go on.
     KeypadContact contactKeypad(ContactMode mode, const std::atomic<bool>* stopFlag);
-    // One lock request with one repeat: an answer that is missing or cut short (complete()
-    // false) is asked once more. When the repeat fails too the link is closed, with "No answer
-    // from lock" when the repeat got nothing and "Communication error" when it was cut short.
-    LockAnswer lockRequest(const quint8* frame, int length, const AnswerComplete& complete);
+    // Whether a request changes the lock's state: NextEvent moves its read pointer (and
+    // ReadRecord 0x00/0x00 sets it), so a copy of its answer says nothing of where the pointer
+    // is; for the others a copy is only a copy.
+    enum class Request
+    {
+        MovesNothing,
+        MovesPointer
+    };
+    // One lock exchange, judged (no repeat): for the event read, which never asks NextEvent
+    // again blindly. maxLength: the longest answer the request can have.
+    LockExchange askLock(const quint8* frame, int length, const AnswerComplete& complete,
+                         int maxLength, Request request);
+    // A request that names what it reads, with one repeat: an answer that is missing, cut short
+    // (complete() false) or doubtful is asked once more. When the repeat fails too the link is
+    // closed, with "No answer from lock" when the repeat got nothing and "Communication error"
+    // otherwise. A first exchange that finds the previous answer in doubt returns at once with
+    // previousDoubtful set.
+    LockAnswer lockRequest(const quint8* frame, int length, const AnswerComplete& complete,
+                           int maxLength);
     // The same for an answer that must hold at least neededLength bytes.
-    LockAnswer lockRequest(const quint8* frame, int length, int neededLength);
-    // ReadRecord / NextEvent: cut short as classifyRecordAnswer() says.
+    LockAnswer lockRequest(const quint8* frame, int length, int neededLength, int maxLength);
+    // ReadRecord (time-change records): cut short as classifyRecordAnswer() says.
     LockAnswer recordRequest(const quint8* frame, int length, int recordLength);
-    // Any request exchanged once (no repeat), for callers with their own policy.
+    // Any request exchanged once (no repeat, no judgement), for callers with their own policy.
     qint64 exchangeOnce(const quint8* frame, int length);
+    // After a doubtful exchange: waits until the line has been quiet for about as long as an
+    // answer takes (whatever was still on its way arrives and is dropped). The number of bytes
+    // that came, or a UsbLink::Result code.
+    qint64 settle();
+    // After the last answer of an operation: 0 when nothing more arrives within ms (a late
+    // answer would), so the last answer was the answer to the last request; otherwise the
+    // number of bytes that came, or a UsbLink::Result code. A copy of the last answer is quiet.
+    qint64 confirmQuiet(int ms = UsbLink::firstReadTimeoutMs);
+
+    // Whether the lock sends a CRC: decided on the first answers of the operation to requests
+    // that move nothing. Until then the event read takes answers without it, and so it does for
+    // a lock without one.
+    enum class LockCrc
+    {
+        Undecided,
+        Sent,
+        NotSent
+    };
+    LockCrc lockCrc() const { return m_lockCrc; }
+    static constexpr int crcSampleAnswers = 3;
 
     void close();
     bool isOpen() const { return *m_handle != 0; }
@@ -153,6 +211,8 @@ public:
 private:
     // False when the stop flag was set during the pause.
     bool pauseAndReopen(const std::atomic<bool>* stopFlag);
+    // Bytes that only repeat the last answer, of a request that moved nothing.
+    bool harmlessCopies(const QByteArray& bytes) const;
 
     UsbLink m_ownLink;
     int m_deviceIndex = -1;
@@ -160,5 +220,12 @@ private:
     LinkHandle m_ownHandle = 0;
     LinkHandle* m_handle = &m_ownHandle;
     bool m_ownsHandle = true;
+    LockCrc m_lockCrc = LockCrc::Undecided;
+    QByteArray m_lastAnswer; // the bytes of the last answer, for telling copies of it
+    bool m_lastMovesNothing = true;
+    QVector<double> m_firstByteMs;     // of recent whole lock answers
+    double typicalFirstByteMs() const; // their median, -1 while too few
+    int m_crcSamples = 0;
+    QByteArray m_unmatchedCrc; // an answer whose CRC did not match, while undecided
     quint8 m_answer[Frame::answerCapacity];
 };

@@ -67,10 +67,58 @@ void UsbLink::closeLink(LinkHandle& handle)
     handle = 0;
 }
 
+void UsbLink::sleep(int ms)
+{
+    m_backend->sleep(ms);
+}
+
+int UsbLink::drain(LinkHandle handle)
+{
+    int dropped = 0;
+    quint8 chunk[readChunk];
+    while (dropped < drainLimit) {
+        int got = 0;
+        const int status = m_backend->read(handle, chunk, readChunk, got, true);
+        if (status != BridgeBackend::Success && status != BridgeBackend::ReadTimedOut)
+            return status;
+        got = qBound(0, got, readChunk);
+        if (got == 0)
+            break;
+        LinkTrace::bytes("STALE", chunk, got);
+        m_stale.append(reinterpret_cast<const char*>(chunk), got);
+        dropped += got;
+    }
+    return BridgeBackend::Success;
+}
+
+qint64 UsbLink::waitQuiet(LinkHandle handle, int ms)
+{
+    if (m_backend->setTimeouts(qMax(1, ms), exchangeWriteTimeoutMs) != BridgeBackend::Success)
+        return TimeoutsFailed;
+    quint8 chunk[readChunk];
+    int got = 0;
+    const int status = m_backend->read(handle, chunk, readChunk, got, true);
+    if (status != BridgeBackend::Success && status != BridgeBackend::ReadTimedOut)
+        return ReadFailed;
+    got = qBound(0, got, readChunk);
+    if (got == 0)
+        return 0;
+    LinkTrace::bytes("STALE", chunk, got);
+    m_stale = QByteArray(reinterpret_cast<const char*>(chunk), got);
+    if (m_backend->setTimeouts(drainReadTimeoutMs, exchangeWriteTimeoutMs) !=
+        BridgeBackend::Success)
+        return TimeoutsFailed;
+    if (drain(handle) != BridgeBackend::Success)
+        return ReadFailed;
+    return m_stale.size();
+}
+
 qint64 UsbLink::exchange(LinkHandle handle, const quint8* request, int requestLength,
                          quint8* answer, int capacity)
 {
     LinkTrace::bytes("TX", request, requestLength);
+    m_stale.clear();
+    m_firstByteMs = -1;
     const qint64 result = runExchange(handle, request, requestLength, answer, capacity);
     if (result > 0)
         LinkTrace::bytes("RX", answer, result);
@@ -82,9 +130,13 @@ qint64 UsbLink::exchange(LinkHandle handle, const quint8* request, int requestLe
 qint64 UsbLink::runExchange(LinkHandle handle, const quint8* request, int requestLength,
                             quint8* answer, int capacity)
 {
-    if (m_backend->setTimeouts(firstReadTimeoutMs, exchangeWriteTimeoutMs) !=
+    // Whatever is on its way in before the request is not its answer: read it off (so that it is
+    // seen), then flush as the bridge expects.
+    if (m_backend->setTimeouts(drainReadTimeoutMs, exchangeWriteTimeoutMs) !=
         BridgeBackend::Success)
         return TimeoutsFailed;
+    if (drain(handle) != BridgeBackend::Success)
+        return ReadFailed;
     if (m_backend->flush(handle, true, true) != BridgeBackend::Success)
         return FlushFailed;
     int written = 0;
@@ -92,11 +144,17 @@ qint64 UsbLink::runExchange(LinkHandle handle, const quint8* request, int reques
         m_backend->write(handle, request, requestLength, written) != BridgeBackend::Success ||
         written < requestLength)
         return WriteFailed;
-    // Whatever came in before the request was complete is not the answer.
+    // Nor is whatever came in while the request was written.
+    if (drain(handle) != BridgeBackend::Success)
+        return ReadFailed;
     if (m_backend->flush(handle, false, true) != BridgeBackend::Success)
         return FlushFailed;
+    if (m_backend->setTimeouts(firstReadTimeoutMs, exchangeWriteTimeoutMs) !=
+        BridgeBackend::Success)
+        return TimeoutsFailed;
 
     const bool returnEarly = !m_waitFullWindow;
+    const qint64 sentUs = m_backend->nowUs();
     qint64 total = 0;
     quint8 chunk[readChunk];
     for (;;) {
@@ -108,6 +166,9 @@ qint64 UsbLink::runExchange(LinkHandle handle, const quint8* request, int reques
         if (total == 0) {
             if (got == 0)
                 return NoAnswer;
+            // In the full-window mode a read returns at its window's end, not at the first byte.
+            if (returnEarly)
+                m_firstByteMs = double(m_backend->nowUs() - sentUs) / 1000.0;
             if (m_backend->setTimeouts(nextReadTimeoutMs, exchangeWriteTimeoutMs) !=
                 BridgeBackend::Success)
                 return TimeoutsFailed;

@@ -16,7 +16,12 @@
 // time plus 40 ms; ReadMode::WaitFullWindow (the caller's choice, e.g. from its settings) makes
 // every read wait out its whole window as the bridge maker's library does, for devices that pause
 // inside an answer.
+//
+// One answer per request: whatever arrives before the request and while it is written is read and
+// dropped, and counted (staleBytes()): bytes there are the tail of an earlier answer, so the
+// exchange before this one is in doubt.
 
+#include <QByteArray>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -48,6 +53,10 @@ public:
     static constexpr int nextReadTimeoutMs = 40;
     static constexpr int exchangeWriteTimeoutMs = 600;
     static constexpr int readChunk = 128;
+    // The read window of a drain: what has already arrived, not what may still come.
+    static constexpr int drainReadTimeoutMs = 0;
+    // A drain stops after this many bytes (a line that never falls silent).
+    static constexpr int drainLimit = 16 * readChunk;
     static constexpr quint16 lineControl8N1 = 0x0800;
 
     // nullptr: the serial ports of the system.
@@ -64,12 +73,29 @@ public:
     qint64 exchange(LinkHandle handle, const quint8* request, int requestLength, quint8* answer,
                     int capacity);
 
+    // Bytes that arrived after the previous answer's end and were dropped by the last exchange
+    // (before its request or while it was written).
+    int staleBytes() const { return m_stale.size(); }
+    const QByteArray& staleData() const { return m_stale; }
+    // Milliseconds from the end of the last exchange's request to its answer's first byte (-1
+    // without an answer).
+    double firstByteMs() const { return m_firstByteMs; }
+    // Waits up to ms for any byte: 0 when the line stayed quiet, the number of bytes that came
+    // (read and dropped), or a Result code.
+    qint64 waitQuiet(LinkHandle handle, int ms);
+    // A pause on the backend's clock.
+    void sleep(int ms);
+
     void setReadMode(ReadMode mode);
     bool waitsFullWindow() const;
 
 private:
+    // Reads and drops what has arrived, keeping it in m_stale. A bridge status.
+    int drain(LinkHandle handle);
     qint64 runExchange(LinkHandle handle, const quint8* request, int requestLength, quint8* answer,
                        int capacity);
     BridgeBackend* m_backend;
     bool m_waitFullWindow = false;
+    QByteArray m_stale;
+    double m_firstByteMs = -1;
 };

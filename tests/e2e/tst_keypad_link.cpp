@@ -32,8 +32,9 @@ QString runDiscipline(int deviceIndex)
         return keypadMessageText(KeypadMessage::EnableDownloadMode, context);
     }
     quint8 frame[256];
-    LockAnswer answer = keypad.lockRequest(frame, buildGetLockStatus(frame, sizeof frame),
-                                           Frame::lockStatusAnswerLength);
+    LockAnswer answer =
+        keypad.lockRequest(frame, buildGetLockStatus(frame, sizeof frame),
+                           Frame::lockStatusAnswerLength, Frame::lockStatusAnswerMax);
     if (!answer.ok())
         return answer.failure.text(context);
     answer = keypad.recordRequest(frame, buildReadRecord(frame, sizeof frame, 0x00, 0x00),

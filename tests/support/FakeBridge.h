@@ -98,6 +98,10 @@ public:
         return Success;
     }
 
+    // Pauses pass on the virtual clock.
+    void sleep(int ms) override { line.nowUs += qint64(qMax(0, ms)) * 1000; }
+    qint64 nowUs() override { return line.nowUs; }
+
     int read(quint32, quint8* buffer, int maxBytes, int& bytesReturned, bool returnEarly) override
     {
         bytesReturned = 0;
