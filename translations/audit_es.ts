@@ -285,6 +285,10 @@
         <source>Please connect the PC to the keypad</source>
         <translation>Conecte el PC al teclado</translation>
     </message>
+    <message>
+        <source>Checking the events read...</source>
+        <translation>Comprobando los eventos leídos...</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

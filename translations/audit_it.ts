@@ -285,6 +285,10 @@
         <source>Please connect the PC to the keypad</source>
         <translation>Collegare il PC alla tastiera</translation>
     </message>
+    <message>
+        <source>Checking the events read...</source>
+        <translation>Verifica degli eventi letti...</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -815,7 +815,7 @@ void MainWindow::on_btnDownlad_clicked()
             &audit->eventRecordBuffer, &audit->timeChangeBlock, eventCount, archiveLocation);
         prepareDialog(&download);
         accepted = download.exec() == QDialog::Accepted;
-        received = download.eventsReceived();
+        received = download.eventsKept();
         wholeLog = download.readWholeLog();
         if (accepted && download.completedFromArchive())
             counts = DownloadAuditDialog::archiveCountsText(download.eventsFromLock(),
@@ -828,7 +828,7 @@ void MainWindow::on_btnDownlad_clicked()
                 this, tr("Keep the %1 events downloaded before the interruption?").arg(received)) !=
                 QMessageBox::Yes)
             return;
-        // What a download limited to that count would hold: nothing after the last event.
+        // Only events whose places are certain were kept: nothing after the last of them.
         auto& records = audit->eventRecordBuffer;
         const std::size_t kept =
             std::min(records.size(), std::size_t(received) * AuditStore::eventRecordSize);

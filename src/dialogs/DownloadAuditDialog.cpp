@@ -53,6 +53,7 @@ DownloadAuditDialog::DownloadAuditDialog(
             // Written on the worker's thread, possibly while this dialog is being destroyed:
             // shared state, never a member.
             counts->fromLock = worker->eventsFromLock();
+            counts->kept = worker->eventsKept();
             counts->stoppedAtArchive = worker->stoppedAtArchive();
             counts->wholeLog = worker->readWholeLog();
         },

@@ -26,8 +26,11 @@ public:
                         BridgeBackend& bridge = systemBridgeBackend());
 
     bool succeeded() const { return m_success; }
-    // Events the worker stored before it ended, whether it succeeded or not.
+    // Events the worker read before it ended, whether it succeeded or not.
     int eventsReceived() const { return m_eventsReceived; }
+    // Events left in the buffer: all of them after a success; after a failure or Cancel only
+    // those whose places are certain, from the first on.
+    int eventsKept() const { return m_result.kept; }
     // After a success: the events the lock sent and those the archive completed.
     int eventsFromLock() const { return m_result.fromLock; }
     int eventsFromArchive() const { return m_fromArchive; }
@@ -55,6 +58,7 @@ private:
     struct Counts
     {
         int fromLock = 0;
+        int kept = 0;
         bool stoppedAtArchive = false;
         bool wholeLog = false;
     };

@@ -1,5 +1,6 @@
 #include "DownloadAuditWorker.h"
 
+#include "EventReader.h"
 #include "Frames.h"
 #include "KeypadExchange.h"
 #include "LockInfoDecoding.h"
@@ -75,23 +76,52 @@ int DownloadAuditWorker::completeFromArchive(EventRecordBuffer& buffer, int even
     return total;
 }
 
-bool DownloadAuditWorker::reachedArchive(int stored) const
+bool DownloadAuditWorker::reachedArchive(const QVector<EventRecordBytes>& last, int position) const
 {
     const QVector<QByteArray>& newest = m_archived.newestFirst;
-    if (newest.size() < overlapRecords || stored < overlapRecords)
+    if (newest.size() < overlapRecords || last.size() != overlapRecords ||
+        position < overlapRecords)
         return false;
     // The archive must hold the rest of what a full download reads: up to the limit, or back to
     // where the lock's log begins. One filled by shorter downloads alone would give fewer events
     // than the lock has.
-    if (!m_archived.reachesLogStart && stored - overlapRecords + newest.size() < m_eventLimit)
+    if (!m_archived.reachesLogStart && position - overlapRecords + newest.size() < m_eventLimit)
         return false;
     for (int i = 0; i < overlapRecords; ++i) {
-        const quint8* record =
-            m_eventRecordBuffer->data() + (stored - overlapRecords + i) * eventRecordSize;
-        if (std::memcmp(record, newest.at(i).constData(), std::size_t(eventRecordSize)) != 0)
+        if (std::memcmp(last.at(i).data(), newest.at(i).constData(),
+                        std::size_t(eventRecordSize)) != 0)
             return false;
     }
     return true;
+}
+
+void DownloadAuditWorker::lookUpArchive(const QString& serial)
+{
+    m_archived = ArchiveNewest();
+    if (!m_archiveLookup)
+        return;
+    m_archived = m_archiveLookup(serial);
+    const QVector<QByteArray>& newest = m_archived.newestFirst;
+    // Anything short or malformed: the plain download.
+    if (newest.size() < overlapRecords ||
+        !std::all_of(newest.cbegin(), newest.cbegin() + overlapRecords,
+                     [](const QByteArray& r) { return r.size() == eventRecordSize; }))
+        m_archived = ArchiveNewest();
+}
+
+void DownloadAuditWorker::storeEvents(const QVector<EventRecordBytes>& events)
+{
+    auto& buffer = *m_eventRecordBuffer;
+    const int count = qMin(events.size(), int(buffer.size() / eventRecordSize));
+    for (int i = 0; i < count; ++i)
+        std::copy(events.at(i).cbegin(), events.at(i).cend(), buffer.begin() + i * eventRecordSize);
+}
+
+KeypadFailure DownloadAuditWorker::communicationError()
+{
+    KeypadFailure failure;
+    failure.message = KeypadMessage::CommunicationError;
+    return failure;
 }
 
 int DownloadAuditWorker::firmwareVersion(const LockIdentityBlock& block)
@@ -115,6 +145,7 @@ QString DownloadAuditWorker::doneText() const
 LinkWorker::Outcome DownloadAuditWorker::run(UsbLink& link, LinkHandle& handle)
 {
     m_eventsFromLock = 0;
+    m_eventsKept = 0;
     m_stoppedAtArchive = false;
     m_readWholeLog = false;
     KeypadExchange keypad(link, handle);
@@ -140,8 +171,6 @@ LinkWorker::Outcome DownloadAuditWorker::run(UsbLink& link, LinkHandle& handle)
         return fail(failure);
     }
 
-    quint8 frame[Frame::answerCapacity];
-
     // Lock status, configuration and identity: the useful bytes of each answer.
     struct InfoRequest
     {
@@ -150,122 +179,134 @@ LinkWorker::Outcome DownloadAuditWorker::run(UsbLink& link, LinkHandle& handle)
         int size;
         int first;
         int answerLength;
+        int answerMax;
     };
     const InfoRequest infoRequests[] = {
         {buildGetLockStatus, m_lockStatusBlock->data(), int(m_lockStatusBlock->size()), 3,
-         Frame::lockStatusAnswerLength},
+         Frame::lockStatusAnswerLength, Frame::lockStatusAnswerMax},
         {buildGetLockConfig, m_lockConfigBlock->data(), int(m_lockConfigBlock->size()), 3,
-         Frame::lockConfigAnswerLength},
+         Frame::lockConfigAnswerLength, Frame::lockConfigAnswerMax},
         {buildGetLockIdentity, m_lockIdentityBlock->data(), int(m_lockIdentityBlock->size()), 2,
-         Frame::lockIdentityAnswerLength},
+         Frame::lockIdentityAnswerLength, Frame::lockIdentityAnswerMax},
     };
-    int step = 1;
-    for (const InfoRequest& request : infoRequests) {
-        const int length = request.build(frame, int(sizeof frame));
-        const LockAnswer answer = keypad.lockRequest(frame, length, request.answerLength);
-        if (!answer.ok())
-            return fail(answer.failure);
-        copyAnswerBytes(request.block, request.size, keypad.answer(), answer.length, request.first);
-        progress(step++);
-        if (stopped())
-            return Outcome::stop();
-    }
+    constexpr int infoSteps = 3;
+    constexpr int eventsStep = infoSteps + timeChangeRecords;
+    const auto nextStep = [this](int step) {
+        // Locks before firmware 1.05 keep no time-change records.
+        if (step + 1 == infoSteps &&
+            firmwareVersion(*m_lockIdentityBlock) < firstVersionWithTimeChanges)
+            return eventsStep;
+        return step + 1;
+    };
 
-    m_archived = ArchiveNewest();
-    if (m_archiveLookup) {
-        m_archived = m_archiveLookup(archiveSerialNumber(*m_lockIdentityBlock));
-        const QVector<QByteArray>& newest = m_archived.newestFirst;
-        // Anything short or malformed: the plain download.
-        if (newest.size() < overlapRecords ||
-            !std::all_of(newest.cbegin(), newest.cbegin() + overlapRecords,
-                         [](const QByteArray& r) { return r.size() == eventRecordSize; }))
-            m_archived = ArchiveNewest();
-    }
-
-    m_timeChangeBlock->fill(0);
-    if (firmwareVersion(*m_lockIdentityBlock) >= firstVersionWithTimeChanges) {
-        for (int i = 0; i < timeChangeRecords; ++i) {
-            const int length =
-                buildReadRecord(frame, int(sizeof frame), Frame::selectorTimeChange, quint8(i));
-            const LockAnswer answer =
-                keypad.recordRequest(frame, length, Frame::timeChangeAnswerLength);
+    quint8 frame[Frame::answerCapacity];
+    // Each answer is taken once the next exchange has found nothing after it; when it finds
+    // stray bytes, the step before is asked again (a bounded number of times).
+    int step = 0;
+    int lastAsked = -1;
+    int furthest = 0;
+    int redos = 0; // since the last step never reached before
+    QString lookedUp;
+    bool looked = false;
+    for (;;) {
+        if (step < eventsStep) {
+            LockAnswer answer;
+            if (step < infoSteps) {
+                const InfoRequest& request = infoRequests[step];
+                const int length = request.build(frame, int(sizeof frame));
+                answer = keypad.lockRequest(frame, length, request.answerLength, request.answerMax);
+            } else {
+                const int length = buildReadRecord(
+                    frame, int(sizeof frame), Frame::selectorTimeChange, quint8(step - infoSteps));
+                answer = keypad.recordRequest(frame, length, Frame::timeChangeAnswerLength);
+            }
+            if (answer.previousDoubtful) {
+                if (++redos > maxRedos)
+                    return fail(communicationError());
+                step = lastAsked >= 0 ? lastAsked : step;
+                continue;
+            }
             if (!answer.ok())
                 return fail(answer.failure);
-            const RecordResult result =
-                classifyRecordAnswer(keypad.answer(), answer.length, Frame::timeChangeAnswerLength);
-            if (result.kind != RecordResult::Record && result.kind != RecordResult::NoMoreRecords)
-                return fail(result.failure);
-            if (result.kind == RecordResult::Record) {
-                copyAnswerBytes(m_timeChangeBlock->data() + i * timeChangeRecordSize,
-                                timeChangeRecordSize, keypad.answer(), answer.length, 2);
+            if (step < infoSteps) {
+                const InfoRequest& request = infoRequests[step];
+                copyAnswerBytes(request.block, request.size, keypad.answer(), answer.length,
+                                request.first);
+                if (step + 1 == infoSteps)
+                    m_timeChangeBlock->fill(0);
+                progress(step + 1);
+                if (stopped())
+                    return Outcome::stop();
+            } else {
+                const RecordResult result = classifyRecordAnswer(keypad.answer(), answer.length,
+                                                                 Frame::timeChangeAnswerLength);
+                if (result.kind != RecordResult::Record &&
+                    result.kind != RecordResult::NoMoreRecords)
+                    return fail(result.failure);
+                quint8* record =
+                    m_timeChangeBlock->data() + (step - infoSteps) * timeChangeRecordSize;
+                if (result.kind == RecordResult::Record)
+                    copyAnswerBytes(record, timeChangeRecordSize, keypad.answer(), answer.length,
+                                    2);
+                else
+                    std::fill(record, record + timeChangeRecordSize, quint8(0));
             }
+            lastAsked = step;
+            step = nextStep(step);
+            if (step > furthest) {
+                furthest = step;
+                redos = 0;
+            }
+            continue;
         }
-    }
 
-    int stored = 0;
-    const auto storeEvent = [&](qint64 got) {
-        const std::size_t offset = std::size_t(stored) * std::size_t(eventRecordSize);
-        if (offset + std::size_t(eventRecordSize) > m_eventRecordBuffer->size())
-            return false;
-        copyAnswerBytes(m_eventRecordBuffer->data() + offset, eventRecordSize, keypad.answer(), got,
-                        0);
-        ++stored;
-        m_eventsFromLock = stored;
-        emit eventsReceived(stored);
-        return true;
-    };
-
-    // One event request and its classification; the failure, if any, in failure.
-    qint64 got = 0;
-    RecordResult result;
-    KeypadFailure failure;
-    const auto readEvent = [&](const quint8* request, int requestLength) {
-        const LockAnswer answer =
-            keypad.recordRequest(request, requestLength, Frame::eventAnswerLength);
-        if (!answer.ok()) {
-            failure = answer.failure;
-            return false;
+        // The archive is asked once the identity is taken (and asked again only for another).
+        const QString serial = archiveSerialNumber(*m_lockIdentityBlock);
+        if (!looked || serial != lookedUp) {
+            looked = true;
+            lookedUp = serial;
+            lookUpArchive(serial);
         }
-        got = answer.length;
-        result = classifyRecordAnswer(keypad.answer(), got, Frame::eventAnswerLength);
-        failure = result.failure;
-        return result.kind == RecordResult::Record || result.kind == RecordResult::NoMoreRecords;
-    };
-
-    int length = buildReadRecord(frame, int(sizeof frame), Frame::selectorFirstEvent, 0);
-    if (!readEvent(frame, length))
-        return fail(failure);
-    if (result.kind == RecordResult::NoMoreRecords) {
-        m_readWholeLog = true;
+        EventReader reader(keypad, m_eventLimit);
+        EventReader::Hooks hooks;
+        hooks.stop = m_stop.get();
+        hooks.archiveOverlap = overlapRecords;
+        hooks.onRecord = [this](int records) {
+            emit eventsReceived(records);
+            if (records < m_eventLimit)
+                progress(infoSteps + records);
+        };
+        hooks.onWalk = [this] { emit SetText(tr("Checking the events read..."), false); };
+        if (!m_archived.newestFirst.isEmpty()) {
+            hooks.reachedArchive = [this](const QVector<EventRecordBytes>& last, int position) {
+                return reachedArchive(last, position);
+            };
+        }
+        const EventReader::Outcome outcome = reader.run(hooks);
+        if (outcome.kind == EventReader::Outcome::RedoPrevious) {
+            if (++redos > maxRedos)
+                return fail(communicationError());
+            step = lastAsked;
+            continue;
+        }
+        const EventWalk& walk = reader.walk();
+        if (outcome.kind != EventReader::Outcome::Done) {
+            // Only the events whose places are certain may be offered to keep.
+            const QVector<EventRecordBytes> certain = walk.certainEvents();
+            storeEvents(certain);
+            m_eventsKept = certain.size();
+            if (outcome.kind == EventReader::Outcome::Stopped)
+                return Outcome::stop();
+            return fail(outcome.failure);
+        }
+        const QVector<EventRecordBytes> events = walk.events();
+        storeEvents(events);
+        m_eventsFromLock = events.size();
+        m_eventsKept = events.size();
+        m_readWholeLog = walk.readWholeLog();
+        m_stoppedAtArchive = walk.stoppedAtArchive();
+        if (m_stoppedAtArchive)
+            progress(m_eventLimit + extraSteps); // the rest is in the archive: the bar ends full
         return Outcome::success();
-    }
-    storeEvent(got);
-    if (stored >= m_eventLimit)
-        return Outcome::success();
-    progress(4);
-    if (stopped())
-        return Outcome::stop();
-
-    length = buildNextEvent(frame, int(sizeof frame));
-    for (int counter = 5;; ++counter) {
-        if (!readEvent(frame, length))
-            return fail(failure);
-        if (result.kind == RecordResult::NoMoreRecords) {
-            m_readWholeLog = true;
-            return Outcome::success();
-        }
-        if (!storeEvent(got))
-            return Outcome::success();
-        if (reachedArchive(stored)) {
-            // The rest is in the archive: the bar ends as after the last event.
-            m_stoppedAtArchive = true;
-            progress(m_eventLimit + extraSteps);
-            return Outcome::success();
-        }
-        if (stored >= m_eventLimit)
-            return Outcome::success();
-        progress(counter);
-        if (stopped())
-            return Outcome::stop();
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EventWalk.h"
+#include "KeypadExchange.h"
 #include "LinkWorker.h"
 #include "RawBlocks.h"
 
@@ -44,6 +46,12 @@ public:
     void setArchiveLookup(ArchiveLookup lookup) { m_archiveLookup = std::move(lookup); }
     // Events stored from the lock's answers (the overlap included).
     int eventsFromLock() const { return m_eventsFromLock; }
+    // Events in the buffer after the run: every one on success, after a failure or Cancel only
+    // those whose places are certain (from the first on, without a gap).
+    int eventsKept() const { return m_eventsKept; }
+    // Answers of the lock's information found in doubt are asked again at most this often in a
+    // row without progress.
+    static constexpr int maxRedos = 8;
     bool stoppedAtArchive() const { return m_stoppedAtArchive; }
     // The lock said it had no more events: the download holds its whole log.
     bool readWholeLog() const { return m_readWholeLog; }
@@ -61,7 +69,7 @@ public:
     static int firmwareVersion(const LockIdentityBlock& lockIdentityBlock);
 
 signals:
-    // The number of events stored so far, after each one.
+    // The number of events read so far, after each one.
     void eventsReceived(int count);
 
 protected:
@@ -70,7 +78,11 @@ protected:
 
 private:
     void progress(int step);
-    bool reachedArchive(int stored) const;
+    // The last records read, in the order read, with the position after them.
+    bool reachedArchive(const QVector<EventRecordBytes>& last, int position) const;
+    void lookUpArchive(const QString& serial);
+    void storeEvents(const QVector<EventRecordBytes>& events);
+    static KeypadFailure communicationError();
 
     int m_deviceIndex;
     KeypadInfoBlock* m_keypadInfoBlock;
@@ -83,6 +95,7 @@ private:
     ArchiveLookup m_archiveLookup;
     ArchiveNewest m_archived; // at least overlapRecords well-formed records, or empty
     int m_eventsFromLock = 0;
+    int m_eventsKept = 0;
     bool m_stoppedAtArchive = false;
     bool m_readWholeLog = false;
 };

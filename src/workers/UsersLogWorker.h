@@ -14,6 +14,9 @@ public:
     UsersLogWorker(BridgeBackend& bridge, int deviceIndex, UsersLogBuffer* usersLogBuffer,
                    bool* success, UsbLink::ReadMode readMode = UsbLink::ReadMode::ReturnOnArrival);
 
+    // Answers found in doubt are asked again at most this often in a row without progress.
+    static constexpr int maxRedos = 8;
+
 protected:
     Outcome run(UsbLink& link, LinkHandle& handle) override;
     // A success shows the table, no message.
