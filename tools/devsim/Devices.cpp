@@ -61,8 +61,9 @@ QByteArray KeypadDevice::withCrc(QByteArray answer)
 
 void KeypadDevice::answerLost()
 {
-    // The event whose answer was lost is the one a repeated request gets.
-    if (m_advanced)
+    // A lock that keeps its pointer gives the event whose answer was lost again; one that moves
+    // it has gone on.
+    if (m_advanced && !m_faults.pointerMoved)
         --m_nextEvent;
     m_advanced = false;
 }
@@ -105,11 +106,27 @@ Reply KeypadDevice::lockAnswer(const QByteArray& frame)
     if (m_faults.silentLock)
         return silence(QStringLiteral("lock silent"));
     ++m_lockRequests;
+    if (m_faults.logEventAfter > 0 && m_lockRequests > m_faults.logEventAfter && !m_logged) {
+        // The newest event goes first; the read pointer stays on the record it was on.
+        m_logged = true;
+        m_lock.gainEvents(1, m_faults.seed, 1000);
+        ++m_nextEvent;
+    }
     if (m_faults.dropEvery > 0 && m_lockRequests % m_faults.dropEvery == 0 && !m_lastDropped) {
+        // The lock answers; the answer is lost on its way.
         m_lastDropped = true;
-        return silence(QStringLiteral("lock request dropped"));
+        const Reply lost = lockReply(frame);
+        answerLost();
+        Reply r = silence(QStringLiteral("lock answer lost"));
+        r.note += lost.answered ? QString() : QStringLiteral(" (") + lost.note + QLatin1Char(')');
+        return r;
     }
     m_lastDropped = false;
+    return lockReply(frame);
+}
+
+Reply KeypadDevice::lockReply(const QByteArray& frame)
+{
 
     const double latency = m_keypadLatency + m_relayLatency;
     const quint8 command = at(frame, 2);

@@ -26,7 +26,7 @@ public:
     // byte cannot start a frame.
     virtual int frameLength(const QByteArray& buf) const = 0;
     virtual Reply handle(const QByteArray& frame, double nowMs) = 0;
-    // The answer to the last request did not go out whole (the line cut or garbled it).
+    // The answer to the last request did not go out whole (the line cut, garbled or lost it).
     virtual void answerLost() {}
 };
 
@@ -36,13 +36,18 @@ struct KeypadFaults
     bool silentKeypad = false;
     int badCrcAnswers = 0; // wrong CRC on the first N keypad answers
     bool silentLock = false;
-    int dropEvery = 0;       // every K-th lock request unanswered (its repeat is answered)
+    int dropEvery = 0;       // every K-th lock answer lost (the answer to its repeat is not)
     int lockErrorStatus = 0; // status of the first event read (0: none)
     bool noUsersLog = false;
     // Not a fault: the lock gains this many newer events after each session that read events
     // (seen at the next keypad status request).
     int gainEvents = 0;
+    // Not a fault either: the lock logs one event more after this many lock requests.
+    int logEventAfter = 0;
     quint32 seed = 1;
+    // What the lock does with its read pointer when an answer did not go out whole: keep it
+    // (the keypad tells it), or move it as for every request it answered.
+    bool pointerMoved = false;
 };
 
 class KeypadDevice : public Device
@@ -58,6 +63,7 @@ public:
 private:
     Reply keypadAnswer(const QByteArray& frame);
     Reply lockAnswer(const QByteArray& frame);
+    Reply lockReply(const QByteArray& frame); // the lock's answer itself, without the faults
     static QByteArray withCrc(QByteArray answer);
 
     LockContent m_lock;
@@ -71,6 +77,7 @@ private:
     bool m_advanced = false;   // the last request moved on to the next event
     bool m_eventsRead = false; // since the lock last gained events
     int m_visits = 0;
+    bool m_logged = false;
 };
 
 struct ProgrammerFaults

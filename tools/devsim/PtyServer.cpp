@@ -205,6 +205,10 @@ void PtyServer::serveFrame(const QByteArray& frame, double frameSeenMs)
         log("NOANS", problem);
         return;
     }
+    if (every(m_options.loseRequestEvery, m_requests)) {
+        log("NOANS", "request lost before the device");
+        return;
+    }
     const Reply reply = m_device.handle(frame, (frameSeenMs - m_startMs) * m_options.speed);
     if (!reply.answered) {
         log("NOANS", reply.note.toUtf8());
@@ -215,33 +219,56 @@ void PtyServer::serveFrame(const QByteArray& frame, double frameSeenMs)
     const double requestEnd = frameSeenMs + frame.size() * byteMs();
     double start = requestEnd + reply.latencyMs / m_options.speed;
     start = qMax(start, frameSeenMs + minimumTurnaroundMs);
+    ++m_answers;
     const QByteArray sent = damaged(reply.bytes);
+    // An answer that does not go out whole is lost to the device too (what it does with its
+    // read pointer then is its own affair); one sent late, twice or in two parts went out.
     if (sent != reply.bytes)
         m_device.answerLost();
-    sendPaced(sent, start);
+    if (every(m_options.lateEvery, m_answers)) {
+        log("LATE", QByteArray::number(m_options.lateMs));
+        start += m_options.lateMs / m_options.speed;
+    }
+    const double gap = m_options.splitGapMs > 0 &&
+                               (m_options.splitEvery == 0 || every(m_options.splitEvery, m_answers))
+                           ? m_options.splitGapMs
+                           : 0;
+    const double end = sendPaced(sent, start, gap);
+    if (every(m_options.doubleEvery, m_answers)) {
+        log("DOUBLE", QByteArray::number(m_options.doubleGapMs));
+        sendPaced(sent, end + m_options.doubleGapMs / m_options.speed, 0);
+    }
+}
+
+bool PtyServer::every(int k, int n)
+{
+    return k > 0 && n % k == 0;
 }
 
 QByteArray PtyServer::damaged(QByteArray answer)
 {
-    ++m_answers;
-    if (m_options.garbageEvery > 0 && m_answers % m_options.garbageEvery == 0) {
+    if (every(m_options.garbageEvery, m_answers)) {
         for (char& c : answer)
             c = char(m_random.bounded(256));
         // Never a record's first byte, so a garbled record answer is always told apart.
         if (!answer.isEmpty() && quint8(answer.at(0)) == 0x81)
             answer[0] = char(0x18);
         log("GARBAGE", QByteArray());
-    } else if (m_options.truncateEvery > 0 && m_answers % m_options.truncateEvery == 0) {
+    } else if (every(m_options.truncateEvery, m_answers)) {
         answer.truncate(qMax(1, answer.size() / 2));
         log("CUT", QByteArray());
+    } else if (every(m_options.flipEvery, m_answers) && !answer.isEmpty()) {
+        const int at = int(m_random.bounded(answer.size() * 8));
+        answer[at / 8] = char(answer.at(at / 8) ^ (1 << (at % 8)));
+        log("FLIP", QByteArray::number(at));
     }
     return answer;
 }
 
-void PtyServer::sendPaced(const QByteArray& bytes, double startMs)
+double PtyServer::sendPaced(const QByteArray& bytes, double startMs, double gapMs)
 {
-    const int half = m_options.splitGapMs > 0 ? bytes.size() / 2 : bytes.size();
-    const double gap = m_options.splitGapMs / m_options.speed;
+    const int half = gapMs > 0 ? bytes.size() / 2 : bytes.size();
+    const double gap = gapMs / m_options.speed;
     const double perByte = byteMs();
     double t = startMs;
     for (int i = 0; i < bytes.size();) {
@@ -260,7 +287,7 @@ void PtyServer::sendPaced(const QByteArray& bytes, double startMs)
         while (left > 0) {
             const ssize_t put = ::write(m_master, p, size_t(left));
             if (put < 0 && errno != EAGAIN && errno != EINTR)
-                return;
+                return t;
             if (put > 0) {
                 p += put;
                 left -= int(put);
@@ -269,6 +296,7 @@ void PtyServer::sendPaced(const QByteArray& bytes, double startMs)
         i += n;
     }
     log("ANS", LinkTrace::hex(reinterpret_cast<const quint8*>(bytes.constData()), bytes.size()));
+    return t;
 }
 
 namespace {

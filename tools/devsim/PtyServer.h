@@ -16,11 +16,18 @@ struct ServerOptions
     QString linkPath;
     QString logPath;
     double speed = 1.0;
-    int unplugAfter = 0;   // requests; then the device disappears (0: never)
-    double splitGapMs = 0; // answers in two bursts this far apart (0: one burst)
-    int garbageEvery = 0;  // every K-th answer replaced by as many random bytes (0: never)
-    int truncateEvery = 0; // every K-th answer cut to its first half (0: never)
-    quint32 seed = 1;      // of the random bytes
+    int unplugAfter = 0;      // requests; then the device disappears (0: never)
+    double splitGapMs = 0;    // answers in two bursts this far apart (0: one burst)
+    int splitEvery = 0;       // only every K-th answer split so (0: every one)
+    int garbageEvery = 0;     // every K-th answer replaced by as many random bytes (0: never)
+    int truncateEvery = 0;    // every K-th answer cut to its first half (0: never)
+    int flipEvery = 0;        // every K-th answer with one bit flipped (0: never)
+    int loseRequestEvery = 0; // every K-th request lost before it reaches the device (0: never)
+    int lateEvery = 0;        // every K-th answer sent lateMs late (0: never)
+    double lateMs = 850;
+    int doubleEvery = 0; // every K-th answer sent again doubleGapMs after its end (0: never)
+    double doubleGapMs = 44;
+    quint32 seed = 1; // of the random bytes
 };
 
 class PtyServer
@@ -36,8 +43,11 @@ public:
 
 private:
     void serveFrame(const QByteArray& frame, double frameEndMs);
-    void sendPaced(const QByteArray& bytes, double firstByteStartMs);
+    // Sends the bytes paced like the line from startMs (in two bursts gapMs apart when gapMs is
+    // above 0); the time the last one has gone out.
+    double sendPaced(const QByteArray& bytes, double startMs, double gapMs);
     QByteArray damaged(QByteArray answer);
+    static bool every(int k, int n); // n is a multiple of k (k above 0)
     // Why the line as the program set it cannot carry a request to this device; empty when it can.
     QByteArray lineProblem() const;
     void unplug();

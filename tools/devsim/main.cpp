@@ -70,6 +70,28 @@ int main(int argc, char** argv)
          QStringLiteral("MS")},
         {QStringLiteral("split"), QStringLiteral("Send every answer in two bursts G ms apart."),
          QStringLiteral("G")},
+        {QStringLiteral("split-every"),
+         QStringLiteral("With --split, split only every K-th answer."), QStringLiteral("K")},
+        {QStringLiteral("flip-every"), QStringLiteral("Flip one bit of every K-th answer."),
+         QStringLiteral("K")},
+        {QStringLiteral("lose-request-every"),
+         QStringLiteral("Every K-th request is lost before it reaches the device."),
+         QStringLiteral("K")},
+        {QStringLiteral("late-every"),
+         QStringLiteral("Send every K-th answer late (--late-ms, default 850)."),
+         QStringLiteral("K")},
+        {QStringLiteral("late-ms"), QStringLiteral("How late a late answer comes."),
+         QStringLiteral("MS")},
+        {QStringLiteral("double-every"),
+         QStringLiteral("Send every K-th answer twice, the copy --double-ms (default 44) after "
+                        "its end."),
+         QStringLiteral("K")},
+        {QStringLiteral("double-ms"), QStringLiteral("Gap before a doubled answer's copy."),
+         QStringLiteral("MS")},
+        {QStringLiteral("pointer"),
+         QStringLiteral("What the lock does with its read pointer when its answer does not go "
+                        "out whole (cut, garbled, flipped, lost): kept (default) or moved."),
+         QStringLiteral("kept|moved")},
         {QStringLiteral("garbage-every"),
          QStringLiteral("Replace every K-th answer by as many random bytes."), QStringLiteral("K")},
         {QStringLiteral("truncate-every"),
@@ -91,8 +113,11 @@ int main(int argc, char** argv)
          QStringLiteral("N")},
         {QStringLiteral("silent-lock"), QStringLiteral("The lock never answers.")},
         {QStringLiteral("drop-every"),
-         QStringLiteral("Every K-th lock request is unanswered (its repeat is answered)."),
+         QStringLiteral("The answer to every K-th lock request is lost (the next one is not)."),
          QStringLiteral("K")},
+        {QStringLiteral("log-event-after"),
+         QStringLiteral("The lock logs one event more after N lock requests."),
+         QStringLiteral("N")},
         {QStringLiteral("lock-error"),
          QStringLiteral("Status answered to the first event read (e.g. 0x83)."),
          QStringLiteral("STATUS")},
@@ -144,8 +169,18 @@ int main(int argc, char** argv)
         !readNumber(p, QStringLiteral("split"), server.splitGapMs) ||
         !readInt(p, QStringLiteral("unplug-after"), server.unplugAfter) ||
         !readInt(p, QStringLiteral("garbage-every"), server.garbageEvery) ||
-        !readInt(p, QStringLiteral("truncate-every"), server.truncateEvery))
+        !readInt(p, QStringLiteral("truncate-every"), server.truncateEvery) ||
+        !readInt(p, QStringLiteral("split-every"), server.splitEvery) ||
+        !readInt(p, QStringLiteral("flip-every"), server.flipEvery) ||
+        !readInt(p, QStringLiteral("lose-request-every"), server.loseRequestEvery) ||
+        !readInt(p, QStringLiteral("late-every"), server.lateEvery) ||
+        !readNumber(p, QStringLiteral("late-ms"), server.lateMs) ||
+        !readInt(p, QStringLiteral("double-every"), server.doubleEvery) ||
+        !readNumber(p, QStringLiteral("double-ms"), server.doubleGapMs))
         return fail(QStringLiteral("bad number in the options"));
+    const QString pointer = p.value(QStringLiteral("pointer"));
+    if (!pointer.isEmpty() && pointer != QLatin1String("kept") && pointer != QLatin1String("moved"))
+        return fail(QStringLiteral("--pointer is kept or moved"));
 
     std::unique_ptr<Device> device;
     ProgrammerDevice* programmer = nullptr;
@@ -163,7 +198,9 @@ int main(int argc, char** argv)
         faults.silentLock = p.isSet(QStringLiteral("silent-lock"));
         faults.noUsersLog = p.isSet(QStringLiteral("no-users-log"));
         faults.seed = quint32(seed);
+        faults.pointerMoved = pointer == QLatin1String("moved");
         if (!readInt(p, QStringLiteral("bad-crc"), faults.badCrcAnswers) ||
+            !readInt(p, QStringLiteral("log-event-after"), faults.logEventAfter) ||
             !readInt(p, QStringLiteral("drop-every"), faults.dropEvery) ||
             !readInt(p, QStringLiteral("lock-error"), faults.lockErrorStatus) ||
             !readInt(p, QStringLiteral("gain"), faults.gainEvents) || faults.lockErrorStatus > 255)
