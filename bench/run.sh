@@ -6,8 +6,9 @@
 #   BENCH_BUILD_DIR=/elsewhere bench/run.sh                (default: build/bench)
 #
 # The downloads run at the line's real pacing: about a minute for 500 events, 0.84 s per
-# exchange with LinkWaitFullWindow=1, and about twelve minutes for the full download of 5600
-# events that the repeat download is compared with.
+# exchange with LinkWaitFullWindow=1, about twelve minutes for the full download of 5600
+# events that the repeat download is compared with, and about forty for the clean and the two
+# faulty downloads of bench_faulty_download.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -15,7 +16,7 @@ build="${BENCH_BUILD_DIR:-build/bench}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCORVATEX_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" \
     --target bench_cli_download bench_mainwindow bench_workbook bench_pdfreport bench_archive \
-    bench_repeat_download bench_archivewindow >/dev/null
+    bench_repeat_download bench_archivewindow bench_faulty_download >/dev/null
 
 bin="$build/bin"
 log="$(mktemp)"
@@ -32,6 +33,7 @@ run bench_archive
 QT_QPA_PLATFORM=offscreen run bench_archivewindow
 run bench_cli_download "$@"
 run bench_repeat_download
+run bench_faulty_download
 
 cpu="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 echo

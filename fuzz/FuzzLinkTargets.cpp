@@ -121,7 +121,9 @@ int fuzzExchange(const std::uint8_t* data, std::size_t size)
             break;
         }
         default: {
-            const qint64 got = keypad.lockRequest(frame, length, 1).length;
+            const LockAnswer answer =
+                keypad.lockRequest(frame, length, 1, Frame::lockIdentityAnswerMax);
+            const qint64 got = answer.length;
             fuzzCheck(got <= Frame::answerCapacity, "lock answer within its buffer");
             if (got > 0) {
                 ++answered;
@@ -129,7 +131,7 @@ int fuzzExchange(const std::uint8_t* data, std::size_t size)
                 // Bytes past the answer read as 0, never as an earlier answer's.
                 for (int i = int(got); i < Frame::answerCapacity; ++i)
                     fuzzCheck(keypad.answer()[i] == 0, "nothing past the answer");
-            } else {
+            } else if (!answer.previousDoubtful) {
                 fuzzCheck(!keypad.isOpen(), "no answer from the lock closes the link");
             }
             break;

@@ -37,7 +37,7 @@ QByteArray lockConfigAnswer()
     QByteArray a = hex("01 44 89");
     for (int i = 0; i < 64; ++i)
         a.append(char(i % 3 == 0 ? 0x70 : 0x96));
-    return a.append(char(0x99));
+    return withCrc(a);
 }
 
 QByteArray lockIdentityAnswer()
@@ -47,31 +47,33 @@ QByteArray lockIdentityAnswer()
     QByteArray a = (hex("01 00") + block).leftJustified(55, '\0');
     for (int u = 0; u < 104; ++u)
         a.append(char('0' + u % 4));
-    return a;
+    return withCrc(a);
 }
 
 QByteArray eventAnswer(int n)
 {
     QByteArray a = hex("81 43 18 03 05 0A 14");
     a.append(char(n % 60)).append(char(0x10 + n % 40)).append(char(n % 8));
-    return a.append(char(0xA0)).append(char(0xA1)).append(char(0xEE));
+    return withCrc(a.append(char(0xA0)).append(char(0xA1)));
 }
 
+// Lock answers carry a CRC, as the simulator's do.
 QByteArray timeChangeAnswer(int i)
 {
-    return hex("81 43 18 03 05 0A 14") + char(i) + char(226) + char(i + 1) + char(0xEE);
+    return withCrc(hex("81 43 18 03 05 0A 14") + char(i) + char(226) + char(i + 1));
 }
 
 QByteArray usersLogEntry(int u)
 {
     if (u % 5 == 4)
-        return hex("81 80 00 00");
-    return hex("81 43 14 03 05 0A 14 1E") + char(0x50 + u % 16) + char(0x3C) + hex("00 00");
+        return withCrc(hex("81 80 00 00"));
+    return withCrc(hex("81 43 14 03 05 0A 14 1E") + char(0x50 + u % 16) + char(0x3C) +
+                   hex("00 00"));
 }
 
 QByteArray noMoreRecords()
 {
-    return hex("81 80 00");
+    return withCrc(hex("81 80 00"));
 }
 
 QByteArray answers(const QList<QByteArray>& list)
@@ -171,8 +173,8 @@ QByteArray plan(quint8 a, quint8 b = 0, quint8 c = 0)
 
 QByteArray downloadSession(int events)
 {
-    QList<QByteArray> list{keypadAnswer(), hex("01 09 28 0A 0B 0C 0D 0E 77"), lockConfigAnswer(),
-                           lockIdentityAnswer()};
+    QList<QByteArray> list{keypadAnswer(), withCrc(hex("01 09 28 0A 0B 0C 0D 0E")),
+                           lockConfigAnswer(), lockIdentityAnswer()};
     for (int i = 0; i < 8; ++i)
         list << (i < 3 ? timeChangeAnswer(i) : noMoreRecords());
     for (int n = 0; n < events; ++n)
@@ -290,7 +292,7 @@ QVector<FuzzSeed> fuzzSeeds(const QString& target)
                          lockIdentityAnswer(), eventAnswer(2)}),
             true);
         add("full-window-bursts",
-            hex("01 10 18 08 00 11 19 21") + hex("42 30 0C") + eventAnswer(3) + hex("45 05 0C") +
+            hex("01 10 18 08 00 11 19 21") + hex("42 30 0D") + eventAnswer(3) + hex("45 05 0D") +
                 eventAnswer(4) + FuzzBridge::fault(FuzzBridge::FailRead) +
                 FuzzBridge::fault(FuzzBridge::Late) + FuzzBridge::answer(QByteArray(300, 'x')),
             true);
@@ -301,7 +303,8 @@ QVector<FuzzSeed> fuzzSeeds(const QString& target)
                 FuzzBridge::fault(FuzzBridge::FailWrite) +
                 FuzzBridge::fault(FuzzBridge::FailRxFlush) + FuzzBridge::fault(FuzzBridge::Silent) +
                 hex("3F 03 7E 00 00"),
-            false);
+            // The last answer comes after its window and lands in the next bare exchange.
+            true);
     } else if (target == QLatin1String("workers")) {
         add("download", plan(0x00, 0, 0x01) + downloadSession(30), true);
         add("download-limited", plan(0x00, 5, 0x06) + downloadSession(4), true);

@@ -170,7 +170,7 @@ void TestDialogs::downloadAccepted()
     script.answer(lockStatusAnswer());
     script.answer(lockConfigAnswer());
     script.answer(lockIdentityAnswer("1.04"));
-    script.answer(QByteArray::fromHex("81 43 18 03 05 0A 14 00 10 01 00 00"));
+    script.answer(withCrc(QByteArray::fromHex("81 43 18 03 05 0A 14 00 10 01 00 00")));
     script.answer(noMoreRecords());
     auto store = std::make_unique<AuditStore>();
     const auto dialog = downloadDialog(*store, script.bridge);
@@ -200,7 +200,7 @@ void TestDialogs::cancelStopsWithoutMessage()
     script.answer(lockConfigAnswer());
     script.answer(lockIdentityAnswer("1.04"));
     for (int n = 0; n < 20; ++n)
-        script.answer(QByteArray::fromHex("81 43 18 03 05 0A 14 00 10 01 00 00"));
+        script.answer(withCrc(QByteArray::fromHex("81 43 18 03 05 0A 14 00 10 01 00 00")));
     Gate gate;
     gate.install(script.bridge, 8); // the fourth NextEvent
     auto store = std::make_unique<AuditStore>();
@@ -325,8 +325,8 @@ void TestDialogs::usersLogFillsTable()
     script.answer(keypadAnswer());
     script.answer(lockIdentityAnswer("1.05", QByteArray(104, '5')));
     for (int u = 0; u < 104; ++u) {
-        script.answer(u == 60 ? QByteArray::fromHex("81 43 18 01 05 0A 14 1E 01 50")
-                              : QByteArray::fromHex("81 80 00"));
+        script.answer(u == 60 ? withCrc(QByteArray::fromHex("81 43 18 01 05 0A 14 1E 01 50"))
+                              : noMoreRecords());
     }
     UsersLogBuffer buffer{};
     UsersLogDialog dialog(nullptr, 0, QString(), &buffer, script.bridge);
@@ -352,7 +352,7 @@ void TestDialogs::usersLogNotSupported()
     Script script;
     script.answer(keypadAnswer());
     script.answer(lockIdentityAnswer());
-    script.answer(QByteArray::fromHex("81 16 8A"));
+    script.answer(statusAnswer(0x8A));
     UsersLogBuffer buffer{};
     UsersLogDialog dialog(nullptr, 0, QString(), &buffer, script.bridge);
     dialog.open();
@@ -369,7 +369,7 @@ void TestDialogs::usersLogExitClosesAtOnce()
     script.answer(keypadAnswer());
     script.answer(lockIdentityAnswer());
     for (int u = 0; u < 104; ++u)
-        script.answer(QByteArray::fromHex("81 80 00"));
+        script.answer(noMoreRecords());
     Gate gate;
     gate.install(script.bridge, 12);
     UsersLogBuffer buffer{};

@@ -144,8 +144,9 @@ private slots:
     void keyRead();
     void keyWrite_data();
     void keyWrite();
-    void cutOrGarbledAnswersNeverPassAsDone_data();
-    void cutOrGarbledAnswersNeverPassAsDone();
+    void faultyLineNeverPassesAsDone_data();
+    void faultyLineNeverPassesAsDone();
+    void eventLoggedDuringTheDownload();
 
 private:
     bool startSim(DevsimProcess& sim, const QString& device, const QStringList& args);
@@ -153,7 +154,8 @@ private:
     void checkNothingShown(MainWindow& window);
     void checkWindowStillWorks(MainWindow& window);
 
-    QByteArray m_cleanBlocks; // of the clean run of cutOrGarbledAnswersNeverPassAsDone
+    QByteArray m_cleanBlocks; // of the clean run of faultyLineNeverPassesAsDone
+    QByteArray m_cleanEvents; // its event records
     QByteArray m_cleanUsers;
 };
 
@@ -220,9 +222,6 @@ void TestE2eFaults::download_data()
         << QByteArray("REQ 01 04 7D EA");
     QTest::newRow("cable pulled at the first lock request")
         << QStringList{"--unplug-after", "1"} << "No answer from lock" << QByteArray("UNPLUG");
-    QTest::newRow("garbage instead of an event")
-        << QStringList{"--garbage-every", "20"} << "Communication error"
-        << QByteArray("REQ 01 04 7D EA");
     QTest::newRow("every answer cut short")
         << QStringList{"--truncate-every", "1"} << "Communication error" << QByteArray("CUT");
     // 300 ms between the halves of an answer: the first half is the whole answer, with a CRC
@@ -383,30 +382,55 @@ void TestE2eFaults::keyWrite()
     checkWindowStillWorks(window);
 }
 
-void TestE2eFaults::cutOrGarbledAnswersNeverPassAsDone_data()
+void TestE2eFaults::faultyLineNeverPassesAsDone_data()
 {
     QTest::addColumn<QStringList>("faults");
-    // Answers counted from the keypad's: a cut answer is asked once more, a garbled record
-    // answer is a communication error. Garbage on the three lock information answers (answers 2
-    // to 4) cannot be told, as lock answers carry no checked CRC, so garbage starts later.
-    QTest::addColumn<bool>("window"); // the window's download too, not only the tool's
-    QTest::newRow("every 2nd answer cut") << QStringList{"--truncate-every", "2"} << true;
-    QTest::newRow("every 7th answer cut") << QStringList{"--truncate-every", "7"} << false;
-    QTest::newRow("every 5th answer garbage") << QStringList{"--garbage-every", "5"} << false;
+    // Answers counted from the keypad's. The simulator's lock sends a CRC, so a garbled answer
+    // is seen. A lock keeps its read pointer for an answer that did not go out whole, or moves
+    // it; a late, doubled or split answer went out whole. Delays are divided by --speed 20.
+    QTest::addColumn<bool>("usersLog"); // the tool's users log too
+    QTest::addColumn<bool>("window");   // the window's download too
+    const QStringList kept{"--pointer", "kept"};
+    const QStringList moved{"--pointer", "moved"};
+    QTest::newRow("every 2nd answer cut")
+        << (QStringList{"--truncate-every", "2"} + kept) << false << true;
+    QTest::newRow("every 7th answer cut, pointer kept")
+        << (QStringList{"--truncate-every", "7"} + kept) << false << false;
+    QTest::newRow("every 7th answer cut, pointer moved")
+        << (QStringList{"--truncate-every", "7"} + moved) << false << false;
+    QTest::newRow("every 5th answer garbage")
+        << (QStringList{"--garbage-every", "5"} + moved) << false << false;
     QTest::newRow("cut and garbage")
-        << QStringList{"--truncate-every", "2", "--garbage-every", "9"} << true;
+        << (QStringList{"--truncate-every", "2", "--garbage-every", "9"} + moved) << false << false;
+    QTest::newRow("every 6th answer a bit flipped")
+        << (QStringList{"--flip-every", "6"} + kept) << false << false;
+    QTest::newRow("every 6th answer lost, pointer kept")
+        << (QStringList{"--drop-every", "6"} + kept) << false << false;
+    QTest::newRow("every 6th answer lost, pointer moved")
+        << (QStringList{"--drop-every", "6"} + moved) << false << true;
+    QTest::newRow("every 6th request lost")
+        << QStringList{"--lose-request-every", "6"} << false << false;
+    QTest::newRow("every 8th answer 850 ms late")
+        << QStringList{"--late-every", "8", "--late-ms", "17000"} << true << false;
+    QTest::newRow("every 5th answer twice, 44 ms apart")
+        << QStringList{"--double-every", "5", "--double-ms", "880"} << true << false;
+    QTest::newRow("every 5th answer in two bursts 60 ms apart")
+        << QStringList{"--split", "1200", "--split-every", "5"} << false << false;
 }
 
 // The command-line tool's download and users log and the window's download against a line that
-// cuts or garbles answers: every run ends with the clean run's audit or with its failure message
-// and nothing saved or shown, never with a "Done" and different content.
-void TestE2eFaults::cutOrGarbledAnswersNeverPassAsDone()
+// cuts, garbles, loses, delays, doubles or splits answers: every run ends with the clean run's
+// audit or with its failure message and nothing saved, never with a "Done" and different
+// content; the events a failed download keeps in the window are the clean run's first ones.
+void TestE2eFaults::faultyLineNeverPassesAsDone()
 {
     QFETCH(QStringList, faults);
+    QFETCH(bool, usersLog);
     QFETCH(bool, window);
     const QStringList lock{"--events", "25", "--seed", "5"};
     const QStringList failures{QStringLiteral("Communication error"),
-                               QStringLiteral("No answer from lock")};
+                               QStringLiteral("No answer from lock"),
+                               QStringLiteral("No answer from keypad")};
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
 
@@ -425,6 +449,7 @@ void TestE2eFaults::cutOrGarbledAnswersNeverPassAsDone()
         QVERIFY(cleanAudit.load(cleanFile, *reference));
         QCOMPARE(AuditFile::eventBlockLength(*reference), 25 * 12);
         m_cleanBlocks = lockBlocks(*reference);
+        m_cleanEvents = m_cleanBlocks.right(25 * 12);
         m_cleanUsers = cleanUsers.out;
     }
     AuditFile file;
@@ -445,14 +470,16 @@ void TestE2eFaults::cutOrGarbledAnswersNeverPassAsDone()
         QVERIFY2(failures.contains(last), qPrintable(last));
         QVERIFY(!QFile::exists(out));
     }
-    const CliRun users = runCli(QStringList{"users-log"} + faultyPort);
-    if (users.exitCode == 0) {
-        QCOMPARE(users.out, m_cleanUsers);
-    } else {
-        QCOMPARE(users.exitCode, 5);
-        QVERIFY(users.out.isEmpty());
-        const QString last = QString::fromUtf8(users.errors).trimmed().section('\n', -1);
-        QVERIFY2(failures.contains(last), qPrintable(last));
+    if (usersLog) {
+        const CliRun users = runCli(QStringList{"users-log"} + faultyPort);
+        if (users.exitCode == 0) {
+            QCOMPARE(users.out, m_cleanUsers);
+        } else {
+            QCOMPARE(users.exitCode, 5);
+            QVERIFY(users.out.isEmpty());
+            const QString last = QString::fromUtf8(users.errors).trimmed().section('\n', -1);
+            QVERIFY2(failures.contains(last), qPrintable(last));
+        }
     }
     sim.stop();
     if (!window)
@@ -466,22 +493,67 @@ void TestE2eFaults::cutOrGarbledAnswersNeverPassAsDone()
     selectDevice(mainWindow, windowSim);
     ModalDriver driver;
     driver.then(askForAllEvents);
+    // The offer to keep the events of a failed download is taken.
+    MessageBox::setAutoAnswer(QMessageBox::Yes);
     mainWindow.on_btnDownlad_clicked();
     QVERIFY(driver.allDone());
     // The dialog's one message comes first; a failure may be followed by the window's offer to
     // keep the events that arrived.
     const QStringList boxes = MessageBox::answeredBoxes();
     QVERIFY(!boxes.isEmpty());
+    const AuditStore& shown = mainWindow.auditStore();
     if (boxes.first() == QLatin1String("information: Done")) {
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(lockBlocks(mainWindow.auditStore()), m_cleanBlocks);
-        QCOMPARE(rows(mainWindow, "tableWidget"), mainWindow.auditStore().displayedEvents.size());
-    } else {
-        QVERIFY2(boxes.first().startsWith(QLatin1String("critical: ")) &&
-                     failures.contains(boxes.first().mid(10)),
-                 qPrintable(boxes.join(QLatin1Char('\n'))));
-        answerEveryBox();
-        checkNothingShown(mainWindow);
+        QCOMPARE(lockBlocks(shown), m_cleanBlocks);
+        QCOMPARE(rows(mainWindow, "tableWidget"), shown.displayedEvents.size());
+        return;
+    }
+    QVERIFY2(boxes.first().startsWith(QLatin1String("critical: ")) &&
+                 failures.contains(boxes.first().mid(10)),
+             qPrintable(boxes.join(QLatin1Char('\n'))));
+    const QByteArray kept(reinterpret_cast<const char*>(shown.eventRecordBuffer.data()),
+                          AuditFile::eventBlockLength(shown));
+    QCOMPARE(kept, m_cleanEvents.left(kept.size()));
+    answerEveryBox();
+}
+
+// The lock logs an event while it is read, on a line that loses answers: the audit is the log
+// before the event or the log after it, never a mix.
+void TestE2eFaults::eventLoggedDuringTheDownload()
+{
+    const QStringList lock{"--events", "25", "--seed", "5"};
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QByteArray expected[2];
+    for (int after = 0; after < 2; ++after) {
+        DevsimProcess clean;
+        // Logged at the first lock request: every event request sees the log after it.
+        QVERIFY2(startSim(clean, QStringLiteral("keypad"),
+                          lock + (after ? QStringList{"--log-event-after", "1"} : QStringList())),
+                 qPrintable(clean.error()));
+        const QString file = dir.filePath(QStringLiteral("clean%1.caud").arg(after));
+        QCOMPARE(
+            runCli({"download", "--wait", "10", "-o", file, "--port", clean.linkPath()}).exitCode,
+            0);
+        auto store = std::make_unique<AuditStore>();
+        QVERIFY(AuditFile().load(file, *store));
+        expected[after] = lockBlocks(*store);
+    }
+    QVERIFY(expected[0] != expected[1]);
+    for (const char* pointer : {"kept", "moved"}) {
+        DevsimProcess sim;
+        QVERIFY2(startSim(sim, QStringLiteral("keypad"),
+                          lock + QStringList{"--log-event-after", "20", "--drop-every", "6",
+                                             "--pointer", pointer}),
+                 qPrintable(sim.error()));
+        const QString file = dir.filePath(QStringLiteral("faulty.caud"));
+        const CliRun run =
+            runCli({"download", "--wait", "10", "-o", file, "--port", sim.linkPath()});
+        QCOMPARE(run.exitCode, 0);
+        auto store = std::make_unique<AuditStore>();
+        QVERIFY(AuditFile().load(file, *store));
+        const QByteArray got = lockBlocks(*store);
+        QVERIFY2(got == expected[0] || got == expected[1], pointer);
     }
 }
 

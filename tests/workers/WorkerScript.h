@@ -33,9 +33,11 @@ inline QByteArray keypadAnswer(bool downloadMode = true, bool goodCrc = true)
     return a;
 }
 
+// Lock answers end with a CRC, as the simulated lock's do; lockWithoutCrc() strips it off for
+// the tests of a lock that sends none.
 inline QByteArray lockStatusAnswer()
 {
-    return QByteArray::fromHex("01 09 28 0A 0B 0C 0D 0E 77");
+    return withCrc(QByteArray::fromHex("01 09 28 0A 0B 0C 0D 0E"));
 }
 
 inline QByteArray lockConfigAnswer()
@@ -43,7 +45,7 @@ inline QByteArray lockConfigAnswer()
     QByteArray a = QByteArray::fromHex("01 44 89");
     for (int i = 0; i < 64; ++i)
         a.append(char(0x40 + i));
-    return a.append(char(0x99));
+    return withCrc(a);
 }
 
 // Identity answer: block bytes 2..37 carry serial, name and the version text; bytes 55..158 the
@@ -55,26 +57,38 @@ inline QByteArray lockIdentityAnswer(const QByteArray& version = "1.05",
     block = block.leftJustified(36, ' ');
     QByteArray a = QByteArray::fromHex("01 00") + block;
     a = a.leftJustified(55, '\0');
-    return a + classes;
+    return withCrc(a + classes);
 }
 
 inline QByteArray eventAnswer(int n)
 {
-    // 81 43, date 2024-03-05 10:20:n, code, user, two more bytes, then a byte not stored.
+    // 81 43, date 2024-03-05 10:20:n, code, user, two more bytes, then the CRC (not stored).
     QByteArray a = QByteArray::fromHex("81 43 18 03 05 0A 14");
     a.append(char(n)).append(char(0x10 + n)).append(char(n)).append(char(0xA0)).append(char(0xA1));
-    return a.append(char(0xEE));
+    return withCrc(a);
 }
 
 inline QByteArray timeChangeAnswer(int i)
 {
     QByteArray a = QByteArray::fromHex("81 43 18 03 05 0A 14");
-    return a.append(char(i)).append(char(226)).append(char(i + 1)).append(char(0xEE));
+    return withCrc(a.append(char(i)).append(char(226)).append(char(i + 1)));
 }
 
 inline QByteArray noMoreRecords()
 {
-    return QByteArray::fromHex("81 80 00");
+    return withCrc(QByteArray::fromHex("81 80 00"));
+}
+
+// A status answer of the lock (byte 1 0x16, the status in byte 2).
+inline QByteArray statusAnswer(quint8 status)
+{
+    return withCrc(QByteArray::fromHex("81 16") + char(status));
+}
+
+// The same answer from a lock that sends no CRC.
+inline QByteArray lockWithoutCrc(const QByteArray& answer)
+{
+    return answer.left(answer.size() - 1);
 }
 
 // Calls onWrite before each request is taken, so that a test can act between exchanges.

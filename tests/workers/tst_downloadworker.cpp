@@ -1,4 +1,5 @@
 #include "DownloadAuditWorker.h"
+#include "SimulatedLock.h"
 #include "WorkerScript.h"
 
 #include <QtTest>
@@ -88,6 +89,8 @@ private slots:
     void repeatDownload();
     void repeatDownloadStopsAtTheEventLimit();
     void completeFromArchiveChecksTheOverlap();
+    void faultyLine_data();
+    void faultyLine();
 };
 
 void TestDownloadWorker::eventLimit_data()
@@ -218,19 +221,23 @@ void TestDownloadWorker::failures_data()
     QTest::newRow("lock silent once")
         << QList<QByteArray>{k, silent, st, cf, id, noMoreRecords()} << "" << true;
     QTest::newRow("lock error 131")
-        << QList<QByteArray>{k, st, cf, id, QByteArray::fromHex("81 16 83")} << "Lock error 131"
-        << false;
+        << QList<QByteArray>{k, st, cf, id, statusAnswer(0x83)} << "Lock error 131" << false;
     QTest::newRow("status 2 is no more records")
-        << QList<QByteArray>{k, st, cf, id, QByteArray::fromHex("81 16 02")} << "" << true;
+        << QList<QByteArray>{k, st, cf, id, statusAnswer(0x02)} << "" << true;
+    // A whole record answer whose kind is a status from 4 to 128.
+    QByteArray status5 = eventAnswer(1);
+    status5[1] = char(0x16);
+    status5[2] = char(0x05);
+    status5 = withCrc(status5.left(12));
     QTest::newRow("status 5 is a record")
-        << QList<QByteArray>{k, st, cf, id, ev, QByteArray::fromHex("81 16 05"), noMoreRecords()}
-        << "" << true;
-    QTest::newRow("status 1") << QList<QByteArray>{k, st, cf, id, QByteArray::fromHex("81 16 01")}
+        << QList<QByteArray>{k, st, cf, id, ev, status5, noMoreRecords()} << "" << true;
+    QTest::newRow("status 1") << QList<QByteArray>{k, st, cf, id, statusAnswer(0x01)}
                               << "Communication error" << false;
-    QTest::newRow("unknown kind") << QList<QByteArray>{k, st, cf, id, QByteArray::fromHex("81 55")}
+    QTest::newRow("unknown kind") << QList<QByteArray>{k, st, cf, id,
+                                                       withCrc(QByteArray::fromHex("81 55"))}
                                   << "Communication error" << false;
     QTest::newRow("no record marker")
-        << QList<QByteArray>{k, st, cf, id, ev, QByteArray::fromHex("80 43 18 03")}
+        << QList<QByteArray>{k, st, cf, id, ev, withCrc(QByteArray::fromHex("80 43 18 03"))}
         << "Communication error" << false;
     QTest::newRow("next event silent twice")
         << QList<QByteArray>{k, st, cf, id, ev, silent, silent} << "No answer from lock" << false;
@@ -300,7 +307,6 @@ void TestDownloadWorker::shortAnswerIsAskedOnceMore_data()
         {"identity", 3, Frame::lockIdentityAnswerLength},
         {"time change", 4, Frame::timeChangeAnswerLength},
         {"first event", 12, Frame::eventAnswerLength},
-        {"next event", 13, Frame::eventAnswerLength},
     };
     for (const auto& step : steps) {
         QTest::addRow("%s one byte short, then whole", step.name)
@@ -553,6 +559,106 @@ void TestDownloadWorker::repeatDownloadStopsAtTheEventLimit()
              5600);
     QCOMPARE(block(store->eventRecordBuffer.data() + 12 * 5599, 12), archive.at(5599));
     QCOMPARE(block(store->eventRecordBuffer.data() + 12 * 5600, 12), QByteArray(12, '\0'));
+}
+
+using Fault = SimulatedLock::Fault;
+using Pointer = SimulatedLock::Pointer;
+
+namespace {
+// The blocks a download fills, as the window and the audit file take them.
+QByteArray downloadedBlocks(const AuditStore& s, int events)
+{
+    return block(s.keypadInfoBlock.data(), 12) + block(s.lockStatusBlock.data(), 5) +
+           block(s.lockConfigBlock.data(), 64) + block(s.lockIdentityBlock.data(), 36) +
+           block(s.timeChangeBlock.data(), 64) + block(s.eventRecordBuffer.data(), 12 * events);
+}
+
+struct Downloaded
+{
+    bool success = false;
+    QStringList critical;
+    QByteArray blocks;
+    int kept = 0;
+};
+
+Downloaded download(SimulatedLock& lock, int count)
+{
+    Downloaded d;
+    auto store = std::make_unique<AuditStore>();
+    DownloadAuditWorker worker(lock, 0, &store->keypadInfoBlock, &store->lockIdentityBlock,
+                               &store->lockStatusBlock, &store->lockConfigBlock,
+                               &store->eventRecordBuffer, &store->timeChangeBlock, count,
+                               &d.success);
+    QObject::connect(&worker, &DownloadAuditWorker::ErrorCritical,
+                     [&d](const QString& m) { d.critical << m; });
+    worker.doWork();
+    d.kept = worker.eventsKept();
+    d.blocks = downloadedBlocks(*store, d.kept);
+    return d;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(SimulatedLock::Fault)
+Q_DECLARE_METATYPE(SimulatedLock::Pointer)
+
+void TestDownloadWorker::faultyLine_data()
+{
+    // Every lock request counts, the status, configuration, identity and time changes too.
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<int>("every");
+    QTest::addColumn<Pointer>("pointer");
+    QTest::addColumn<bool>("crc");
+    QTest::addColumn<int>("logEventAfter");
+    QTest::newRow("cut every 7, pointer moved") << Fault::Cut << 7 << Pointer::Moved << true << 0;
+    QTest::newRow("cut every 7, pointer kept") << Fault::Cut << 7 << Pointer::Kept << true << 0;
+    QTest::newRow("answer lost every 6") << Fault::AnswerLost << 6 << Pointer::Moved << true << 0;
+    QTest::newRow("request lost every 6") << Fault::RequestLost << 6 << Pointer::Kept << true << 0;
+    QTest::newRow("late every 8") << Fault::Late << 8 << Pointer::Moved << true << 0;
+    QTest::newRow("doubled every 5") << Fault::Doubled << 5 << Pointer::Kept << true << 0;
+    QTest::newRow("split every 5") << Fault::Split << 5 << Pointer::Moved << true << 0;
+    QTest::newRow("flipped every 6") << Fault::Flipped << 6 << Pointer::Moved << true << 0;
+    QTest::newRow("no CRC, cut every 7") << Fault::Cut << 7 << Pointer::Moved << false << 0;
+    QTest::newRow("no CRC, doubled every 5") << Fault::Doubled << 5 << Pointer::Kept << false << 0;
+    QTest::newRow("event logged, answers lost")
+        << Fault::AnswerLost << 9 << Pointer::Moved << true << 30;
+}
+
+// The whole download on a bad line ends with the clean download's blocks, or with a failure
+// that keeps only events whose places are certain.
+void TestDownloadWorker::faultyLine()
+{
+    QFETCH(Fault, fault);
+    QFETCH(int, every);
+    QFETCH(Pointer, pointer);
+    QFETCH(bool, crc);
+    QFETCH(int, logEventAfter);
+
+    const SimulatedLock::Content content = SimulatedLock::content(40, 11);
+    QByteArray before;
+    {
+        SimulatedLock clean(content);
+        clean.lockCrc = crc;
+        const Downloaded d = download(clean, 0);
+        QVERIFY(d.success);
+        QCOMPARE(d.kept, 40);
+        before = d.blocks;
+    }
+    SimulatedLock lock(content);
+    lock.lockCrc = crc;
+    lock.pointer = pointer;
+    lock.logEventAfter = logEventAfter;
+    lock.faultAt = [fault, every](int n) { return n % every == 0 ? fault : Fault::None; };
+    const Downloaded d = download(lock, 0);
+    QVERIFY2(d.success, qPrintable(d.critical.join(QLatin1Char('\n'))));
+    if (logEventAfter == 0) {
+        QCOMPARE(d.blocks, before);
+        return;
+    }
+    // The log before the event or the log after it, never a mix.
+    SimulatedLock after(lock.lock());
+    after.lockCrc = crc;
+    const Downloaded a = download(after, 0);
+    QVERIFY(d.blocks == before || d.blocks == a.blocks);
 }
 
 QTEST_GUILESS_MAIN(TestDownloadWorker)

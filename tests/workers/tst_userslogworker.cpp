@@ -1,3 +1,4 @@
+#include "SimulatedLock.h"
 #include "UsersLog.h"
 #include "UsersLogWorker.h"
 #include "WorkerScript.h"
@@ -33,16 +34,16 @@ std::unique_ptr<UsersLogWorker> makeWorker(Script& script, Run& run)
     return worker;
 }
 
-// Entry answer: 81 43, year, month, day, hour, minute, second, marker, installer.
+// Entry answer: 81 43, year, month, day, hour, minute, second, marker, installer, CRC.
 QByteArray entryAnswer(int u)
 {
     QByteArray a = QByteArray::fromHex("81 43 18 03 05 0A 14");
-    return a.append(char(u % 60)).append(char(0x01)).append(char(60)).append(char(0xEE));
+    return withCrc(a.append(char(u % 60)).append(char(0x01)).append(char(60)));
 }
 
 QByteArray emptyEntry()
 {
-    return QByteArray::fromHex("81 80 00 00 00 00 00 00 00 00");
+    return withCrc(QByteArray::fromHex("81 80 00 00 00 00 00 00 00 00"));
 }
 
 QByteArray record(const Run& run, int u)
@@ -62,6 +63,8 @@ private slots:
     void failures_data();
     void failures();
     void stopDuringEntries();
+    void faultyLine_data();
+    void faultyLine();
 };
 
 void TestUsersLogWorker::completeLog()
@@ -141,8 +144,9 @@ void TestUsersLogWorker::failures_data()
         << "Please enable download mode (function 7) on keypad" << 1;
     QTest::newRow("identity silent")
         << QList<QByteArray>{k, silent, silent} << "No answer from lock" << 3;
-    QTest::newRow("not supported") << QList<QByteArray>{k, id, QByteArray::fromHex("81 16 8A 00")}
-                                   << "Lock's firmware not compatible with this function" << 3;
+    QTest::newRow("not supported")
+        << QList<QByteArray>{k, id, withCrc(QByteArray::fromHex("81 16 8A 00"))}
+        << "Lock's firmware not compatible with this function" << 3;
     QTest::newRow("identity cut twice")
         << QList<QByteArray>{k, id.left(158), id.left(100)} << "Communication error" << 3;
     QTest::newRow("entry cut twice")
@@ -152,7 +156,7 @@ void TestUsersLogWorker::failures_data()
         << QList<QByteArray>{k, id, entryAnswer(0).left(9), silent} << "No answer from lock" << 4;
     QTest::newRow("entry without its marker")
         << QList<QByteArray>{k, id, emptyEntry(),
-                             QByteArray::fromHex("18 43 18 03 05 0A 14 00 01 3C")}
+                             withCrc(QByteArray::fromHex("18 43 18 03 05 0A 14 00 01 3C"))}
         << "Communication error" << 4;
     QTest::newRow("entry silent") << QList<QByteArray>{k, id, emptyEntry(), silent, silent}
                                   << "No answer from lock" << 5;
@@ -204,6 +208,52 @@ void TestUsersLogWorker::stopDuringEntries()
     QCOMPARE(run.finished, 1);
     QVERIFY(script.linkClosed());
     QCOMPARE(script.countWritten(2, Frame::cmdGetUsersLogEntry), 10);
+}
+
+using Fault = SimulatedLock::Fault;
+Q_DECLARE_METATYPE(SimulatedLock::Fault)
+
+void TestUsersLogWorker::faultyLine_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<int>("every");
+    QTest::addColumn<bool>("crc");
+    QTest::newRow("late every 8") << Fault::Late << 8 << true;
+    QTest::newRow("doubled every 5") << Fault::Doubled << 5 << true;
+    QTest::newRow("split every 5") << Fault::Split << 5 << true;
+    QTest::newRow("cut every 6") << Fault::Cut << 6 << true;
+    QTest::newRow("flipped every 6") << Fault::Flipped << 6 << true;
+    QTest::newRow("answer lost every 6") << Fault::AnswerLost << 6 << true;
+    QTest::newRow("no CRC, late every 8") << Fault::Late << 8 << false;
+    QTest::newRow("no CRC, doubled every 5") << Fault::Doubled << 5 << false;
+}
+
+// Every entry names the user it reads, so a bad line costs repeats, never a shifted user.
+void TestUsersLogWorker::faultyLine()
+{
+    QFETCH(Fault, fault);
+    QFETCH(int, every);
+    QFETCH(bool, crc);
+    const SimulatedLock::Content content = SimulatedLock::content(0, 5);
+    const auto read = [](SimulatedLock& lock, UsersLogBuffer& buffer) {
+        bool success = false;
+        buffer.fill(0);
+        UsersLogWorker worker(lock, 0, &buffer, &success);
+        worker.doWork();
+        return success;
+    };
+    SimulatedLock clean(content);
+    clean.lockCrc = crc;
+    UsersLogBuffer expected{};
+    QVERIFY(read(clean, expected));
+    QVERIFY(std::any_of(expected.cbegin(), expected.cend(), [](quint8 b) { return b != 0; }));
+
+    SimulatedLock lock(content);
+    lock.lockCrc = crc;
+    lock.faultAt = [fault, every](int n) { return n % every == 0 ? fault : Fault::None; };
+    UsersLogBuffer got{};
+    QVERIFY(read(lock, got));
+    QVERIFY(got == expected);
 }
 
 QTEST_GUILESS_MAIN(TestUsersLogWorker)
