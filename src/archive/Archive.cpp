@@ -93,6 +93,20 @@ QString notNull(const QString& text)
     return text.isNull() ? QString(QLatin1String("")) : text;
 }
 
+// Another program held what the statement needed past the time-out: SQLite's SQLITE_BUSY and
+// SQLITE_LOCKED, PostgreSQL's lock_not_available (lock_timeout) and query_canceled
+// (statement_timeout).
+bool waitedTooLong(const QSqlError& error, bool postgres)
+{
+    const QString code = error.nativeErrorCode();
+    if (postgres)
+        return code == QLatin1String("55P03") || code == QLatin1String("57014");
+    return code == QLatin1String("5") || code == QLatin1String("6");
+}
+
+// Rows between two looks at the stop flag while reading.
+constexpr int rowsPerStopCheck = 1000;
+
 QString connectionName()
 {
     static QAtomicInt counter;
@@ -144,11 +158,50 @@ void Archive::hidePassword(QString& text) const
         text.replace(m_password, QStringLiteral("***"));
 }
 
-bool Archive::fail(const QString& message)
+bool Archive::fail(const QString& message, Failure failure)
 {
     m_errorString = message;
+    m_failure = failure;
     hidePassword(m_errorString);
     return false;
+}
+
+bool Archive::failSql(const QSqlError& error)
+{
+    if (waitedTooLong(error, m_postgres))
+        return fail(QCoreApplication::translate(
+                        "Archive",
+                        "Archive %1 is busy: another program is holding it. Try again in a moment.")
+                        .arg(m_displayLocation),
+                    Failure::Busy);
+    // SQLITE_CORRUPT: a page that cannot be read, met wherever a statement needed it.
+    if (!m_postgres && error.nativeErrorCode() == QLatin1String("11"))
+        return fail(QCoreApplication::translate(
+                        "Archive", "Archive %1 is damaged and could not be read to the end: %2")
+                        .arg(m_displayLocation, error.text().trimmed()));
+    return fail(sqlError(error.text()));
+}
+
+bool Archive::readToEnd(const QSqlQuery& query)
+{
+    const QSqlError error = query.lastError();
+    if (!error.isValid())
+        return true;
+    if (waitedTooLong(error, m_postgres) ||
+        (!m_postgres && error.nativeErrorCode() == QLatin1String("11")))
+        return failSql(error);
+    return fail(
+        QCoreApplication::translate("Archive", "Archive %1 could not be read to the end: %2")
+            .arg(m_displayLocation, error.text().trimmed()));
+}
+
+bool Archive::stopRequested()
+{
+    if (!m_stop || !m_stop->load())
+        return false;
+    fail(QCoreApplication::translate("Archive", "Archive %1: cancelled.").arg(m_displayLocation),
+         Failure::Stopped);
+    return true;
 }
 
 QString Archive::sqlError(const QString& detail)
@@ -163,7 +216,7 @@ bool Archive::exec(QSqlQuery& query)
 {
     if (query.exec())
         return true;
-    return fail(sqlError(query.lastError().text()));
+    return failSql(query.lastError());
 }
 
 QString Archive::sql(QString text) const
@@ -185,7 +238,7 @@ bool Archive::openSqlite(const QString& path)
                                                 "Archive %1: the SQLite driver of Qt is missing.")
                         .arg(m_displayLocation));
     const QFileInfo info(path);
-    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000");
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockTimeoutMs);
     if (info.exists()) {
         if (!info.isFile())
             return fail(QCoreApplication::translate("Archive", "Archive %1: not a file.")
@@ -212,7 +265,7 @@ bool Archive::openSqlite(const QString& path)
             return fail(QCoreApplication::translate(
                             "Archive", "Archive %1 is not a database; it is left as it is.")
                             .arg(m_displayLocation));
-        return fail(sqlError(query.lastError().text()));
+        return failSql(query.lastError());
     }
     return true;
 }
@@ -258,6 +311,16 @@ bool Archive::openPostgres(const QString& location)
     db.setConnectOptions(options.join(QLatin1Char(';')));
     if (!db.open())
         return fail(sqlError(db.lastError().text()));
+    return setTimeouts();
+}
+
+bool Archive::setTimeouts()
+{
+    // Set after connecting, so that no "options" item of the address can lift them.
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!query.exec(QStringLiteral("SET lock_timeout = %1").arg(lockTimeoutMs)) ||
+        !query.exec(QStringLiteral("SET statement_timeout = %1").arg(statementTimeoutMs)))
+        return failSql(query.lastError());
     return true;
 }
 
@@ -275,12 +338,15 @@ int Archive::readSchemaVersion()
     }
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT version FROM %1").arg(versionTable))) {
-        fail(sqlError(query.lastError().text()));
+        failSql(query.lastError());
         return -1;
     }
     bool ok = query.next();
     int version = ok ? query.value(0).toInt(&ok) : 0;
-    if (!ok || version < 0 || query.next()) {
+    const bool more = ok && query.next();
+    if (!readToEnd(query))
+        return -1;
+    if (!ok || version < 0 || more) {
         fail(QCoreApplication::translate(
                  "Archive", "Archive %1 is not an archive of Corvatex Audit; it is left as it is.")
                  .arg(m_displayLocation));
@@ -352,11 +418,15 @@ bool Archive::prepareSchema()
             m_version = schemaVersion;
             return true;
         }
-        const QString error = ok ? m_errorString : query.lastError().text();
+        const QSqlError error = query.lastError();
+        const QString committed = m_errorString;
+        const Failure committedFailure = m_failure;
         rollback();
         // Two first users of an empty server both create the tables; the second one retries.
+        if (waitedTooLong(error, m_postgres))
+            return failSql(error);
         if (!m_postgres || attempt + 1 == writeAttempts)
-            return fail(ok ? error : sqlError(error));
+            return ok ? fail(committed, committedFailure) : failSql(error);
     }
     return false;
 }
@@ -368,7 +438,7 @@ bool Archive::beginWrite()
     // SQLite: take the write lock now, so two writers queue instead of failing at commit.
     // PostgreSQL: the lock row is locked FOR UPDATE before its history is read.
     if (!query.exec(m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
-        return fail(sqlError(query.lastError().text()));
+        return failSql(query.lastError());
     return true;
 }
 
@@ -377,7 +447,7 @@ bool Archive::commit()
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("COMMIT")))
-        return fail(sqlError(query.lastError().text()));
+        return failSql(query.lastError());
     return true;
 }
 
@@ -400,7 +470,10 @@ bool Archive::loadHistoryById(qint64 lockId, ArchiveStream stream, History& out)
     query.addBindValue(int(stream));
     if (!exec(query))
         return false;
+    int rows = 0;
     while (query.next()) {
+        if (++rows % rowsPerStopCheck == 0 && stopRequested())
+            return false;
         const int segment = query.value(0).toInt();
         const int run = query.value(1).toInt();
         const qint64 pos = query.value(2).toLongLong();
@@ -409,7 +482,7 @@ bool Archive::loadHistoryById(qint64 lockId, ArchiveStream stream, History& out)
         out.runs.last().records.append(
             ArchiveRecord{query.value(3).toByteArray(), query.value(4).toLongLong()});
     }
-    return true;
+    return readToEnd(query);
 }
 
 bool Archive::loadHistory(const QString& identity, ArchiveStream stream, History& out)
@@ -420,8 +493,14 @@ bool Archive::loadHistory(const QString& identity, ArchiveStream stream, History
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     query.prepare(QStringLiteral("SELECT id FROM archive_lock WHERE identity = ?"));
     query.addBindValue(identity);
-    if (!exec(query) || !query.next())
+    if (!exec(query))
         return false;
+    if (!query.next()) {
+        if (!readToEnd(query))
+            return false;
+        return fail(
+            QCoreApplication::translate("Archive", "Lock %1 is not in the archive.").arg(identity));
+    }
     return loadHistoryById(query.value(0).toLongLong(), stream, out);
 }
 
@@ -487,7 +566,7 @@ bool Archive::storeHistory(qint64 lockId, ArchiveStream stream, const History& b
             for (int i = 0; i < count; ++i)
                 tuples << tuple;
             if (!query.prepare(head + tuples.join(QStringLiteral(", "))))
-                return fail(sqlError(query.lastError().text()));
+                return failSql(query.lastError());
             fullPrepared = fullPrepared || count == insertChunk;
         }
         for (int i = start; i < start + count; ++i) {
@@ -538,6 +617,8 @@ bool Archive::lockIdFor(const AuditRecords& records, qint64& lockId, QString& id
         QVector<QPair<qint64, QString>> found;
         while (candidates.next())
             found.append({candidates.value(0).toLongLong(), candidates.value(1).toString()});
+        if (!readToEnd(candidates))
+            return false;
         for (const auto& candidate : std::as_const(found)) {
             for (const auto& stream : records.streams) {
                 if (stream.second.isEmpty())
@@ -577,8 +658,11 @@ bool Archive::lockIdFor(const AuditRecords& records, qint64& lockId, QString& id
     select.addBindValue(identity);
     if (!exec(select))
         return false;
-    if (!select.next())
+    if (!select.next()) {
+        if (!readToEnd(select))
+            return false;
         return fail(sqlError(QStringLiteral("lock row missing")));
+    }
     lockId = select.value(0).toLongLong();
     return true;
 }
@@ -604,6 +688,8 @@ Archive::ImportResult Archive::importAudit(const AuditStore& store, const QStrin
         return result;
     }
     for (int attempt = 0; attempt < writeAttempts; ++attempt) {
+        if (stopRequested())
+            break;
         bool retry = false;
         result = importOnce(store, records, label, source, wholeLog, retry);
         if (result.ok || !retry)
@@ -684,6 +770,8 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
         for (const auto& stream : records.streams) {
             if (stream.second.isEmpty())
                 continue;
+            if (stopRequested())
+                return abort(nullptr);
             History before;
             if (!loadHistoryById(lockId, stream.first, before))
                 return abort(nullptr);
@@ -726,7 +814,8 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
         if (!exec(update))
             return abort(&update);
     }
-    if (!commit())
+    // The last moment a stop can still leave the archive as it was.
+    if (stopRequested() || !commit())
         return abort(nullptr);
     result.ok = true;
     return result;
@@ -735,14 +824,19 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
 Archive::NewestStretch Archive::newestStretch(const QString& serial, int count)
 {
     NewestStretch stretch;
-    stretch.newestFirst = newestRecords(serial, count);
+    stretch.newestFirst = readNewestRecords(serial, count, stretch.ok);
     if (stretch.newestFirst.isEmpty() || m_version < 2)
         return stretch;
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     query.prepare(
         QStringLiteral("SELECT log_start, log_start_copies FROM archive_lock WHERE identity = ?"));
     query.addBindValue(serial);
-    if (!exec(query) || !query.next() || query.value(0).isNull())
+    const bool found = exec(query) && query.next();
+    if (!found && (!query.isActive() || !readToEnd(query))) {
+        // Half an answer is no answer: the download then asks the lock for everything.
+        return NewestStretch{{}, false, false};
+    }
+    if (!found || query.value(0).isNull())
         return stretch;
     const ArchiveRecord start{query.value(0).toByteArray(), 0};
     const int copies = query.value(1).toInt();
@@ -773,7 +867,7 @@ bool Archive::locks(QVector<LockSummary>& out)
             " FROM archive_lock l LEFT JOIN archive_event e ON e.lock_id = l.id"
             " GROUP BY l.id, l.identity, l.name, l.firmware, l.last_download"
             " ORDER BY l.identity")))
-        return fail(sqlError(query.lastError().text()));
+        return failSql(query.lastError());
     while (query.next()) {
         LockSummary lock;
         lock.identity = query.value(0).toString();
@@ -785,7 +879,10 @@ bool Archive::locks(QVector<LockSummary>& out)
         lock.lastEvent = query.value(6).toLongLong();
         out.append(lock);
     }
-    return true;
+    if (readToEnd(query))
+        return true;
+    out.clear();
+    return false;
 }
 
 bool Archive::historyEntries(const QString& identity, QVector<HistoryEntry>& out)
@@ -800,14 +897,19 @@ bool Archive::historyEntries(const QString& identity, QVector<HistoryEntry>& out
     query.addBindValue(identity);
     if (!exec(query))
         return false;
-    if (!query.next())
+    if (!query.next()) {
+        if (!readToEnd(query))
+            return false;
         return fail(
             QCoreApplication::translate("Archive", "Lock %1 is not in the archive.").arg(identity));
+    }
     const qint64 lockId = query.value(0).toLongLong();
     for (const ArchiveStream stream : streams) {
         History history;
-        if (!loadHistoryById(lockId, stream, history))
+        if (!loadHistoryById(lockId, stream, history)) {
+            out.clear();
             return false;
+        }
         for (int r = 0; r < history.runs.size(); ++r) {
             const HistoryRun& run = history.runs.at(r);
             if (r > 0 && !run.records.isEmpty()) {
@@ -827,7 +929,14 @@ bool Archive::historyEntries(const QString& identity, QVector<HistoryEntry>& out
 
 ArchiveRecordList Archive::newestRecords(const QString& serial, int count)
 {
+    bool ok = true;
+    return readNewestRecords(serial, count, ok);
+}
+
+ArchiveRecordList Archive::readNewestRecords(const QString& serial, int count, bool& ok)
+{
     ArchiveRecordList records;
+    ok = m_open;
     if (!m_open || count <= 0)
         return records;
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
@@ -839,8 +948,10 @@ ArchiveRecordList Archive::newestRecords(const QString& serial, int count)
     query.addBindValue(serial);
     query.addBindValue(int(ArchiveStream::LockRecords));
     query.addBindValue(count);
-    if (!exec(query))
+    if (!exec(query)) {
+        ok = false;
         return records;
+    }
     int segment = -1;
     int run = -1;
     while (query.next()) {
@@ -853,6 +964,10 @@ ArchiveRecordList Archive::newestRecords(const QString& serial, int count)
             break; // a gap: older records are not the lock's next ones
         }
         records.append(ArchiveRecord{query.value(2).toByteArray(), query.value(3).toLongLong()});
+    }
+    if (!readToEnd(query)) {
+        ok = false;
+        records.clear();
     }
     return records;
 }
