@@ -212,6 +212,15 @@ QString Archive::sqlError(const QString& detail)
     return text;
 }
 
+bool Archive::prepare(QSqlQuery& query, const QString& text)
+{
+    // Checked: a statement that could not be prepared (PostgreSQL plans it, and waits for its
+    // tables' locks doing so) would otherwise run as an empty EXECUTE and hide why.
+    if (query.prepare(text))
+        return true;
+    return failSql(query.lastError());
+}
+
 bool Archive::exec(QSqlQuery& query)
 {
     if (query.exec())
@@ -463,9 +472,11 @@ bool Archive::loadHistoryById(qint64 lockId, ArchiveStream stream, History& out)
     out = History();
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT segment, run, pos, record, event_time FROM archive_event"
-                                 " WHERE lock_id = ? AND stream = ?"
-                                 " ORDER BY segment, run, pos"));
+    if (!prepare(query,
+                 QStringLiteral("SELECT segment, run, pos, record, event_time FROM archive_event"
+                                " WHERE lock_id = ? AND stream = ?"
+                                " ORDER BY segment, run, pos")))
+        return false;
     query.addBindValue(lockId);
     query.addBindValue(int(stream));
     if (!exec(query))
@@ -491,7 +502,8 @@ bool Archive::loadHistory(const QString& identity, ArchiveStream stream, History
     if (!m_open)
         return false;
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(QStringLiteral("SELECT id FROM archive_lock WHERE identity = ?"));
+    if (!prepare(query, QStringLiteral("SELECT id FROM archive_lock WHERE identity = ?")))
+        return false;
     query.addBindValue(identity);
     if (!exec(query))
         return false;
@@ -524,8 +536,10 @@ bool Archive::storeHistory(qint64 lockId, ArchiveStream stream, const History& b
             continue;
         // A run that a closed gap joined to its older neighbour.
         QSqlQuery remove(db);
-        remove.prepare(QStringLiteral(
-            "DELETE FROM archive_event WHERE lock_id = ? AND stream = ? AND run = ?"));
+        if (!prepare(remove,
+                     QStringLiteral(
+                         "DELETE FROM archive_event WHERE lock_id = ? AND stream = ? AND run = ?")))
+            return false;
         remove.addBindValue(lockId);
         remove.addBindValue(int(stream));
         remove.addBindValue(it.key());
@@ -565,8 +579,8 @@ bool Archive::storeHistory(qint64 lockId, ArchiveStream stream, const History& b
             QStringList tuples;
             for (int i = 0; i < count; ++i)
                 tuples << tuple;
-            if (!query.prepare(head + tuples.join(QStringLiteral(", "))))
-                return failSql(query.lastError());
+            if (!prepare(query, head + tuples.join(QStringLiteral(", "))))
+                return false;
             fullPrepared = fullPrepared || count == insertChunk;
         }
         for (int i = start; i < start + count; ++i) {
@@ -604,14 +618,17 @@ bool Archive::lockIdFor(const AuditRecords& records, qint64& lockId, QString& id
             return true; // nothing to tell it by: kept as received, in no history
         if (m_postgres) {
             QSqlQuery exclusive(db);
-            exclusive.prepare(
-                QStringLiteral("LOCK TABLE archive_lock IN SHARE ROW EXCLUSIVE MODE"));
+            if (!prepare(exclusive,
+                         QStringLiteral("LOCK TABLE archive_lock IN SHARE ROW EXCLUSIVE MODE")))
+                return false;
             if (!exec(exclusive))
                 return false;
         }
         QSqlQuery candidates(db);
-        candidates.prepare(QStringLiteral("SELECT id, identity FROM archive_lock WHERE serial = ''"
-                                          " ORDER BY id"));
+        if (!prepare(candidates,
+                     QStringLiteral("SELECT id, identity FROM archive_lock WHERE serial = ''"
+                                    " ORDER BY id")))
+            return false;
         if (!exec(candidates))
             return false;
         QVector<QPair<qint64, QString>> found;
@@ -642,9 +659,11 @@ bool Archive::lockIdFor(const AuditRecords& records, qint64& lockId, QString& id
     }
 
     QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("INSERT INTO archive_lock (identity, serial, name, firmware,"
-                                  " last_download) VALUES (?, ?, ?, ?, '')"
-                                  " ON CONFLICT (identity) DO NOTHING"));
+    if (!prepare(insert,
+                 QStringLiteral("INSERT INTO archive_lock (identity, serial, name, firmware,"
+                                " last_download) VALUES (?, ?, ?, ?, '')"
+                                " ON CONFLICT (identity) DO NOTHING")))
+        return false;
     insert.addBindValue(identity);
     insert.addBindValue(notNull(records.serialNumber));
     insert.addBindValue(notNull(records.lockName));
@@ -653,8 +672,9 @@ bool Archive::lockIdFor(const AuditRecords& records, qint64& lockId, QString& id
         return false;
     QSqlQuery select(db);
     // PostgreSQL: the row lock makes a second importer of this lock wait for our commit.
-    select.prepare(
-        sql(QStringLiteral("SELECT id FROM archive_lock WHERE identity = ?{FOR_UPDATE}")));
+    if (!prepare(select,
+                 sql(QStringLiteral("SELECT id FROM archive_lock WHERE identity = ?{FOR_UPDATE}"))))
+        return false;
     select.addBindValue(identity);
     if (!exec(select))
         return false;
@@ -728,11 +748,13 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
     const QString pcTimeText = pcTime.isValid() ? pcTime.toString(Qt::ISODate) : QString();
 
     QSqlQuery audit(db);
-    audit.prepare(QStringLiteral(
+    const QString insertAudit = QStringLiteral(
         "INSERT INTO archive_audit (lock_id, digest, source_kind, from_lock, pc_time, label,"
         " received_at, event_records, lock_config, lock_status, keypad_info, lock_identity,"
         " time_changes, dallas_image) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-        " ON CONFLICT (digest) DO NOTHING"));
+        " ON CONFLICT (digest) DO NOTHING");
+    if (!prepare(audit, insertAudit))
+        return abort(&audit);
     audit.addBindValue(lockId >= 0 ? QVariant(lockId) : QVariant(QVariant::LongLong));
     audit.addBindValue(digest);
     audit.addBindValue(int(source));
@@ -787,10 +809,12 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
         // this download read all of it.
         const bool logStart = wholeLog && records.fromLock;
         QSqlQuery update(db);
-        update.prepare(QStringLiteral("UPDATE archive_lock SET name = ?, firmware = ?,"
-                                      " last_download = ?%1 WHERE id = ? AND last_download <= ?")
-                           .arg(logStart ? QStringLiteral(", log_start = ?, log_start_copies = ?")
-                                         : QString()));
+        if (!prepare(update,
+                     QStringLiteral("UPDATE archive_lock SET name = ?, firmware = ?,"
+                                    " last_download = ?%1 WHERE id = ? AND last_download <= ?")
+                         .arg(logStart ? QStringLiteral(", log_start = ?, log_start_copies = ?")
+                                       : QString())))
+            return abort(&update);
         update.addBindValue(notNull(records.lockName));
         update.addBindValue(notNull(records.lockVersion));
         update.addBindValue(notNull(pcTimeText));
@@ -828,8 +852,10 @@ Archive::NewestStretch Archive::newestStretch(const QString& serial, int count)
     if (stretch.newestFirst.isEmpty() || m_version < 2)
         return stretch;
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(
-        QStringLiteral("SELECT log_start, log_start_copies FROM archive_lock WHERE identity = ?"));
+    if (!prepare(query,
+                 QStringLiteral(
+                     "SELECT log_start, log_start_copies FROM archive_lock WHERE identity = ?")))
+        return NewestStretch{{}, false, false};
     query.addBindValue(serial);
     const bool found = exec(query) && query.next();
     if (!found && (!query.isActive() || !readToEnd(query))) {
@@ -893,7 +919,8 @@ bool Archive::historyEntries(const QString& identity, QVector<HistoryEntry>& out
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     if (!m_open)
         return false;
-    query.prepare(QStringLiteral("SELECT id FROM archive_lock WHERE identity = ?"));
+    if (!prepare(query, QStringLiteral("SELECT id FROM archive_lock WHERE identity = ?")))
+        return false;
     query.addBindValue(identity);
     if (!exec(query))
         return false;
@@ -941,10 +968,15 @@ ArchiveRecordList Archive::readNewestRecords(const QString& serial, int count, b
         return records;
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT e.segment, e.run, e.record, e.event_time FROM archive_event e"
-        " JOIN archive_lock l ON l.id = e.lock_id WHERE l.identity = ? AND e.stream = ?"
-        " ORDER BY e.segment DESC, e.run DESC, e.pos DESC LIMIT ?"));
+    if (!prepare(
+            query,
+            QStringLiteral(
+                "SELECT e.segment, e.run, e.record, e.event_time FROM archive_event e"
+                " JOIN archive_lock l ON l.id = e.lock_id WHERE l.identity = ? AND e.stream = ?"
+                " ORDER BY e.segment DESC, e.run DESC, e.pos DESC LIMIT ?"))) {
+        ok = false;
+        return records;
+    }
     query.addBindValue(serial);
     query.addBindValue(int(ArchiveStream::LockRecords));
     query.addBindValue(count);

@@ -143,6 +143,7 @@ private:
     bool stopRequested();
     void hidePassword(QString& text) const;
     QString sqlError(const QString& detail);
+    bool prepare(QSqlQuery& query, const QString& text);
     bool exec(QSqlQuery& query);
     bool setTimeouts();
     ArchiveRecordList readNewestRecords(const QString& serial, int count, bool& ok);
