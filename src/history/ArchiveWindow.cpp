@@ -144,16 +144,15 @@ void ArchiveWindow::retranslate()
 ArchiveOutcome ArchiveWindow::loadArchive()
 {
     auto locks = std::make_shared<QVector<Archive::LockSummary>>();
-    const ArchiveOutcome outcome = ArchiveWait::run(
-        isVisible() ? this : parentWidget(), m_location, tr("Reading the archive..."),
-        [locks](Archive& archive) { return archive.locks(*locks); });
+    const ArchiveOutcome outcome =
+        ArchiveWait::run(shownOver(), m_location, tr("Reading the archive..."),
+                         [locks](Archive& archive) { return archive.locks(*locks); });
     if (!outcome.succeeded) {
         if (!outcome.cancelled)
-            MessageBox::critical(isVisible() ? this : parentWidget(), outcome.errorString);
+            MessageBox::critical(shownOver(), outcome.errorString);
         return outcome;
     }
     m_lockList = *locks;
-    const QString& preferred = m_preferred;
     int chosen = m_lockList.isEmpty() ? -1 : 0;
     {
         const QSignalBlocker blocker(m_locks);
@@ -161,7 +160,7 @@ ArchiveOutcome ArchiveWindow::loadArchive()
         for (int row = 0; row < m_lockList.size(); ++row) {
             const Archive::LockSummary& lock = m_lockList.at(row);
             fillRow(m_locks, row, lockRowTexts(lock, m_display.dateFormat, m_display.hourFormat));
-            if (!preferred.isEmpty() && lock.identity == preferred)
+            if (!m_preferred.isEmpty() && lock.identity == m_preferred)
                 chosen = row;
         }
         m_locks->resizeColumnsToContents();
@@ -182,11 +181,11 @@ void ArchiveWindow::chooseLock(int row)
     if (row >= 0 && row < m_lockList.size()) {
         m_chosen = m_lockList.at(row).identity;
         auto entries = std::make_shared<QVector<Archive::HistoryEntry>>();
-        const ArchiveOutcome outcome = ArchiveWait::run(
-            isVisible() ? this : parentWidget(), m_location, tr("Reading the archive..."),
-            [entries, identity = m_chosen](Archive& archive) {
-                return archive.historyEntries(identity, *entries);
-            });
+        const ArchiveOutcome outcome =
+            ArchiveWait::run(shownOver(), m_location, tr("Reading the archive..."),
+                             [entries, identity = m_chosen](Archive& archive) {
+                                 return archive.historyEntries(identity, *entries);
+                             });
         // A history read in part would pass for the whole one: nothing of it is shown.
         m_historyRead = outcome.succeeded;
         if (m_historyRead)
@@ -208,6 +207,12 @@ void ArchiveWindow::chooseLock(int row)
     m_exportPdf->setEnabled(m_historyRead);
     m_exportXlsx->setEnabled(m_historyRead);
     showPeriod();
+}
+
+QWidget* ArchiveWindow::shownOver()
+{
+    // Before it is shown, its progress and boxes belong over the window that opens it.
+    return isVisible() ? this : parentWidget();
 }
 
 HistoryPeriod ArchiveWindow::period() const

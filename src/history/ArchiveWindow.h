@@ -54,6 +54,7 @@ private:
     void periodChanged();
     void showPeriod();
     HistoryPeriod period() const;
+    QWidget* shownOver();
 
     const QString m_location;
     const QString m_preferred;

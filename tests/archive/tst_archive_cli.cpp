@@ -259,7 +259,7 @@ void TestArchiveCli::damagedPage()
     constexpr int events = 3000;
     const QString path =
         m_dir.filePath(QStringLiteral("damaged-%1.sqlite").arg(QTest::currentDataTag()));
-    ArchiveRecordList records = audit(tokens(events - 1, 0));
+    const ArchiveRecordList records = audit(tokens(events - 1, 0));
     {
         Archive archive(path);
         QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
@@ -271,27 +271,7 @@ void TestArchiveCli::damagedPage()
                        tokens(events + 9, events - 10))
                  .isEmpty());
 
-    // The pages of the events table are those that hold event records (its index holds none).
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    const QByteArray bytes = file.readAll();
-    const int pageSize = (quint8(bytes.at(16)) << 8) | quint8(bytes.at(17));
-    QVERIFY(pageSize >= 512 && bytes.size() % pageSize == 0);
-    QVector<int> eventPages;
-    for (int page = 1; page < bytes.size() / pageSize; ++page) {
-        const QByteArray content = bytes.mid(page * pageSize, pageSize);
-        if (std::any_of(records.cbegin(), records.cend(),
-                        [&](const ArchiveRecord& r) { return content.contains(r.bytes); }))
-            eventPages.append(page);
-    }
-    QVERIFY2(eventPages.size() > 10, qPrintable(QString::number(eventPages.size())));
-    const int damaged = eventPages.at(eventPages.size() / 2);
-    QVERIFY(file.seek(qint64(damaged) * pageSize));
-    QByteArray garbage(pageSize, 0);
-    for (int i = 0; i < pageSize; ++i)
-        garbage[i] = char((i * 7919 + 13) & 0xFF);
-    QCOMPARE(file.write(garbage), qint64(pageSize));
-    file.close();
+    QVERIFY(damageEventPage(path, records));
 
     for (QString& argument : arguments)
         argument.replace(QLatin1String("%1"), m_dir.path());

@@ -18,6 +18,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -142,6 +144,8 @@ private slots:
     void archiveButton_data();
     void archiveButton();
     void archiveButtonWithoutArchive();
+    void historyUnreadable();
+    void damagedArchive();
 
 private:
     QString windowArchive() const { return m_dir.filePath(QStringLiteral("window.sqlite")); }
@@ -383,6 +387,75 @@ void TestArchiveWindow::archiveButtonWithoutArchive()
     QCOMPARE(boxes.size(), 2);
     QVERIFY(boxes.at(0).startsWith(QStringLiteral("critical: ")));
     QCOMPARE(QFile(junk).size(), 4096);
+}
+
+// The chosen lock's history cannot be read (another program holds the file): the window says
+// why, shows nothing of that lock's history and exports none.
+void TestArchiveWindow::historyUnreadable()
+{
+    ArchiveWindow window(windowArchive(), lockA);
+    QVERIFY(window.loadArchive().succeeded);
+    QCOMPARE(window.historyTable()->rowCount(), 5);
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        db.setDatabaseName(windowArchive());
+        QVERIFY(db.open());
+        QSqlQuery hold(db);
+        QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        window.locksTable()->setCurrentCell(window.locksTable()->currentRow() == 0 ? 1 : 0, 0);
+        QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    QCOMPARE(window.chosenLock(), lockB);
+    const QStringList boxes = MessageBox::answeredBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().startsWith(QStringLiteral("critical: ")) &&
+                 boxes.first().contains(QLatin1String("is busy")),
+             qPrintable(boxes.first()));
+    QCOMPARE(window.historyTable()->rowCount(), 0);
+    QVERIFY(window.chart()->days().isEmpty());
+    QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("exportPdf"))->isEnabled());
+    QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("exportXlsx"))->isEnabled());
+    const QString path = m_dir.filePath(QStringLiteral("unreadable.pdf"));
+    FileDialog::setNextFileName(path);
+    window.exportPdf();
+    QVERIFY(!QFile::exists(path));
+
+    // Free again, the history is there once more.
+    window.locksTable()->setCurrentCell(window.locksTable()->currentRow() == 0 ? 1 : 0, 0);
+    QCOMPARE(window.chosenLock(), lockA);
+    QCOMPARE(window.historyTable()->rowCount(), 5);
+    QVERIFY(window.findChild<QPushButton*>(QStringLiteral("exportPdf"))->isEnabled());
+}
+
+// A page of the events overwritten: Archive says the archive could not be read to the end and
+// opens no window, rather than one with a history cut short.
+void TestArchiveWindow::damagedArchive()
+{
+    const QString path = m_dir.filePath(QStringLiteral("damaged.sqlite"));
+    const ArchiveRecordList events = audit(tokens(2999, 0));
+    {
+        Archive archive(path);
+        QVERIFY(archive.isOpen());
+        const auto store = lockStore(lockA, events);
+        QVERIFY(archive.importAudit(*store, QString(), Archive::File).ok);
+    }
+    QVERIFY(damageEventPage(path, events));
+    setArchiveUrl(path);
+    MainWindow window;
+    bool opened = false;
+    whenArchiveWindowShows(&window, [&](ArchiveWindow* shown) {
+        opened = true;
+        shown->reject();
+    });
+    window.findChild<QToolButton*>(QStringLiteral("buttonArchive"))->click();
+    QVERIFY(!opened);
+    const QStringList boxes = MessageBox::answeredBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().contains(QLatin1String("could not be read to the end")),
+             qPrintable(boxes.first()));
 }
 
 QTEST_MAIN(TestArchiveWindow)
