@@ -764,17 +764,15 @@ void MainWindow::archiveShownAudit(int source, const QString& label, bool wholeL
     // A copy of its own: the window may show another audit before the work ends.
     auto shown = std::make_shared<const AuditStore>(*audit);
     const auto kind = Archive::SourceKind(source);
+    auto import = [shown, label, kind, wholeLog](Archive& archive) {
+        if (archive.isReadOnly())
+            return true;
+        const Archive::ImportResult result = archive.importAudit(*shown, label, kind, wholeLog);
+        // A key image the archive cannot decode is shown as it is, and not archived.
+        return result.ok || result.auditNotValid;
+    };
     const ArchiveOutcome outcome =
-        ArchiveWait::run(this, archiveLocation(), tr("Adding the audit to the archive..."),
-                         [shown, label, kind, wholeLog](Archive& archive) {
-                             if (archive.isReadOnly())
-                                 return true;
-                             const Archive::ImportResult result =
-                                 archive.importAudit(*shown, label, kind, wholeLog);
-                             // A key image the archive cannot decode is shown as it is, and not
-                             // archived.
-                             return result.ok || result.auditNotValid;
-                         });
+        ArchiveWait::run(this, archiveLocation(), tr("Adding the audit to the archive..."), import);
     // Whatever happens here, the audit on show stays as it is, unsaved if it was.
     if (outcome.succeeded || outcome.cancelled)
         return;
