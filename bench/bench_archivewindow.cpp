@@ -1,5 +1,6 @@
 // The archive window on a lock with 50 600 archived events (ten overlapping audits of 5600):
-// opening it (the locks, the history query, the table, the filter lists and the chart) beside
+// opening it (the locks and the history, each read on a thread and connection of its own, the
+// table, the filter lists and the chart) beside
 // a bare QTableWidget filled with the same texts, and a change of period. Offscreen; prints
 // figures and "TABLE" lines for bench/run.sh; sets no limits.
 
@@ -56,7 +57,10 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         {
-            ArchiveWindow window(archive, QStringLiteral("H1"));
+            ArchiveWindow window(dir.filePath(QStringLiteral("history.sqlite")),
+                                 QStringLiteral("H1"));
+            if (!window.loadArchive().succeeded)
+                return 1;
             window.show();
             QCoreApplication::processEvents();
             open << double(timer.nsecsElapsed()) / 1e6;

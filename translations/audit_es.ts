@@ -118,6 +118,22 @@
         <source>Events missing between these dates</source>
         <translation>Faltan eventos entre estas fechas</translation>
     </message>
+    <message>
+        <source>Archive %1 is busy: another program is holding it. Try again in a moment.</source>
+        <translation>El archivo %1 está ocupado: otro programa lo está usando. Vuelva a intentarlo en un momento.</translation>
+    </message>
+    <message>
+        <source>Archive %1 is damaged and could not be read to the end: %2</source>
+        <translation>El archivo %1 está dañado y no se ha podido leer hasta el final: %2</translation>
+    </message>
+    <message>
+        <source>Archive %1 could not be read to the end: %2</source>
+        <translation>No se ha podido leer el archivo %1 hasta el final: %2</translation>
+    </message>
+    <message>
+        <source>Archive %1: cancelled.</source>
+        <translation>Archivo %1: cancelado.</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveWindow</name>
@@ -152,6 +168,10 @@
     <message>
         <source>Other events</source>
         <translation>Otros eventos</translation>
+    </message>
+    <message>
+        <source>Reading the archive...</source>
+        <translation>Leyendo el archivo...</translation>
     </message>
 </context>
 <context>
@@ -1098,6 +1118,14 @@ Dallas</translation>
     <message>
         <source>Arc&amp;hive</source>
         <translation>Arc&amp;hivo</translation>
+    </message>
+    <message>
+        <source>Adding the audit to the archive...</source>
+        <translation>Añadiendo la auditoría al archivo...</translation>
+    </message>
+    <message>
+        <source>The audit was not added to the archive.</source>
+        <translation>La auditoría no se ha añadido al archivo.</translation>
     </message>
 </context>
 <context>

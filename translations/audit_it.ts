@@ -118,6 +118,22 @@
         <source>Events missing between these dates</source>
         <translation>Eventi mancanti tra queste date</translation>
     </message>
+    <message>
+        <source>Archive %1 is busy: another program is holding it. Try again in a moment.</source>
+        <translation>L&apos;archivio %1 è occupato: un altro programma lo sta usando. Riprovare tra poco.</translation>
+    </message>
+    <message>
+        <source>Archive %1 is damaged and could not be read to the end: %2</source>
+        <translation>L&apos;archivio %1 è danneggiato e non è stato possibile leggerlo fino alla fine: %2</translation>
+    </message>
+    <message>
+        <source>Archive %1 could not be read to the end: %2</source>
+        <translation>Non è stato possibile leggere l&apos;archivio %1 fino alla fine: %2</translation>
+    </message>
+    <message>
+        <source>Archive %1: cancelled.</source>
+        <translation>Archivio %1: annullato.</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveWindow</name>
@@ -152,6 +168,10 @@
     <message>
         <source>Other events</source>
         <translation>Altri eventi</translation>
+    </message>
+    <message>
+        <source>Reading the archive...</source>
+        <translation>Lettura dell&apos;archivio in corso...</translation>
     </message>
 </context>
 <context>
@@ -1098,6 +1118,14 @@ audit Dallas</translation>
     <message>
         <source>Arc&amp;hive</source>
         <translation>Archi&amp;vio</translation>
+    </message>
+    <message>
+        <source>Adding the audit to the archive...</source>
+        <translation>Aggiunta dell&apos;audit all&apos;archivio in corso...</translation>
+    </message>
+    <message>
+        <source>The audit was not added to the archive.</source>
+        <translation>L&apos;audit non è stato aggiunto all&apos;archivio.</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "Archive.h"
+#include "ArchiveWait.h"
 #include "ArchiveWindow.h"
 #include "AuditDecoding.h"
 #include "AuditFile.h"
@@ -749,32 +750,40 @@ void MainWindow::on_buttonOpen_clicked()
     archiveShownAudit(Archive::File, file.label());
 }
 
-Archive* MainWindow::archive()
+QString MainWindow::archiveLocation()
 {
-    if (!m_archiveTried) {
-        m_archiveTried = true;
+    if (m_archiveLocation.isEmpty())
         m_archiveLocation = Archive::defaultLocation();
-        m_archive = std::make_unique<Archive>(m_archiveLocation);
-        if (!m_archive->isOpen()) {
-            // The text names the place without any password; the window works on without it.
-            const QString reason = m_archive->errorString();
-            m_archive.reset();
-            MessageBox::critical(this, reason);
-        }
-    }
-    return m_archive.get();
+    return m_archiveLocation;
 }
 
 void MainWindow::archiveShownAudit(int source, const QString& label, bool wholeLog)
 {
-    Archive* store = archive();
-    if (!store || store->isReadOnly())
+    if (m_archiveUnusable)
         return;
-    const Archive::ImportResult result =
-        store->importAudit(*audit, label, Archive::SourceKind(source), wholeLog);
-    // The audit on show stays as it is; a failed import only misses the archive.
-    if (!result.ok && !result.auditNotValid)
-        qWarning("%s", qPrintable(store->errorString()));
+    // A copy of its own: the window may show another audit before the work ends.
+    auto shown = std::make_shared<const AuditStore>(*audit);
+    const auto kind = Archive::SourceKind(source);
+    auto import = [shown, label, kind, wholeLog](Archive& archive) {
+        if (archive.isReadOnly())
+            return true;
+        const Archive::ImportResult result = archive.importAudit(*shown, label, kind, wholeLog);
+        // A key image the archive cannot decode is shown as it is, and not archived.
+        return result.ok || result.auditNotValid;
+    };
+    const ArchiveOutcome outcome =
+        ArchiveWait::run(this, archiveLocation(), tr("Adding the audit to the archive..."), import);
+    // Whatever happens here, the audit on show stays as it is, unsaved if it was.
+    if (outcome.succeeded || outcome.cancelled)
+        return;
+    if (!outcome.opened && !outcome.busy()) {
+        // The text names the place without any password; said once, the window works on
+        // without the archive.
+        m_archiveUnusable = true;
+        MessageBox::critical(this, outcome.errorString);
+        return;
+    }
+    MessageBox::warning(this, tr("The audit was not added to the archive."), outcome.errorString);
 }
 
 bool MainWindow::interfaceAttached()
@@ -801,7 +810,7 @@ void MainWindow::on_btnDownlad_clicked()
     if (selectLock.exec() != QDialog::Accepted)
         return;
     // The worker thread opens its own connection to the same archive.
-    const QString archiveLocation = onlyNew && archive() ? m_archiveLocation : QString();
+    const QString lookupLocation = onlyNew && !m_archiveUnusable ? archiveLocation() : QString();
 
     bool accepted = false;
     bool wholeLog = false;
@@ -812,7 +821,7 @@ void MainWindow::on_btnDownlad_clicked()
         DownloadAuditDialog download(
             this, index, interfaceNames.value(index), &audit->keypadInfoBlock,
             &audit->lockIdentityBlock, &audit->lockStatusBlock, &audit->lockConfigBlock,
-            &audit->eventRecordBuffer, &audit->timeChangeBlock, eventCount, archiveLocation);
+            &audit->eventRecordBuffer, &audit->timeChangeBlock, eventCount, lookupLocation);
         prepareDialog(&download);
         accepted = download.exec() == QDialog::Accepted;
         received = download.eventsKept();
@@ -910,13 +919,16 @@ void MainWindow::on_buttonArchive_clicked()
 {
     // An archive that could not be opened earlier may be reachable now: try again, and say why
     // when it still is not.
-    if (!m_archive)
-        m_archiveTried = false;
-    Archive* store = archive();
-    if (!store)
-        return;
-    ArchiveWindow window(*store, audit->lockInfo.serialNumber, this);
-    window.exec();
+    if (m_archiveUnusable) {
+        m_archiveUnusable = false;
+        m_archiveLocation.clear();
+    }
+    ArchiveWindow window(archiveLocation(), audit->lockInfo.serialNumber, this);
+    const ArchiveOutcome outcome = window.loadArchive();
+    if (!outcome.opened && !outcome.cancelled && !outcome.busy())
+        m_archiveUnusable = true;
+    if (outcome.succeeded)
+        window.exec();
 }
 
 void MainWindow::on_buttonAbout_clicked()

@@ -11,7 +11,6 @@
 
 #include <memory>
 
-class Archive;
 class FilterBar;
 class QAction;
 class QCloseEvent;
@@ -134,10 +133,11 @@ private:
     void rebuildFilterLists();
     void requestVersionFile();
     QString openSettingsPath();
-    // The archive, opened on first use in this (the GUI) thread; null when it cannot be opened,
-    // which is said once per run.
-    Archive* archive();
-    // Puts the audit on show into the archive; it never changes what is shown.
+    // Where the archive is: the settings' choice, read on first use.
+    QString archiveLocation();
+    // Puts the audit on show into the archive, off this thread (the window waits, responsive,
+    // with Cancel after a moment); it never changes what is shown. A failure is said; one to
+    // open the archive only once per run, after which the window works on without it.
     // wholeLog: a download that read the lock's log to its end.
     void archiveShownAudit(int source, const QString& label, bool wholeLog = false);
 
@@ -156,9 +156,9 @@ private:
     QNetworkAccessManager* networkManager = nullptr;
     UpdateChecker* updateChecker = nullptr;
     FilterBar* filterBar = nullptr;
-    std::unique_ptr<Archive> m_archive;
-    bool m_archiveTried = false;
     QString m_archiveLocation;
+    // The archive could not be opened (said once); Archive tries it again.
+    bool m_archiveUnusable = false;
 
     QMenu* downloadMenu = nullptr;
     QMenu* languageMenu = nullptr;

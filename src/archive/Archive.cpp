@@ -93,6 +93,20 @@ QString notNull(const QString& text)
     return text.isNull() ? QString(QLatin1String("")) : text;
 }
 
+// Another program held what the statement needed past the time-out: SQLite's SQLITE_BUSY and
+// SQLITE_LOCKED, PostgreSQL's lock_not_available (lock_timeout) and query_canceled
+// (statement_timeout).
+bool waitedTooLong(const QSqlError& error, bool postgres)
+{
+    const QString code = error.nativeErrorCode();
+    if (postgres)
+        return code == QLatin1String("55P03") || code == QLatin1String("57014");
+    return code == QLatin1String("5") || code == QLatin1String("6");
+}
+
+// Rows between two looks at the stop flag while reading.
+constexpr int rowsPerStopCheck = 1000;
+
 QString connectionName()
 {
     static QAtomicInt counter;
@@ -144,11 +158,50 @@ void Archive::hidePassword(QString& text) const
         text.replace(m_password, QStringLiteral("***"));
 }
 
-bool Archive::fail(const QString& message)
+bool Archive::fail(const QString& message, Failure failure)
 {
     m_errorString = message;
+    m_failure = failure;
     hidePassword(m_errorString);
     return false;
+}
+
+bool Archive::failSql(const QSqlError& error)
+{
+    if (waitedTooLong(error, m_postgres))
+        return fail(QCoreApplication::translate(
+                        "Archive",
+                        "Archive %1 is busy: another program is holding it. Try again in a moment.")
+                        .arg(m_displayLocation),
+                    Failure::Busy);
+    // SQLITE_CORRUPT: a page that cannot be read, met wherever a statement needed it.
+    if (!m_postgres && error.nativeErrorCode() == QLatin1String("11"))
+        return fail(QCoreApplication::translate(
+                        "Archive", "Archive %1 is damaged and could not be read to the end: %2")
+                        .arg(m_displayLocation, error.text().trimmed()));
+    return fail(sqlError(error.text()));
+}
+
+bool Archive::readToEnd(const QSqlQuery& query)
+{
+    const QSqlError error = query.lastError();
+    if (!error.isValid())
+        return true;
+    if (waitedTooLong(error, m_postgres) ||
+        (!m_postgres && error.nativeErrorCode() == QLatin1String("11")))
+        return failSql(error);
+    return fail(
+        QCoreApplication::translate("Archive", "Archive %1 could not be read to the end: %2")
+            .arg(m_displayLocation, error.text().trimmed()));
+}
+
+bool Archive::stopRequested()
+{
+    if (!m_stop || !m_stop->load())
+        return false;
+    fail(QCoreApplication::translate("Archive", "Archive %1: cancelled.").arg(m_displayLocation),
+         Failure::Stopped);
+    return true;
 }
 
 QString Archive::sqlError(const QString& detail)
@@ -159,11 +212,20 @@ QString Archive::sqlError(const QString& detail)
     return text;
 }
 
+bool Archive::prepare(QSqlQuery& query, const QString& text)
+{
+    // Checked: a statement that could not be prepared (PostgreSQL plans it, and waits for its
+    // tables' locks doing so) would otherwise run as an empty EXECUTE and hide why.
+    if (query.prepare(text))
+        return true;
+    return failSql(query.lastError());
+}
+
 bool Archive::exec(QSqlQuery& query)
 {
     if (query.exec())
         return true;
-    return fail(sqlError(query.lastError().text()));
+    return failSql(query.lastError());
 }
 
 QString Archive::sql(QString text) const
@@ -185,7 +247,7 @@ bool Archive::openSqlite(const QString& path)
                                                 "Archive %1: the SQLite driver of Qt is missing.")
                         .arg(m_displayLocation));
     const QFileInfo info(path);
-    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000");
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockTimeoutMs);
     if (info.exists()) {
         if (!info.isFile())
             return fail(QCoreApplication::translate("Archive", "Archive %1: not a file.")
@@ -212,7 +274,7 @@ bool Archive::openSqlite(const QString& path)
             return fail(QCoreApplication::translate(
                             "Archive", "Archive %1 is not a database; it is left as it is.")
                             .arg(m_displayLocation));
-        return fail(sqlError(query.lastError().text()));
+        return failSql(query.lastError());
     }
     return true;
 }
@@ -258,6 +320,16 @@ bool Archive::openPostgres(const QString& location)
     db.setConnectOptions(options.join(QLatin1Char(';')));
     if (!db.open())
         return fail(sqlError(db.lastError().text()));
+    return setTimeouts();
+}
+
+bool Archive::setTimeouts()
+{
+    // Set after connecting, so that no "options" item of the address can lift them.
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!query.exec(QStringLiteral("SET lock_timeout = %1").arg(lockTimeoutMs)) ||
+        !query.exec(QStringLiteral("SET statement_timeout = %1").arg(statementTimeoutMs)))
+        return failSql(query.lastError());
     return true;
 }
 
@@ -275,12 +347,15 @@ int Archive::readSchemaVersion()
     }
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT version FROM %1").arg(versionTable))) {
-        fail(sqlError(query.lastError().text()));
+        failSql(query.lastError());
         return -1;
     }
     bool ok = query.next();
     int version = ok ? query.value(0).toInt(&ok) : 0;
-    if (!ok || version < 0 || query.next()) {
+    const bool more = ok && query.next();
+    if (!readToEnd(query))
+        return -1;
+    if (!ok || version < 0 || more) {
         fail(QCoreApplication::translate(
                  "Archive", "Archive %1 is not an archive of Corvatex Audit; it is left as it is.")
                  .arg(m_displayLocation));
@@ -352,11 +427,15 @@ bool Archive::prepareSchema()
             m_version = schemaVersion;
             return true;
         }
-        const QString error = ok ? m_errorString : query.lastError().text();
+        const QSqlError error = query.lastError();
+        const QString committed = m_errorString;
+        const Failure committedFailure = m_failure;
         rollback();
         // Two first users of an empty server both create the tables; the second one retries.
+        if (waitedTooLong(error, m_postgres))
+            return failSql(error);
         if (!m_postgres || attempt + 1 == writeAttempts)
-            return fail(ok ? error : sqlError(error));
+            return ok ? fail(committed, committedFailure) : failSql(error);
     }
     return false;
 }
@@ -368,7 +447,7 @@ bool Archive::beginWrite()
     // SQLite: take the write lock now, so two writers queue instead of failing at commit.
     // PostgreSQL: the lock row is locked FOR UPDATE before its history is read.
     if (!query.exec(m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
-        return fail(sqlError(query.lastError().text()));
+        return failSql(query.lastError());
     return true;
 }
 
@@ -377,7 +456,7 @@ bool Archive::commit()
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("COMMIT")))
-        return fail(sqlError(query.lastError().text()));
+        return failSql(query.lastError());
     return true;
 }
 
@@ -393,14 +472,19 @@ bool Archive::loadHistoryById(qint64 lockId, ArchiveStream stream, History& out)
     out = History();
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT segment, run, pos, record, event_time FROM archive_event"
-                                 " WHERE lock_id = ? AND stream = ?"
-                                 " ORDER BY segment, run, pos"));
+    if (!prepare(query,
+                 QStringLiteral("SELECT segment, run, pos, record, event_time FROM archive_event"
+                                " WHERE lock_id = ? AND stream = ?"
+                                " ORDER BY segment, run, pos")))
+        return false;
     query.addBindValue(lockId);
     query.addBindValue(int(stream));
     if (!exec(query))
         return false;
+    int rows = 0;
     while (query.next()) {
+        if (++rows % rowsPerStopCheck == 0 && stopRequested())
+            return false;
         const int segment = query.value(0).toInt();
         const int run = query.value(1).toInt();
         const qint64 pos = query.value(2).toLongLong();
@@ -409,7 +493,7 @@ bool Archive::loadHistoryById(qint64 lockId, ArchiveStream stream, History& out)
         out.runs.last().records.append(
             ArchiveRecord{query.value(3).toByteArray(), query.value(4).toLongLong()});
     }
-    return true;
+    return readToEnd(query);
 }
 
 bool Archive::loadHistory(const QString& identity, ArchiveStream stream, History& out)
@@ -418,10 +502,17 @@ bool Archive::loadHistory(const QString& identity, ArchiveStream stream, History
     if (!m_open)
         return false;
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(QStringLiteral("SELECT id FROM archive_lock WHERE identity = ?"));
-    query.addBindValue(identity);
-    if (!exec(query) || !query.next())
+    if (!prepare(query, QStringLiteral("SELECT id FROM archive_lock WHERE identity = ?")))
         return false;
+    query.addBindValue(identity);
+    if (!exec(query))
+        return false;
+    if (!query.next()) {
+        if (!readToEnd(query))
+            return false;
+        return fail(
+            QCoreApplication::translate("Archive", "Lock %1 is not in the archive.").arg(identity));
+    }
     return loadHistoryById(query.value(0).toLongLong(), stream, out);
 }
 
@@ -445,8 +536,10 @@ bool Archive::storeHistory(qint64 lockId, ArchiveStream stream, const History& b
             continue;
         // A run that a closed gap joined to its older neighbour.
         QSqlQuery remove(db);
-        remove.prepare(QStringLiteral(
-            "DELETE FROM archive_event WHERE lock_id = ? AND stream = ? AND run = ?"));
+        if (!prepare(remove,
+                     QStringLiteral(
+                         "DELETE FROM archive_event WHERE lock_id = ? AND stream = ? AND run = ?")))
+            return false;
         remove.addBindValue(lockId);
         remove.addBindValue(int(stream));
         remove.addBindValue(it.key());
@@ -486,8 +579,8 @@ bool Archive::storeHistory(qint64 lockId, ArchiveStream stream, const History& b
             QStringList tuples;
             for (int i = 0; i < count; ++i)
                 tuples << tuple;
-            if (!query.prepare(head + tuples.join(QStringLiteral(", "))))
-                return fail(sqlError(query.lastError().text()));
+            if (!prepare(query, head + tuples.join(QStringLiteral(", "))))
+                return false;
             fullPrepared = fullPrepared || count == insertChunk;
         }
         for (int i = start; i < start + count; ++i) {
@@ -525,19 +618,24 @@ bool Archive::lockIdFor(const AuditRecords& records, qint64& lockId, QString& id
             return true; // nothing to tell it by: kept as received, in no history
         if (m_postgres) {
             QSqlQuery exclusive(db);
-            exclusive.prepare(
-                QStringLiteral("LOCK TABLE archive_lock IN SHARE ROW EXCLUSIVE MODE"));
+            if (!prepare(exclusive,
+                         QStringLiteral("LOCK TABLE archive_lock IN SHARE ROW EXCLUSIVE MODE")))
+                return false;
             if (!exec(exclusive))
                 return false;
         }
         QSqlQuery candidates(db);
-        candidates.prepare(QStringLiteral("SELECT id, identity FROM archive_lock WHERE serial = ''"
-                                          " ORDER BY id"));
+        if (!prepare(candidates,
+                     QStringLiteral("SELECT id, identity FROM archive_lock WHERE serial = ''"
+                                    " ORDER BY id")))
+            return false;
         if (!exec(candidates))
             return false;
         QVector<QPair<qint64, QString>> found;
         while (candidates.next())
             found.append({candidates.value(0).toLongLong(), candidates.value(1).toString()});
+        if (!readToEnd(candidates))
+            return false;
         for (const auto& candidate : std::as_const(found)) {
             for (const auto& stream : records.streams) {
                 if (stream.second.isEmpty())
@@ -561,9 +659,11 @@ bool Archive::lockIdFor(const AuditRecords& records, qint64& lockId, QString& id
     }
 
     QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("INSERT INTO archive_lock (identity, serial, name, firmware,"
-                                  " last_download) VALUES (?, ?, ?, ?, '')"
-                                  " ON CONFLICT (identity) DO NOTHING"));
+    if (!prepare(insert,
+                 QStringLiteral("INSERT INTO archive_lock (identity, serial, name, firmware,"
+                                " last_download) VALUES (?, ?, ?, ?, '')"
+                                " ON CONFLICT (identity) DO NOTHING")))
+        return false;
     insert.addBindValue(identity);
     insert.addBindValue(notNull(records.serialNumber));
     insert.addBindValue(notNull(records.lockName));
@@ -572,13 +672,17 @@ bool Archive::lockIdFor(const AuditRecords& records, qint64& lockId, QString& id
         return false;
     QSqlQuery select(db);
     // PostgreSQL: the row lock makes a second importer of this lock wait for our commit.
-    select.prepare(
-        sql(QStringLiteral("SELECT id FROM archive_lock WHERE identity = ?{FOR_UPDATE}")));
+    if (!prepare(select,
+                 sql(QStringLiteral("SELECT id FROM archive_lock WHERE identity = ?{FOR_UPDATE}"))))
+        return false;
     select.addBindValue(identity);
     if (!exec(select))
         return false;
-    if (!select.next())
+    if (!select.next()) {
+        if (!readToEnd(select))
+            return false;
         return fail(sqlError(QStringLiteral("lock row missing")));
+    }
     lockId = select.value(0).toLongLong();
     return true;
 }
@@ -604,6 +708,8 @@ Archive::ImportResult Archive::importAudit(const AuditStore& store, const QStrin
         return result;
     }
     for (int attempt = 0; attempt < writeAttempts; ++attempt) {
+        if (stopRequested())
+            break;
         bool retry = false;
         result = importOnce(store, records, label, source, wholeLog, retry);
         if (result.ok || !retry)
@@ -642,11 +748,13 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
     const QString pcTimeText = pcTime.isValid() ? pcTime.toString(Qt::ISODate) : QString();
 
     QSqlQuery audit(db);
-    audit.prepare(QStringLiteral(
+    const QString insertAudit = QStringLiteral(
         "INSERT INTO archive_audit (lock_id, digest, source_kind, from_lock, pc_time, label,"
         " received_at, event_records, lock_config, lock_status, keypad_info, lock_identity,"
         " time_changes, dallas_image) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-        " ON CONFLICT (digest) DO NOTHING"));
+        " ON CONFLICT (digest) DO NOTHING");
+    if (!prepare(audit, insertAudit))
+        return abort(&audit);
     audit.addBindValue(lockId >= 0 ? QVariant(lockId) : QVariant(QVariant::LongLong));
     audit.addBindValue(digest);
     audit.addBindValue(int(source));
@@ -684,6 +792,8 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
         for (const auto& stream : records.streams) {
             if (stream.second.isEmpty())
                 continue;
+            if (stopRequested())
+                return abort(nullptr);
             History before;
             if (!loadHistoryById(lockId, stream.first, before))
                 return abort(nullptr);
@@ -699,10 +809,12 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
         // this download read all of it.
         const bool logStart = wholeLog && records.fromLock;
         QSqlQuery update(db);
-        update.prepare(QStringLiteral("UPDATE archive_lock SET name = ?, firmware = ?,"
-                                      " last_download = ?%1 WHERE id = ? AND last_download <= ?")
-                           .arg(logStart ? QStringLiteral(", log_start = ?, log_start_copies = ?")
-                                         : QString()));
+        if (!prepare(update,
+                     QStringLiteral("UPDATE archive_lock SET name = ?, firmware = ?,"
+                                    " last_download = ?%1 WHERE id = ? AND last_download <= ?")
+                         .arg(logStart ? QStringLiteral(", log_start = ?, log_start_copies = ?")
+                                       : QString())))
+            return abort(&update);
         update.addBindValue(notNull(records.lockName));
         update.addBindValue(notNull(records.lockVersion));
         update.addBindValue(notNull(pcTimeText));
@@ -726,7 +838,8 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
         if (!exec(update))
             return abort(&update);
     }
-    if (!commit())
+    // The last moment a stop can still leave the archive as it was.
+    if (stopRequested() || !commit())
         return abort(nullptr);
     result.ok = true;
     return result;
@@ -735,14 +848,21 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
 Archive::NewestStretch Archive::newestStretch(const QString& serial, int count)
 {
     NewestStretch stretch;
-    stretch.newestFirst = newestRecords(serial, count);
+    stretch.newestFirst = readNewestRecords(serial, count, stretch.ok);
     if (stretch.newestFirst.isEmpty() || m_version < 2)
         return stretch;
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(
-        QStringLiteral("SELECT log_start, log_start_copies FROM archive_lock WHERE identity = ?"));
+    if (!prepare(query,
+                 QStringLiteral(
+                     "SELECT log_start, log_start_copies FROM archive_lock WHERE identity = ?")))
+        return NewestStretch{{}, false, false};
     query.addBindValue(serial);
-    if (!exec(query) || !query.next() || query.value(0).isNull())
+    const bool found = exec(query) && query.next();
+    if (!found && (!query.isActive() || !readToEnd(query))) {
+        // Half an answer is no answer: the download then asks the lock for everything.
+        return NewestStretch{{}, false, false};
+    }
+    if (!found || query.value(0).isNull())
         return stretch;
     const ArchiveRecord start{query.value(0).toByteArray(), 0};
     const int copies = query.value(1).toInt();
@@ -773,7 +893,7 @@ bool Archive::locks(QVector<LockSummary>& out)
             " FROM archive_lock l LEFT JOIN archive_event e ON e.lock_id = l.id"
             " GROUP BY l.id, l.identity, l.name, l.firmware, l.last_download"
             " ORDER BY l.identity")))
-        return fail(sqlError(query.lastError().text()));
+        return failSql(query.lastError());
     while (query.next()) {
         LockSummary lock;
         lock.identity = query.value(0).toString();
@@ -785,7 +905,10 @@ bool Archive::locks(QVector<LockSummary>& out)
         lock.lastEvent = query.value(6).toLongLong();
         out.append(lock);
     }
-    return true;
+    if (readToEnd(query))
+        return true;
+    out.clear();
+    return false;
 }
 
 bool Archive::historyEntries(const QString& identity, QVector<HistoryEntry>& out)
@@ -796,18 +919,24 @@ bool Archive::historyEntries(const QString& identity, QVector<HistoryEntry>& out
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     if (!m_open)
         return false;
-    query.prepare(QStringLiteral("SELECT id FROM archive_lock WHERE identity = ?"));
+    if (!prepare(query, QStringLiteral("SELECT id FROM archive_lock WHERE identity = ?")))
+        return false;
     query.addBindValue(identity);
     if (!exec(query))
         return false;
-    if (!query.next())
+    if (!query.next()) {
+        if (!readToEnd(query))
+            return false;
         return fail(
             QCoreApplication::translate("Archive", "Lock %1 is not in the archive.").arg(identity));
+    }
     const qint64 lockId = query.value(0).toLongLong();
     for (const ArchiveStream stream : streams) {
         History history;
-        if (!loadHistoryById(lockId, stream, history))
+        if (!loadHistoryById(lockId, stream, history)) {
+            out.clear();
             return false;
+        }
         for (int r = 0; r < history.runs.size(); ++r) {
             const HistoryRun& run = history.runs.at(r);
             if (r > 0 && !run.records.isEmpty()) {
@@ -827,20 +956,34 @@ bool Archive::historyEntries(const QString& identity, QVector<HistoryEntry>& out
 
 ArchiveRecordList Archive::newestRecords(const QString& serial, int count)
 {
+    bool ok = true;
+    return readNewestRecords(serial, count, ok);
+}
+
+ArchiveRecordList Archive::readNewestRecords(const QString& serial, int count, bool& ok)
+{
     ArchiveRecordList records;
+    ok = m_open;
     if (!m_open || count <= 0)
         return records;
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT e.segment, e.run, e.record, e.event_time FROM archive_event e"
-        " JOIN archive_lock l ON l.id = e.lock_id WHERE l.identity = ? AND e.stream = ?"
-        " ORDER BY e.segment DESC, e.run DESC, e.pos DESC LIMIT ?"));
+    if (!prepare(
+            query,
+            QStringLiteral(
+                "SELECT e.segment, e.run, e.record, e.event_time FROM archive_event e"
+                " JOIN archive_lock l ON l.id = e.lock_id WHERE l.identity = ? AND e.stream = ?"
+                " ORDER BY e.segment DESC, e.run DESC, e.pos DESC LIMIT ?"))) {
+        ok = false;
+        return records;
+    }
     query.addBindValue(serial);
     query.addBindValue(int(ArchiveStream::LockRecords));
     query.addBindValue(count);
-    if (!exec(query))
+    if (!exec(query)) {
+        ok = false;
         return records;
+    }
     int segment = -1;
     int run = -1;
     while (query.next()) {
@@ -853,6 +996,10 @@ ArchiveRecordList Archive::newestRecords(const QString& serial, int count)
             break; // a gap: older records are not the lock's next ones
         }
         records.append(ArchiveRecord{query.value(2).toByteArray(), query.value(3).toLongLong()});
+    }
+    if (!readToEnd(query)) {
+        ok = false;
+        records.clear();
     }
     return records;
 }

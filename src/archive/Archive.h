@@ -8,6 +8,10 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
+#include <memory>
+
+class QSqlError;
 struct AuditStore;
 class QSqlQuery;
 
@@ -22,7 +26,12 @@ class QSqlQuery;
 //
 // A file that is not an archive of ours, or one written by a newer version, is left untouched
 // and the archive stays closed. Every object has a connection of its own, usable only in the
-// thread that made the object: a worker thread makes its own Archive.
+// thread that made the object: a worker thread makes its own Archive (see ArchiveTask).
+//
+// No call waits on another program for long: a lock held by another session ends the wait
+// after lockTimeoutMs (PostgreSQL's lock_timeout, SQLite's busy time-out), a PostgreSQL
+// statement after statementTimeoutMs; both fail with Failure::Busy. A read that stops before
+// its last row is a failure, never a shorter answer.
 class Archive
 {
 public:
@@ -34,6 +43,17 @@ public:
     };
 
     static constexpr int schemaVersion = 2;
+    static constexpr int lockTimeoutMs = 5000;
+    static constexpr int statementTimeoutMs = 15000;
+
+    // Why the last call failed; errorString() says it in words.
+    enum class Failure
+    {
+        None,
+        Busy,    // another program held what was needed past the time-out
+        Stopped, // the stop flag was set
+        Other,
+    };
 
     // Empty location: the "ArchiveUrl" setting when set, else the default file.
     explicit Archive(const QString& location = QString());
@@ -47,6 +67,9 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     bool isPostgres() const { return m_postgres; }
     QString errorString() const { return m_errorString; }
+    Failure failure() const { return m_failure; }
+    // Set from another thread to end the work at its next step: nothing uncommitted is kept.
+    void setStopFlag(std::shared_ptr<const std::atomic_bool> stop) { m_stop = std::move(stop); }
     // The location without any password, for messages.
     QString displayLocation() const { return m_displayLocation; }
 
@@ -90,7 +113,8 @@ public:
     bool historyEntries(const QString& identity, QVector<HistoryEntry>& out);
 
     // For the repeat download: the lock's downloaded records newest first, up to count, from the
-    // newest stretch of its history (a gap ends it). Empty when the lock is unknown.
+    // newest stretch of its history (a gap ends it). Empty when the lock is unknown, and on a
+    // database error (newestStretch tells the two apart).
     ArchiveRecordList newestRecords(const QString& serial, int count);
     // newestRecords, cut after the record where the lock's log began at its newest download
     // that read the whole log, when the stretch reaches back to it: then the lock holds nothing
@@ -99,19 +123,30 @@ public:
     {
         ArchiveRecordList newestFirst;
         bool reachesLogStart = false;
+        bool ok = true; // false on a database error: then nothing is given
     };
     NewestStretch newestStretch(const QString& serial, int count);
-    // The history of one stream as the merge sees it.
+    // The history of one stream as the merge sees it. False when the lock is unknown or on a
+    // database error.
     bool loadHistory(const QString& identity, ArchiveStream stream, History& out);
 
 private:
     bool openSqlite(const QString& path);
     bool openPostgres(const QString& url);
     bool prepareSchema();
-    bool fail(const QString& message);
+    bool fail(const QString& message, Failure failure = Failure::Other);
+    // A failed statement: "busy" when it waited out a time-out, else the driver's words.
+    bool failSql(const QSqlError& error);
+    // After a loop over next(): false, with the reason, when the rows ended on an error (SQLite
+    // says so for an unreadable page) rather than after the last one.
+    bool readToEnd(const QSqlQuery& query);
+    bool stopRequested();
     void hidePassword(QString& text) const;
     QString sqlError(const QString& detail);
+    bool prepare(QSqlQuery& query, const QString& text);
     bool exec(QSqlQuery& query);
+    bool setTimeouts();
+    ArchiveRecordList readNewestRecords(const QString& serial, int count, bool& ok);
     int readSchemaVersion();
     bool beginWrite();
     bool commit();
@@ -128,6 +163,8 @@ private:
     QString m_displayLocation;
     QString m_errorString;
     QString m_password;
+    Failure m_failure = Failure::None;
+    std::shared_ptr<const std::atomic_bool> m_stop;
     bool m_open = false;
     bool m_readOnly = false;
     bool m_postgres = false;

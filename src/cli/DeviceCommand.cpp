@@ -293,7 +293,7 @@ int DeviceCommand::saveShownAudit(const AuditStore& store, const QString& output
     AuditFile file;
     if (!file.save(output, store, label)) {
         errorStream() << file.errorString() << '\n';
-        return DeviceFailure;
+        return ExportFailed;
     }
     return Success;
 }

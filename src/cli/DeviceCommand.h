@@ -79,7 +79,7 @@ protected:
     };
 
     // Writes the audit file Save would write of a decoded audit (labelled with the keypad date,
-    // given back in label when asked). DeviceFailure when it cannot.
+    // given back in label when asked). ExportFailed when it cannot: the device part is done.
     static int saveShownAudit(const AuditStore& store, const QString& output,
                               QString* label = nullptr);
 

@@ -86,6 +86,9 @@ int DownloadCommand::run(const QCommandLineParser& parser, BridgeBackend& bridge
         worker.setArchiveLookup([&, wanted](const QString& serial) {
             archived.clear();
             const Archive::NewestStretch stretch = archive->newestStretch(serial, wanted);
+            // Said, and the lock gives everything instead.
+            if (!stretch.ok)
+                errorStream() << archive->errorString() << '\n';
             for (const ArchiveRecord& record : stretch.newestFirst)
                 archived.append(record.bytes);
             return DownloadAuditWorker::ArchiveNewest{archived, stretch.reachesLogStart};
@@ -139,10 +142,11 @@ int DownloadCommand::run(const QCommandLineParser& parser, BridgeBackend& bridge
     store->lockInfo.downloadPcTime = QDateTime::currentDateTime();
     decodeLockAudit(*store, DisplaySettings::read().auditType);
     QString label;
+    // A file that cannot be written after all (a full disk, its folder gone) does not undo the
+    // download: the archive still gets it, and the exit status names the file.
     const int saved = saveShownAudit(*store, output, &label);
-    if (saved != Success || !archive)
-        return saved;
-    if (!archive->importAudit(*store, label, Archive::Download, worker.readWholeLog()).ok)
+    if (archive &&
+        !archive->importAudit(*store, label, Archive::Download, worker.readWholeLog()).ok)
         errorStream() << archive->errorString() << '\n';
     return saved;
 }

@@ -29,7 +29,9 @@ DownloadAuditDialog::DownloadAuditDialog(
                                            lockStatusBlock, lockConfigBlock, eventRecordBuffer,
                                            timeChangeBlock, eventCount, &m_success, linkReadMode());
     if (!archiveLocation.isEmpty()) {
-        // The look-up runs in the worker's thread, so it opens a connection of its own there.
+        // The look-up runs in the worker's thread, so it opens a connection of its own there
+        // (a busy archive holds it up no longer than the archive's time-outs). Whatever it
+        // cannot read, the lock gives.
         const int wanted = DownloadAuditWorker::eventLimitFor(eventCount);
         worker->setArchiveLookup(
             [archived = m_archived, archiveLocation, wanted](const QString& serial) {

@@ -1,6 +1,5 @@
 #include "ArchiveWindow.h"
 
-#include "Archive.h"
 #include "EventsChart.h"
 #include "ExportDialog.h"
 #include "FilterBar.h"
@@ -19,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -44,13 +44,14 @@ void fillRow(QTableWidget* table, int row, const QStringList& cells)
 
 } // namespace
 
-ArchiveWindow::ArchiveWindow(Archive& archive, const QString& preferredLock, QWidget* parent)
-    : QDialog(parent), m_archive(archive), m_display(DisplaySettings::read())
+ArchiveWindow::ArchiveWindow(const QString& location, const QString& preferredLock, QWidget* parent)
+    : QDialog(parent), m_location(location), m_preferred(preferredLock),
+      m_display(DisplaySettings::read())
 {
     setObjectName(QStringLiteral("ArchiveWindow"));
     buildUi();
     retranslate();
-    loadLocks(preferredLock);
+    chooseLock(-1);
 }
 
 ArchiveWindow::~ArchiveWindow() = default;
@@ -140,13 +141,18 @@ void ArchiveWindow::retranslate()
     m_filterBar->build();
 }
 
-void ArchiveWindow::loadLocks(const QString& preferred)
+ArchiveOutcome ArchiveWindow::loadArchive()
 {
-    m_lockList.clear();
-    if (!m_archive.locks(m_lockList)) {
-        MessageBox::critical(this, m_archive.errorString());
-        m_lockList.clear();
+    auto locks = std::make_shared<QVector<Archive::LockSummary>>();
+    const ArchiveOutcome outcome =
+        ArchiveWait::run(shownOver(), m_location, tr("Reading the archive..."),
+                         [locks](Archive& archive) { return archive.locks(*locks); });
+    if (!outcome.succeeded) {
+        if (!outcome.cancelled)
+            MessageBox::critical(shownOver(), outcome.errorString);
+        return outcome;
     }
+    m_lockList = *locks;
     int chosen = m_lockList.isEmpty() ? -1 : 0;
     {
         const QSignalBlocker blocker(m_locks);
@@ -154,7 +160,7 @@ void ArchiveWindow::loadLocks(const QString& preferred)
         for (int row = 0; row < m_lockList.size(); ++row) {
             const Archive::LockSummary& lock = m_lockList.at(row);
             fillRow(m_locks, row, lockRowTexts(lock, m_display.dateFormat, m_display.hourFormat));
-            if (!preferred.isEmpty() && lock.identity == preferred)
+            if (!m_preferred.isEmpty() && lock.identity == m_preferred)
                 chosen = row;
         }
         m_locks->resizeColumnsToContents();
@@ -164,18 +170,28 @@ void ArchiveWindow::loadLocks(const QString& preferred)
         m_locks->setCurrentCell(chosen, 0);
     else
         chooseLock(-1);
+    return outcome;
 }
 
 void ArchiveWindow::chooseLock(int row)
 {
     m_entries.clear();
     m_chosen.clear();
+    m_historyRead = false;
     if (row >= 0 && row < m_lockList.size()) {
         m_chosen = m_lockList.at(row).identity;
-        if (!m_archive.historyEntries(m_chosen, m_entries)) {
-            MessageBox::critical(this, m_archive.errorString());
-            m_entries.clear();
-        }
+        auto entries = std::make_shared<QVector<Archive::HistoryEntry>>();
+        const ArchiveOutcome outcome =
+            ArchiveWait::run(shownOver(), m_location, tr("Reading the archive..."),
+                             [entries, identity = m_chosen](Archive& archive) {
+                                 return archive.historyEntries(identity, *entries);
+                             });
+        // A history read in part would pass for the whole one: nothing of it is shown.
+        m_historyRead = outcome.succeeded;
+        if (m_historyRead)
+            m_entries = *entries;
+        else if (!outcome.cancelled)
+            MessageBox::critical(this, outcome.errorString);
     }
     m_span = historySpan(m_entries);
     {
@@ -188,9 +204,15 @@ void ArchiveWindow::chooseLock(int row)
         m_to->setDate(dated ? m_span.to : QDate::currentDate());
         m_filling = false;
     }
-    m_exportPdf->setEnabled(!m_chosen.isEmpty());
-    m_exportXlsx->setEnabled(!m_chosen.isEmpty());
+    m_exportPdf->setEnabled(m_historyRead);
+    m_exportXlsx->setEnabled(m_historyRead);
     showPeriod();
+}
+
+QWidget* ArchiveWindow::shownOver()
+{
+    // Before it is shown, its progress and boxes belong over the window that opens it.
+    return isVisible() ? this : parentWidget();
 }
 
 HistoryPeriod ArchiveWindow::period() const
@@ -268,10 +290,14 @@ ReportData ArchiveWindow::reportData() const
 
 void ArchiveWindow::exportPdf()
 {
+    if (!m_historyRead)
+        return;
     exportWithDialog(this, ExportKind::Pdf, [this] { return reportData(); });
 }
 
 void ArchiveWindow::exportWorkbook()
 {
+    if (!m_historyRead)
+        return;
     exportWithDialog(this, ExportKind::Workbook, [this] { return reportData(); });
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ArchiveWait.h"
 #include "HistoryRows.h"
 #include "ReportData.h"
 #include "Settings.h"
 
 #include <QDialog>
 
-class Archive;
 class EventsChart;
 class FilterBar;
 class QDateEdit;
@@ -16,15 +16,21 @@ class QTableWidget;
 
 // The archive: every lock it holds, and for the chosen one its whole history in the events
 // table's columns and texts, with the filter bar, a chart of events per day over the period
-// and the exports. It only reads the archive.
+// and the exports. It only reads the archive, each time on a connection of its own in a thread
+// of its own (ArchiveWait): a history that cannot be read whole is not shown, nor exported.
 class ArchiveWindow : public QDialog
 {
     Q_OBJECT
 
 public:
-    // preferredLock: the serial number to choose first (the audit on show), else the first lock.
-    ArchiveWindow(Archive& archive, const QString& preferredLock, QWidget* parent = nullptr);
+    // location: the archive's file or address, as Archive takes it. preferredLock: the serial
+    // number to choose first (the audit on show), else the first lock.
+    ArchiveWindow(const QString& location, const QString& preferredLock, QWidget* parent = nullptr);
     ~ArchiveWindow() override;
+
+    // Reads the locks and the chosen lock's history. When the archive cannot be opened or read,
+    // says why (not when cancelled) and the window should not be shown.
+    ArchiveOutcome loadArchive();
 
     QTableWidget* locksTable() const { return m_locks; }
     QTableWidget* historyTable() const { return m_history; }
@@ -45,18 +51,20 @@ public slots:
 private:
     void buildUi();
     void retranslate();
-    void loadLocks(const QString& preferred);
     void periodChanged();
     void showPeriod();
     HistoryPeriod period() const;
+    QWidget* shownOver();
 
-    Archive& m_archive;
+    const QString m_location;
+    const QString m_preferred;
     // The window is modal: the date and hour formats cannot change while it is open.
     const DisplaySettings m_display;
     QVector<Archive::LockSummary> m_lockList;
     QVector<Archive::HistoryEntry> m_entries;
     HistoryPeriod m_span;
     QString m_chosen;
+    bool m_historyRead = false; // m_entries is the chosen lock's whole history
     QTableWidget* m_locks = nullptr;
     QTableWidget* m_history = nullptr;
     QWidget* m_filterContainer = nullptr;

@@ -13,9 +13,11 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QStringList>
 #include <QVector>
 
+#include <algorithm>
 #include <memory>
 
 namespace ArchiveTestData {
@@ -262,6 +264,36 @@ inline QStringList firstVersionStatements()
     return {QStringLiteral("ALTER TABLE archive_lock DROP COLUMN log_start"),
             QStringLiteral("ALTER TABLE archive_lock DROP COLUMN log_start_copies"),
             QStringLiteral("UPDATE corvatex_archive_schema SET version = 1")};
+}
+
+// Overwrites one page in the middle of an SQLite archive's events table with garbage, as a disk
+// fault would. The table's pages are those holding some of these records' bytes (its index
+// holds none). False when there are too few such pages to choose from.
+inline bool damageEventPage(const QString& path, const ArchiveRecordList& records)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 100)
+        return false;
+    const int pageSize = (quint8(bytes.at(16)) << 8) | quint8(bytes.at(17));
+    if (pageSize < 512 || bytes.size() % pageSize != 0)
+        return false;
+    QVector<int> eventPages;
+    for (int page = 1; page < bytes.size() / pageSize; ++page) {
+        const QByteArray content = bytes.mid(page * pageSize, pageSize);
+        if (std::any_of(records.cbegin(), records.cend(),
+                        [&](const ArchiveRecord& r) { return content.contains(r.bytes); }))
+            eventPages.append(page);
+    }
+    if (eventPages.size() < 10)
+        return false;
+    QByteArray garbage(pageSize, 0);
+    for (int i = 0; i < pageSize; ++i)
+        garbage[i] = char((i * 7919 + 13) & 0xFF);
+    return file.seek(qint64(eventPages.at(eventPages.size() / 2)) * pageSize) &&
+           file.write(garbage) == pageSize;
 }
 
 } // namespace ArchiveTestData

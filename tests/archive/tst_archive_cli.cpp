@@ -1,3 +1,4 @@
+#include "Archive.h"
 #include "ArchiveTestData.h"
 #include "AuditFile.h"
 
@@ -44,6 +45,8 @@ private slots:
     void importsOldestFirst();
     void failures_data();
     void failures();
+    void damagedPage_data();
+    void damagedPage();
 
 private:
     QString saveAudit(const QString& name, const QString& serial, const QString& records,
@@ -236,6 +239,48 @@ void TestArchiveCli::failures()
     const Run run = runCli(QStringList{QStringLiteral("archive")} + arguments);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
+}
+
+void TestArchiveCli::damagedPage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("events") << QStringList{QStringLiteral("events"), QStringLiteral("D1")};
+    QTest::newRow("locks") << QStringList{QStringLiteral("locks")};
+    // A newer audit of the lock: its merge reads the history first.
+    QTest::newRow("import") << QStringList{QStringLiteral("import"),
+                                           QStringLiteral("%1/newer.caud")};
+}
+
+// One page in the middle of the events overwritten: every command that reads the history says
+// so and fails, instead of printing what it read before the page.
+void TestArchiveCli::damagedPage()
+{
+    QFETCH(QStringList, arguments);
+    constexpr int events = 3000;
+    const QString path =
+        m_dir.filePath(QStringLiteral("damaged-%1.sqlite").arg(QTest::currentDataTag()));
+    const ArchiveRecordList records = audit(tokens(events - 1, 0));
+    {
+        Archive archive(path);
+        QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
+        const auto store = lockStore(QStringLiteral("D1"), records);
+        QVERIFY2(archive.importAudit(*store, QString(), Archive::File).ok,
+                 qPrintable(archive.errorString()));
+    }
+    QVERIFY(!saveAudit(QStringLiteral("newer.caud"), QStringLiteral("D1"),
+                       tokens(events + 9, events - 10))
+                 .isEmpty());
+
+    QVERIFY(damageEventPage(path, records));
+
+    for (QString& argument : arguments)
+        argument.replace(QLatin1String("%1"), m_dir.path());
+    const Run run = runCli(QStringList{QStringLiteral("archive")} + arguments +
+                           QStringList{QStringLiteral("--archive"), path});
+    QCOMPARE(run.exitCode, 7);
+    QVERIFY2(run.err.contains(QLatin1String("could not be read to the end")), qPrintable(run.err));
+    // Nothing that could pass for the history: at most the header of an import's table.
+    QVERIFY2(run.out.count(QLatin1Char('\n')) <= 1, qPrintable(run.out.left(400)));
 }
 
 QTEST_GUILESS_MAIN(TestArchiveCli)

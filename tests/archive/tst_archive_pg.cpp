@@ -3,6 +3,7 @@
 #include "AuditFile.h"
 #include "PgCluster.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -52,6 +53,8 @@ private slots:
     void concurrentImporters_data();
     void concurrentImporters();
     void serverStoppedMidImport();
+    void heldByAnotherSession_data();
+    void heldByAnotherSession();
 
 private:
     bool m_haveServer = false;
@@ -328,6 +331,80 @@ void TestArchivePg::serverStoppedMidImport()
     QVERIFY(locks.size() < fileCount);
     for (const Archive::LockSummary& lock : std::as_const(locks))
         QCOMPARE(lock.events, events);
+}
+
+void TestArchivePg::heldByAnotherSession_data()
+{
+    QTest::addColumn<QString>("holding"); // what the other session runs in its transaction
+    QTest::addColumn<QStringList>("command");
+    QTest::newRow("import, the lock's row held")
+        << QStringLiteral("SELECT id FROM archive_lock WHERE identity = 'H1' FOR UPDATE")
+        << QStringList{QStringLiteral("import"), QStringLiteral("%1/held-newer.caud")};
+    QTest::newRow("events, the table locked")
+        << QStringLiteral("LOCK TABLE archive_event IN ACCESS EXCLUSIVE MODE")
+        << QStringList{QStringLiteral("events"), QStringLiteral("H1")};
+}
+
+// Another technician's session holds what the tool needs in an open transaction: the tool
+// gives up after the lock time-out with "busy" and exit 7, instead of waiting for ever.
+void TestArchivePg::heldByAnotherSession()
+{
+    if (!m_haveServer)
+        QSKIP("PostgreSQL server binaries are missing");
+    QFETCH(QString, holding);
+    QFETCH(QStringList, command);
+    const QString database = QStringLiteral("held%1").arg(QTest::currentDataTag()[0] == 'i');
+    QString error;
+    QVERIFY2(m_cluster->createDatabase(database, error), qPrintable(error));
+    const QString url = m_cluster->url(database);
+    {
+        Archive archive(url);
+        QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
+        const auto store = lockStore(QStringLiteral("H1"), audit(QStringLiteral("5 4 3 2 1")));
+        QVERIFY(archive.importAudit(*store, QString(), Archive::File).ok);
+    }
+    QVERIFY(!saveAudit(m_dir.filePath(QStringLiteral("held-newer.caud")), QStringLiteral("H1"),
+                       QStringLiteral("7 6 5"))
+                 .isEmpty());
+
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("other"));
+        db.setHostName(m_cluster->socketDir());
+        db.setUserName(PgCluster::user());
+        db.setPassword(PgCluster::password());
+        db.setDatabaseName(database);
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("BEGIN")));
+        QVERIFY2(query.exec(holding), qPrintable(query.lastError().text()));
+
+        for (QString& argument : command)
+            argument.replace(QLatin1String("%1"), m_dir.path());
+        QObject owner;
+        QElapsedTimer clock;
+        clock.start();
+        QProcess* cli = startCli(QStringList{QStringLiteral("archive")} + command +
+                                     QStringList{QStringLiteral("--archive"), url},
+                                 &owner);
+        QVERIFY(cli->waitForFinished(120000));
+        const qint64 elapsed = clock.elapsed();
+        const QString stderrText = QString::fromUtf8(cli->readAllStandardError());
+        QCOMPARE(cli->exitCode(), 7);
+        QVERIFY2(stderrText.contains(QLatin1String("is busy")), qPrintable(stderrText));
+        QVERIFY2(elapsed >= Archive::lockTimeoutMs / 2, qPrintable(QString::number(elapsed)));
+        QVERIFY(query.exec(QStringLiteral("ROLLBACK")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+
+    // Let go, the same command goes through.
+    QObject owner;
+    QProcess* again = startCli(QStringList{QStringLiteral("archive")} + command +
+                                   QStringList{QStringLiteral("--archive"), url},
+                               &owner);
+    QVERIFY(again->waitForFinished(60000));
+    QCOMPARE(again->exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestArchivePg)

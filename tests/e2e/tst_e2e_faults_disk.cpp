@@ -2,8 +2,11 @@
 // window and from the command-line tool, when the disk takes only a few bytes more. The good
 // file stays as it was, the failure is reported, and no half-written file is left behind.
 // The full disk is a file size limit (RLIMIT_FSIZE), with SIGXFSZ ignored so that a write
-// past it fails as one on a full disk does instead of ending the process.
+// past it fails as one on a full disk does instead of ending the process. Also the output
+// folder removed while the tool downloads: the file is not written, the archive still gets the
+// download, and the exit status names the file.
 
+#include "Archive.h"
 #include "AuditFile.h"
 #include "DevsimProcess.h"
 #include "FileDialog.h"
@@ -120,6 +123,7 @@ private slots:
     void mainWindowSave();
     void commandLine_data();
     void commandLine();
+    void outputGoneDuringDownload();
 };
 
 void TestE2eFaultsDisk::mainWindowSave()
@@ -200,10 +204,48 @@ void TestE2eFaultsDisk::commandLine()
                {command, QStringLiteral("--port"), sim.linkPath(), QStringLiteral("-o"), target});
     QVERIFY(tool.waitForFinished(60000));
     QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(tool.exitCode(), 5);
+    // The device part succeeded: the status is the file's, not a device failure's.
+    QCOMPARE(tool.exitCode(), 6);
     QVERIFY(tool.readAllStandardError().contains("Unable to save the audit file"));
     QCOMPARE(contents(target), good);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("audit.caud")});
+}
+
+void TestE2eFaultsDisk::outputGoneDuringDownload()
+{
+    constexpr int events = 200;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString archive = dir.filePath(QStringLiteral("archive.sqlite"));
+
+    DevsimProcess sim;
+    QVERIFY2(sim.start(QStringLiteral("keypad"),
+                       {"--speed", "20", "--events", QString::number(events), "--seed", "3"}),
+             qPrintable(sim.error()));
+    QProcess tool;
+    tool.setProcessEnvironment(TestHome::toolEnvironment(dir.filePath(QStringLiteral("data"))));
+    tool.start(cli, {QStringLiteral("download"), QStringLiteral("--port"), sim.linkPath(),
+                     QStringLiteral("--archive"), archive, QStringLiteral("-o"),
+                     folder + QStringLiteral("/audit.caud")});
+    // The events are on their way (a percentage): the folder goes.
+    QByteArray err;
+    QTRY_VERIFY_WITH_TIMEOUT((err += tool.readAllStandardError()).contains("%\n"), 30000);
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(tool.waitForFinished(60000));
+    err += tool.readAllStandardError();
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.exitCode(), 6);
+    QVERIFY2(err.contains("Unable to save the audit file"), err.constData());
+    QVERIFY(!QFileInfo::exists(folder));
+
+    Archive archived(archive);
+    QVERIFY2(archived.isOpen(), qPrintable(archived.errorString()));
+    QVector<Archive::LockSummary> locks;
+    QVERIFY(archived.locks(locks));
+    QCOMPARE(locks.size(), 1);
+    QCOMPARE(locks.first().events, events);
 }
 
 QTEST_MAIN(TestE2eFaultsDisk)

@@ -1,7 +1,9 @@
 // The window and its archive against the simulator: a repeat download asks the lock only for
-// what the archive lacks and shows what a full download shows, and an archive that cannot be
-// opened is said once while downloads go on in full.
+// what the archive lacks and shows what a full download shows, an archive that cannot be
+// opened is said once while downloads go on in full, a download that failed is not archived,
+// and an archive held by another program keeps the window responsive and ends in "busy".
 
+#include "Archive.h"
 #include "AuditFile.h"
 #include "AuditStore.h"
 #include "DevsimProcess.h"
@@ -10,21 +12,33 @@
 #include "FileDialog.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
+#include "PgCluster.h"
 #include "SelectLockDialog.h"
 #include "Settings.h"
 #include "TestHome.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <condition_variable>
+#include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -91,6 +105,89 @@ void answerDownload(QObject* owner, bool onlyNew, QString* counts)
     timer->start(10);
 }
 
+// Another program's session holding a lock in an open transaction, on a thread of its own (Qt's
+// connections belong to their thread), until release() or at most a minute.
+class LockHolder
+{
+public:
+    ~LockHolder()
+    {
+        release();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // configure sets up the connection (driver given); statements take the lock. An empty
+    // answer once the lock is held, else the error.
+    QString hold(const QString& driver, const std::function<void(QSqlDatabase&)>& configure,
+                 const QStringList& statements)
+    {
+        std::promise<QString> held;
+        std::future<QString> answer = held.get_future();
+        m_thread = std::thread([=, held = std::move(held)]() mutable {
+            const QString name = QStringLiteral("holder");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+                configure(db);
+                QString error;
+                QSqlQuery query(db);
+                if (!db.open())
+                    error = db.lastError().text();
+                for (const QString& statement : statements) {
+                    if (error.isEmpty() && !query.exec(statement))
+                        error = statement + QStringLiteral(": ") + query.lastError().text();
+                }
+                held.set_value(error);
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait_for(lock, std::chrono::minutes(1), [this] { return m_released; });
+                query.exec(QStringLiteral("ROLLBACK"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        if (answer.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+            return QStringLiteral("no answer from the holding session");
+        return answer.get();
+    }
+
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_released = true;
+        }
+        m_wake.notify_all();
+    }
+
+private:
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_released = false;
+};
+
+void setArchiveUrl(const QString& url)
+{
+    QSettings(settingsFilePath(), QSettings::IniFormat).setValue(QStringLiteral("ArchiveUrl"), url);
+}
+
+// Audits the archive holds, read the way another program would.
+int archivedAudits(const QString& driver, const std::function<void(QSqlDatabase&)>& configure)
+{
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, QStringLiteral("count"));
+        configure(db);
+        QSqlQuery query(db);
+        if (db.open() && query.exec(QStringLiteral("SELECT count(*) FROM archive_audit")) &&
+            query.next())
+            count = query.value(0).toInt();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("count"));
+    return count;
+}
+
 } // namespace
 
 class TestE2eWindowArchive : public QObject
@@ -104,18 +201,27 @@ private slots:
 
     void repeatDownload();
     void archiveNotADatabase();
+    void failedDownloadNotArchived();
+    void archiveBusy_data();
+    void archiveBusy();
 
 private:
     QString download(MainWindow& window, bool onlyNew);
     QString saveShown(MainWindow& window, const QString& name);
 
     TestHome m_dir;
+    std::unique_ptr<PgCluster> m_cluster;
 };
 
 void TestE2eWindowArchive::initTestCase()
 {
     // A home of our own, so that no other test program shares the settings file.
     QVERIFY(m_dir.enter());
+    if (PgCluster::available()) {
+        m_cluster = std::make_unique<PgCluster>();
+        QString error;
+        QVERIFY2(m_cluster->start(error), qPrintable(error + m_cluster->log()));
+    }
 }
 
 void TestE2eWindowArchive::init()
@@ -252,6 +358,145 @@ void TestE2eWindowArchive::archiveNotADatabase()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), foreign);
     MessageBox::setAutoAnswer(QMessageBox::Discard);
+}
+
+// The lock goes away after some events; the technician keeps them: they are shown, unsaved,
+// and the archive gets nothing of them.
+void TestE2eWindowArchive::failedDownloadNotArchived()
+{
+    DevsimProcess sim;
+    QVERIFY2(sim.start(QStringLiteral("keypad"),
+                       {"--speed", "50", "--events", "40", "--seed", "7", "--unplug-after", "20"}),
+             qPrintable(sim.error()));
+    sim.exportPorts();
+    MainWindow window;
+    MessageBox::setAutoAnswer(QMessageBox::Yes);
+    download(window, false);
+    const QStringList boxes = MessageBox::answeredBoxes();
+    QVERIFY2(!boxes.isEmpty() && boxes.last().startsWith(QStringLiteral("question: Keep the ")),
+             qPrintable(boxes.join(QLatin1Char('\n'))));
+    QVERIFY(window.hasUnsavedAudit());
+    const int kept = window.auditStore().lockEvents.size();
+    QVERIFY(kept > 0 && kept < 40);
+    // Nothing was archived, nor was the archive even made.
+    QVERIFY(!QFileInfo::exists(archivePath()));
+}
+
+void TestE2eWindowArchive::archiveBusy_data()
+{
+    QTest::addColumn<bool>("postgres");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("sqlite") << false << false;
+    QTest::newRow("postgresql") << true << false;
+    QTest::newRow("postgresql, cancelled") << true << true;
+}
+
+// Another program holds the lock's row (PostgreSQL) or the archive's write lock (SQLite) while
+// the window archives a download of that lock: the window serves its events all along, shows
+// its progress with Cancel, and ends with "busy" within the time-out (or at once on Cancel);
+// the audit stays on show, unsaved, and the archive holds only the first download.
+void TestE2eWindowArchive::archiveBusy()
+{
+    QFETCH(bool, postgres);
+    QFETCH(bool, cancel);
+    if (postgres && !m_cluster)
+        QSKIP("PostgreSQL server binaries are missing");
+    std::function<void(QSqlDatabase&)> configure;
+    QString driver;
+    if (postgres) {
+        const QString database = QStringLiteral("busy%1").arg(cancel ? 2 : 1);
+        QString error;
+        QVERIFY2(m_cluster->createDatabase(database, error), qPrintable(error));
+        setArchiveUrl(m_cluster->url(database));
+        driver = QStringLiteral("QPSQL");
+        configure = [this, database](QSqlDatabase& db) {
+            db.setHostName(m_cluster->socketDir());
+            db.setUserName(PgCluster::user());
+            db.setPassword(PgCluster::password());
+            db.setDatabaseName(database);
+        };
+    } else {
+        driver = QStringLiteral("QSQLITE");
+        configure = [](QSqlDatabase& db) { db.setDatabaseName(archivePath()); };
+    }
+    DevsimProcess sim;
+    QVERIFY2(
+        sim.start(QStringLiteral("keypad"), {"--speed", "50", "--events", "20", "--seed", "8"}),
+        qPrintable(sim.error()));
+    sim.exportPorts();
+
+    auto owned = std::make_unique<MainWindow>();
+    MainWindow& window = *owned;
+    download(window, false);
+    QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("information: Done")});
+    QCOMPARE(archivedAudits(driver, configure), 1);
+    const QString serial = window.auditStore().lockInfo.serialNumber;
+    QVERIFY(!serial.isEmpty());
+
+    LockHolder holder;
+    const QStringList statements =
+        postgres ? QStringList{QStringLiteral("BEGIN"),
+                               QStringLiteral("SELECT id FROM archive_lock WHERE identity = '%1'"
+                                              " FOR UPDATE")
+                                   .arg(serial)}
+                 : QStringList{QStringLiteral("BEGIN IMMEDIATE")};
+    const QString held = holder.hold(driver, configure, statements);
+    QVERIFY2(held.isEmpty(), qPrintable(held));
+
+    // From the download dialog's end: how long the window waits on the archive, and how often
+    // a timer fires while its progress dialog is up.
+    QElapsedTimer waited;
+    int ticks = 0;
+    bool progressShown = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (qobject_cast<DownloadAuditDialog*>(modal)) {
+            waited.start();
+            return;
+        }
+        auto* progress = qobject_cast<QProgressDialog*>(modal);
+        if (!progress || progress->objectName() != QLatin1String("archiveProgress"))
+            return;
+        progressShown = true;
+        ++ticks;
+        if (cancel && ticks == 5)
+            progress->findChild<QPushButton*>()->click();
+    });
+    watcher.start(20);
+    answerEveryBox();
+    MessageBox::setNextAnswer(QMessageBox::Discard); // the first download was never saved
+    download(window, false);
+    const qint64 elapsed = waited.elapsed();
+    watcher.stop();
+
+    QVERIFY(progressShown);
+    const QStringList boxes = MessageBox::answeredBoxes();
+    if (cancel) {
+        QCOMPARE(ticks, 5);
+        QVERIFY2(elapsed < Archive::lockTimeoutMs, qPrintable(QString::number(elapsed)));
+        // Cancelled: nothing to say.
+        QCOMPARE(boxes.size(), 2);
+    } else {
+        QVERIFY2(ticks > 20, qPrintable(QString::number(ticks)));
+        QVERIFY2(elapsed >= Archive::lockTimeoutMs / 2 && elapsed < 3 * Archive::lockTimeoutMs,
+                 qPrintable(QString::number(elapsed)));
+        QCOMPARE(boxes.size(), 3);
+        QCOMPARE(boxes.at(2), QStringLiteral("warning: The audit was not added to the archive."));
+        QVERIFY2(MessageBox::answeredDetails().at(2).contains(QLatin1String("is busy")),
+                 qPrintable(MessageBox::answeredDetails().at(2)));
+    }
+    QVERIFY(boxes.at(0).startsWith(QStringLiteral("question: The audit has not been saved")));
+    QCOMPARE(boxes.at(1), QStringLiteral("information: Done"));
+    QCOMPARE(window.auditStore().lockEvents.size(), 20);
+    QCOMPARE(eventRows(window).size(), 20);
+    QVERIFY(window.hasUnsavedAudit());
+
+    // Let go: a cancelled import, now free to go on, keeps nothing either (the window waits
+    // for it as it goes).
+    holder.release();
+    owned.reset();
+    QCOMPARE(archivedAudits(driver, configure), 1);
 }
 
 QTEST_MAIN(TestE2eWindowArchive)

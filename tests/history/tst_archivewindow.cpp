@@ -18,12 +18,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace ArchiveTestData;
@@ -104,6 +107,21 @@ QStringList workbookTexts(const QString& path, QStringList& sheets)
     return texts;
 }
 
+// Runs action on the archive window once it is the modal window: the window first reads the
+// archive (events are served meanwhile), so a single-shot timer would come too early.
+void whenArchiveWindowShows(QObject* owner, const std::function<void(ArchiveWindow*)>& action)
+{
+    auto* timer = new QTimer(owner);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (auto* shown = qobject_cast<ArchiveWindow*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(shown);
+        }
+    });
+    timer->start(5);
+}
+
 } // namespace
 
 // The archive window: the locks, a lock's history in the events table's texts with its gaps,
@@ -126,8 +144,12 @@ private slots:
     void archiveButton_data();
     void archiveButton();
     void archiveButtonWithoutArchive();
+    void historyUnreadable();
+    void damagedArchive();
 
 private:
+    QString windowArchive() const { return m_dir.filePath(QStringLiteral("window.sqlite")); }
+
     QTemporaryDir m_dir;
     std::unique_ptr<Archive> m_archive;
     std::unique_ptr<PgCluster> m_cluster;
@@ -152,8 +174,8 @@ void TestArchiveWindow::init()
     MessageBox::clearHooks();
     MessageBox::setAutoAnswer(QMessageBox::Ok);
     FileDialog::clearHooks();
-    QFile::remove(m_dir.filePath(QStringLiteral("window.sqlite")));
-    m_archive = std::make_unique<Archive>(m_dir.filePath(QStringLiteral("window.sqlite")));
+    QFile::remove(windowArchive());
+    m_archive = std::make_unique<Archive>(windowArchive());
     QVERIFY2(m_archive->isOpen(), qPrintable(m_archive->errorString()));
     fill(*m_archive);
 }
@@ -169,7 +191,8 @@ void TestArchiveWindow::cleanup()
 
 void TestArchiveWindow::locksAndHistory()
 {
-    ArchiveWindow window(*m_archive, lockA);
+    ArchiveWindow window(windowArchive(), lockA);
+    QVERIFY(window.loadArchive().succeeded);
     const QTableWidget* locks = window.locksTable();
     QCOMPARE(locks->rowCount(), 2);
     QCOMPARE(window.chosenLock(), lockA);
@@ -208,7 +231,8 @@ void TestArchiveWindow::locksAndHistory()
 
 void TestArchiveWindow::periodNarrowsTableAndChart()
 {
-    ArchiveWindow window(*m_archive, lockA);
+    ArchiveWindow window(windowArchive(), lockA);
+    QVERIFY(window.loadArchive().succeeded);
     QCOMPARE(window.fromEdit()->date(), QDate(2024, 3, 1));
     QCOMPARE(window.toEdit()->date(), QDate(2024, 3, 3));
     window.fromEdit()->setDate(QDate(2024, 3, 2));
@@ -228,7 +252,8 @@ void TestArchiveWindow::emptyArchive()
 {
     Archive empty(m_dir.filePath(QStringLiteral("empty.sqlite")));
     QVERIFY(empty.isOpen());
-    ArchiveWindow window(empty, lockA);
+    ArchiveWindow window(m_dir.filePath(QStringLiteral("empty.sqlite")), lockA);
+    QVERIFY(window.loadArchive().succeeded);
     QCOMPARE(window.locksTable()->rowCount(), 0);
     QCOMPARE(window.historyTable()->rowCount(), 0);
     QVERIFY(window.chart()->days().isEmpty());
@@ -239,7 +264,8 @@ void TestArchiveWindow::emptyArchive()
 
 void TestArchiveWindow::filterBarWorksOnHistory()
 {
-    ArchiveWindow window(*m_archive, lockA);
+    ArchiveWindow window(windowArchive(), lockA);
+    QVERIFY(window.loadArchive().succeeded);
     QCheckList* events = window.filterBar()->eventNameFilter();
     const int boltOpen = events->findText(eventNameText(5, 3));
     QVERIFY(boltOpen >= 0);
@@ -266,7 +292,8 @@ void TestArchiveWindow::exports_data()
 void TestArchiveWindow::exports()
 {
     QFETCH(bool, pdf);
-    ArchiveWindow window(*m_archive, lockA);
+    ArchiveWindow window(windowArchive(), lockA);
+    QVERIFY(window.loadArchive().succeeded);
     const QString path =
         m_dir.filePath(pdf ? QStringLiteral("history.pdf") : QStringLiteral("history.xlsx"));
     QFile::remove(path);
@@ -324,10 +351,7 @@ void TestArchiveWindow::archiveButton()
 
     QString chosen;
     int rows = -1;
-    QTimer::singleShot(0, &window, [&] {
-        auto* shown = qobject_cast<ArchiveWindow*>(QApplication::activeModalWidget());
-        if (!shown)
-            return;
+    whenArchiveWindowShows(&window, [&](ArchiveWindow* shown) {
         chosen = shown->chosenLock();
         rows = shown->historyTable()->rowCount();
         shown->accept();
@@ -352,11 +376,9 @@ void TestArchiveWindow::archiveButtonWithoutArchive()
     MainWindow window;
     bool opened = false;
     for (int press = 0; press < 2; ++press) {
-        QTimer::singleShot(0, &window, [&] {
-            if (auto* shown = qobject_cast<ArchiveWindow*>(QApplication::activeModalWidget())) {
-                opened = true;
-                shown->reject();
-            }
+        whenArchiveWindowShows(&window, [&](ArchiveWindow* shown) {
+            opened = true;
+            shown->reject();
         });
         window.findChild<QToolButton*>(QStringLiteral("buttonArchive"))->click();
     }
@@ -365,6 +387,75 @@ void TestArchiveWindow::archiveButtonWithoutArchive()
     QCOMPARE(boxes.size(), 2);
     QVERIFY(boxes.at(0).startsWith(QStringLiteral("critical: ")));
     QCOMPARE(QFile(junk).size(), 4096);
+}
+
+// The chosen lock's history cannot be read (another program holds the file): the window says
+// why, shows nothing of that lock's history and exports none.
+void TestArchiveWindow::historyUnreadable()
+{
+    ArchiveWindow window(windowArchive(), lockA);
+    QVERIFY(window.loadArchive().succeeded);
+    QCOMPARE(window.historyTable()->rowCount(), 5);
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        db.setDatabaseName(windowArchive());
+        QVERIFY(db.open());
+        QSqlQuery hold(db);
+        QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        window.locksTable()->setCurrentCell(window.locksTable()->currentRow() == 0 ? 1 : 0, 0);
+        QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    QCOMPARE(window.chosenLock(), lockB);
+    const QStringList boxes = MessageBox::answeredBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().startsWith(QStringLiteral("critical: ")) &&
+                 boxes.first().contains(QLatin1String("is busy")),
+             qPrintable(boxes.first()));
+    QCOMPARE(window.historyTable()->rowCount(), 0);
+    QVERIFY(window.chart()->days().isEmpty());
+    QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("exportPdf"))->isEnabled());
+    QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("exportXlsx"))->isEnabled());
+    const QString path = m_dir.filePath(QStringLiteral("unreadable.pdf"));
+    FileDialog::setNextFileName(path);
+    window.exportPdf();
+    QVERIFY(!QFile::exists(path));
+
+    // Free again, the history is there once more.
+    window.locksTable()->setCurrentCell(window.locksTable()->currentRow() == 0 ? 1 : 0, 0);
+    QCOMPARE(window.chosenLock(), lockA);
+    QCOMPARE(window.historyTable()->rowCount(), 5);
+    QVERIFY(window.findChild<QPushButton*>(QStringLiteral("exportPdf"))->isEnabled());
+}
+
+// A page of the events overwritten: Archive says the archive could not be read to the end and
+// opens no window, rather than one with a history cut short.
+void TestArchiveWindow::damagedArchive()
+{
+    const QString path = m_dir.filePath(QStringLiteral("damaged.sqlite"));
+    const ArchiveRecordList events = audit(tokens(2999, 0));
+    {
+        Archive archive(path);
+        QVERIFY(archive.isOpen());
+        const auto store = lockStore(lockA, events);
+        QVERIFY(archive.importAudit(*store, QString(), Archive::File).ok);
+    }
+    QVERIFY(damageEventPage(path, events));
+    setArchiveUrl(path);
+    MainWindow window;
+    bool opened = false;
+    whenArchiveWindowShows(&window, [&](ArchiveWindow* shown) {
+        opened = true;
+        shown->reject();
+    });
+    window.findChild<QToolButton*>(QStringLiteral("buttonArchive"))->click();
+    QVERIFY(!opened);
+    const QStringList boxes = MessageBox::answeredBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().contains(QLatin1String("could not be read to the end")),
+             qPrintable(boxes.first()));
 }
 
 QTEST_MAIN(TestArchiveWindow)
