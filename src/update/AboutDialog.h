@@ -3,11 +3,8 @@
 #include "VersionCheck.h"
 
 #include <QDialog>
-#include <QPointer>
 
 class QLabel;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QPushButton;
 
 // Program name, version and maker's notice, with a manual update check.
@@ -27,13 +24,13 @@ private slots:
     void on_pushButtonCheckUpdates_clicked();
     void on_pushButtonOk_clicked();
     void on_pushButtonAbout_clicked();
-    void downloadFinished(QNetworkReply* reply);
 
 private:
+    void fetchFinished();
     void noUpdate();
 
     QLabel* m_labelVersion = nullptr;
-    QNetworkAccessManager* m_manager = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    // The check under way; closing the dialog deletes it, which stops the transfer.
+    VersionFetch* m_fetch = nullptr;
     UpdateServer m_server;
 };
