@@ -15,7 +15,7 @@ build="${BENCH_BUILD_DIR:-build/bench}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCORVATEX_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" \
     --target bench_cli_download bench_mainwindow bench_workbook bench_pdfreport bench_archive \
-    bench_repeat_download bench_archivewindow >/dev/null
+    bench_repeat_download bench_archivewindow bench_update_transfer >/dev/null
 
 bin="$build/bin"
 log="$(mktemp)"
@@ -32,6 +32,7 @@ run bench_archive
 QT_QPA_PLATFORM=offscreen run bench_archivewindow
 run bench_cli_download "$@"
 run bench_repeat_download
+run bench_update_transfer
 
 cpu="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 echo
