@@ -127,6 +127,8 @@ TransferResult CurlTransport::fetch(const TransferRequest& request,
         request.maxBytes <= 0 || !callbacks.write || !curlReady())
         return TransferResult::Failed;
 
+    if (callbacks.cancel && callbacks.cancel->load())
+        return TransferResult::Cancelled; // stopped before it could start
     CURL* curl = curl_easy_init();
     if (!curl)
         return TransferResult::Failed;
