@@ -61,14 +61,25 @@ AboutDialog::~AboutDialog()
         m_fetch->disconnect(this);
 }
 
+void AboutDialog::stopCheck()
+{
+    if (m_fetch) {
+        m_fetch->disconnect(this);
+        m_fetch->deleteLater(); // which cancels its transfer
+        m_fetch = nullptr;
+    }
+}
+
+void AboutDialog::done(int result)
+{
+    stopCheck();
+    QDialog::done(result);
+}
+
 void AboutDialog::on_pushButtonCheckUpdates_clicked()
 {
     // A new check replaces one still waiting for its answer.
-    if (m_fetch) {
-        m_fetch->disconnect(this);
-        m_fetch->deleteLater();
-        m_fetch = nullptr;
-    }
+    stopCheck();
     m_server = UpdateServer::fromSettings();
     if (!m_server.isConfigured()) {
         // Said plainly: "No update available" would claim a check that never ran.

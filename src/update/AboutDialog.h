@@ -16,6 +16,9 @@ public:
     explicit AboutDialog(QWidget* parent = nullptr);
     ~AboutDialog() override;
 
+    // Closing the dialog in any way stops a check still under way, silently.
+    void done(int result) override;
+
 signals:
     // Emitted once a manual check's answer has been handled (after any box and dialog).
     void checkDone();
@@ -26,6 +29,7 @@ private slots:
     void on_pushButtonAbout_clicked();
 
 private:
+    void stopCheck();
     void fetchFinished();
     void noUpdate();
 

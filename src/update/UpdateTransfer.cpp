@@ -64,15 +64,18 @@ void UpdateTransfer::start(const TransferRequest& request, Sink sink, TransportF
     std::shared_ptr<Shared> shared = m_shared;
     auto job = [shared, request, sink = std::move(sink), transport = std::move(transport)] {
         QElapsedTimer sinceReport;
-        sinceReport.start();
+        qint64 reported = -1;
         TransferCallbacks callbacks;
         callbacks.write = sink;
         callbacks.cancel = &shared->cancel;
         callbacks.progress = [&](qint64 received, qint64 total) {
-            // Enough for a progress bar, never a flood of events.
-            if (!sinceReport.hasExpired(100) && received != total)
+            // Enough for a progress bar, never a flood of events; what the limit held back goes
+            // out with the next call, which comes even while nothing moves.
+            if (received == reported ||
+                (sinceReport.isValid() && !sinceReport.hasExpired(100) && received != total))
                 return;
-            sinceReport.restart();
+            reported = received;
+            sinceReport.start();
             shared->report([received, total](UpdateTransfer* reporter) {
                 emit reporter->progress(received, total);
             });

@@ -67,13 +67,13 @@ int onProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_of
     if (now != state->lastSeen) {
         state->lastSeen = now;
         state->sinceLastByte.restart();
-        if (state->callbacks.progress)
-            state->callbacks.progress(static_cast<qint64>(now),
-                                      total > 0 ? static_cast<qint64>(total) : -1);
     } else if (state->sinceLastByte.hasExpired(state->request.stallTimeoutMs)) {
         state->stoppedFor = TransferResult::TimedOut;
         return 1;
     }
+    if (state->callbacks.progress)
+        state->callbacks.progress(static_cast<qint64>(now),
+                                  total > 0 ? static_cast<qint64>(total) : -1);
     return 0;
 }
 

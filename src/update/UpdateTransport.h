@@ -43,7 +43,8 @@ struct TransferCallbacks
 {
     // Called with the bytes in order; false stops the transfer (WriteFailed).
     std::function<bool(const char* data, qint64 size)> write;
-    // Bytes received so far and the announced size (-1 when unknown). Optional.
+    // Bytes received so far and the announced size (-1 when unknown); called often, also while
+    // nothing moves, so the same figures may come again. Optional.
     std::function<void(qint64 received, qint64 total)> progress;
     // Set by another thread to stop the transfer (Cancelled). Optional.
     const std::atomic_bool* cancel = nullptr;

@@ -141,6 +141,7 @@ private slots:
     void aboutDialog();
     void aboutCheck_data();
     void aboutCheck();
+    void aboutCancelsCheck();
     void signedUpdateInstalled_data();
     void signedUpdateInstalled();
     void manualInstall();
@@ -621,6 +622,31 @@ void TestUpdateFtp::aboutCheck()
     // Answered No, or nothing offered: nothing downloaded, nothing started.
     QVERIFY(!dialog.findChild<UpdateDialog*>());
     checkNothingStarted();
+}
+
+void TestUpdateFtp::aboutCancelsCheck()
+{
+    // A server that never finishes the version file, and a time-out far beyond the test.
+    configure(Stalling);
+    QSettings(settingsFilePath(), QSettings::IniFormat)
+        .setValue(QStringLiteral("UpdateTimeout"), 600);
+    writeVersionFile(signedVersionFile("2.1"));
+
+    AboutDialog dialog;
+    dialog.show();
+    QSignalSpy done(&dialog, &AboutDialog::checkDone);
+    dialog.findChild<QPushButton*>(QStringLiteral("pushButtonCheckUpdates"))->click();
+    auto* transfer = dialog.findChild<UpdateTransfer*>();
+    QVERIFY(transfer);
+    QVERIFY(transfer->isRunning());
+    QSignalSpy progress(transfer, &UpdateTransfer::progress);
+    QVERIFY(progress.wait(30000)); // the first bytes have come, the rest never will
+    dialog.findChild<QPushButton*>(QStringLiteral("pushButtonOk"))->click();
+    QVERIFY(!dialog.isVisible());
+    // The check is gone with its transfer, and says nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.findChildren<UpdateTransfer*>().isEmpty(), 10000);
+    QCOMPARE(done.count(), 0);
+    QVERIFY(shown().isEmpty());
 }
 
 void TestUpdateFtp::signedUpdateInstalled_data()
