@@ -35,6 +35,10 @@
         <source>No update server is configured</source>
         <translation>No hay ningún servidor de actualizaciones configurado</translation>
     </message>
+    <message>
+        <source>The update server did not answer in time</source>
+        <translation>El servidor de actualizaciones no respondió a tiempo</translation>
+    </message>
 </context>
 <context>
     <name>Archive</name>

@@ -35,6 +35,10 @@
         <source>No update server is configured</source>
         <translation>Nessun server di aggiornamento configurato</translation>
     </message>
+    <message>
+        <source>The update server did not answer in time</source>
+        <translation>Il server di aggiornamento non ha risposto in tempo</translation>
+    </message>
 </context>
 <context>
     <name>Archive</name>

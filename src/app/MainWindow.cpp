@@ -46,8 +46,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QRect>
 #include <QScreen>
@@ -184,8 +182,6 @@ MainWindow::MainWindow(QWidget* parent)
 
     audit->clearAllBlocks();
 
-    networkManager = new QNetworkAccessManager(this);
-    connect(networkManager, &QNetworkAccessManager::finished, this, &MainWindow::downloadFinished);
     requestVersionFile();
 }
 
@@ -1001,17 +997,9 @@ void MainWindow::onExportXlsx()
 
 void MainWindow::requestVersionFile()
 {
-    // Without a configured update server nothing is sent.
-    updateChecker = new UpdateChecker(networkManager, this);
+    // Without a configured update server nothing is sent; the answer comes back on its own.
+    updateChecker = new UpdateChecker(this);
     updateChecker->start();
-}
-
-void MainWindow::downloadFinished(QNetworkReply* reply)
-{
-    if (!updateChecker || !updateChecker->handleReply(reply)) {
-        if (reply)
-            reply->deleteLater();
-    }
 }
 
 // ---------------------------------------------------------------------------------------------

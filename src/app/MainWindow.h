@@ -16,8 +16,6 @@ class QAction;
 class QCloseEvent;
 class QDialog;
 class QMenu;
-class QNetworkAccessManager;
-class QNetworkReply;
 class UpdateChecker;
 
 namespace Ui {
@@ -94,7 +92,6 @@ public slots:
     void on_btnDownlad_clicked();
     void on_btnLog_clicked();
     void on_buttonWriteDallas_clicked();
-    void downloadFinished(QNetworkReply* reply);
     void on_pushButton_clicked();
     void invalidateAlignedLayout();
     void onSetFilter();
@@ -153,7 +150,6 @@ private:
     bool filtersBuilt = false;
     // The audit on show came from a download or a key read and has not been saved since.
     bool m_unsaved = false;
-    QNetworkAccessManager* networkManager = nullptr;
     UpdateChecker* updateChecker = nullptr;
     FilterBar* filterBar = nullptr;
     QString m_archiveLocation;

@@ -62,6 +62,13 @@ constexpr IntSetting updatePort{"UpdatePort", 21};
 constexpr TextSetting updateUser{"UpdateUser"};
 constexpr TextSetting updatePassword{"UpdatePassword"};
 constexpr TextSetting updatePublicKeys{"UpdatePublicKeys"};
+// 0 plain FTP, 1 TLS required on ftp:// (AUTH TLS), 2 ftps:// (TLS from the start, port 990 by
+// default). A stored value outside these leaves the check unconfigured, never falls back to plain.
+constexpr IntSetting updateTls{"UpdateTls", 0, 0, 2};
+// A PEM file of the certificate authorities trusted instead of the system's (a company's server).
+constexpr TextSetting updateCaFile{"UpdateCaFile"};
+// Seconds to wait for a connection, an answer or the next byte before the check gives up.
+constexpr IntSetting updateTimeout{"UpdateTimeout", 20, 1, 600};
 // The archive: empty for archive.sqlite beside the settings, or a postgresql:// address.
 constexpr TextSetting archiveUrl{"ArchiveUrl"};
 // The count dialog's "Only new events (from the archive)": 1 on, 0 off.

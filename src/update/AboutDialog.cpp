@@ -6,8 +6,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -59,20 +57,29 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
 AboutDialog::~AboutDialog()
 {
     // A check still under way must not call back into a dialog being torn down.
-    if (m_manager)
-        m_manager->disconnect(this);
+    if (m_fetch)
+        m_fetch->disconnect(this);
+}
+
+void AboutDialog::stopCheck()
+{
+    if (m_fetch) {
+        m_fetch->disconnect(this);
+        m_fetch->deleteLater(); // which cancels its transfer
+        m_fetch = nullptr;
+    }
+}
+
+void AboutDialog::done(int result)
+{
+    stopCheck();
+    QDialog::done(result);
 }
 
 void AboutDialog::on_pushButtonCheckUpdates_clicked()
 {
     // A new check replaces one still waiting for its answer.
-    if (m_manager) {
-        m_manager->disconnect(this);
-        if (m_reply)
-            m_reply->abort();
-        m_manager->deleteLater();
-        m_manager = nullptr;
-    }
+    stopCheck();
     m_server = UpdateServer::fromSettings();
     if (!m_server.isConfigured()) {
         // Said plainly: "No update available" would claim a check that never ran.
@@ -81,9 +88,9 @@ void AboutDialog::on_pushButtonCheckUpdates_clicked()
         emit checkDone();
         return;
     }
-    m_manager = new QNetworkAccessManager(this);
-    connect(m_manager, &QNetworkAccessManager::finished, this, &AboutDialog::downloadFinished);
-    m_reply = requestVersionFile(m_manager, m_server);
+    m_fetch = new VersionFetch(m_server, this);
+    connect(m_fetch, &VersionFetch::finished, this, &AboutDialog::fetchFinished);
+    m_fetch->start();
 }
 
 void AboutDialog::on_pushButtonOk_clicked()
@@ -96,25 +103,28 @@ void AboutDialog::on_pushButtonAbout_clicked()
     showUpdateMessage(UpdateMessageKind::AboutQt, this, QString());
 }
 
-void AboutDialog::downloadFinished(QNetworkReply* reply)
+void AboutDialog::fetchFinished()
 {
-    if (reply != m_reply) {
-        reply->deleteLater();
+    const VersionAnswer answer = m_fetch->answer();
+    const PublishedVersion published = m_fetch->published();
+    m_fetch->deleteLater();
+    m_fetch = nullptr;
+
+    if (answer == VersionAnswer::TimedOut) {
+        // Said, not waited out in silence: the server stopped answering.
+        showUpdateMessage(UpdateMessageKind::Information, this,
+                          tr("The update server did not answer in time"));
+        emit checkDone();
         return;
     }
-    m_reply = nullptr;
-    PublishedVersion published;
-    const bool answered = readVersionReply(reply, m_server, &published);
-    reply->deleteLater();
-
-    if (answered && !published.verified) {
+    if (answer == VersionAnswer::Unverified) {
         // Nothing of an unverified file is believed, not even that there is no update.
         showUpdateMessage(UpdateMessageKind::Information, this,
                           tr("The update could not be verified"));
         emit checkDone();
         return;
     }
-    if (!answered || !isOfferedUpdate(published)) {
+    if (answer != VersionAnswer::Verified || !isOfferedUpdate(published)) {
         noUpdate();
         return;
     }

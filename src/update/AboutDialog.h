@@ -3,11 +3,8 @@
 #include "VersionCheck.h"
 
 #include <QDialog>
-#include <QPointer>
 
 class QLabel;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QPushButton;
 
 // Program name, version and maker's notice, with a manual update check.
@@ -19,6 +16,9 @@ public:
     explicit AboutDialog(QWidget* parent = nullptr);
     ~AboutDialog() override;
 
+    // Closing the dialog in any way stops a check still under way, silently.
+    void done(int result) override;
+
 signals:
     // Emitted once a manual check's answer has been handled (after any box and dialog).
     void checkDone();
@@ -27,13 +27,14 @@ private slots:
     void on_pushButtonCheckUpdates_clicked();
     void on_pushButtonOk_clicked();
     void on_pushButtonAbout_clicked();
-    void downloadFinished(QNetworkReply* reply);
 
 private:
+    void stopCheck();
+    void fetchFinished();
     void noUpdate();
 
     QLabel* m_labelVersion = nullptr;
-    QNetworkAccessManager* m_manager = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    // The check under way; closing the dialog deletes it, which stops the transfer.
+    VersionFetch* m_fetch = nullptr;
     UpdateServer m_server;
 };

@@ -6,40 +6,38 @@
 
 #include <QCoreApplication>
 #include <QIcon>
-#include <QNetworkReply>
 #include <QWidget>
 
-UpdateChecker::UpdateChecker(QNetworkAccessManager* manager, QWidget* window)
-    : QObject(window), m_manager(manager), m_window(window)
-{
-}
+UpdateChecker::UpdateChecker(QWidget* window) : QObject(window), m_window(window) {}
 
 bool UpdateChecker::start()
 {
+    if (m_fetch)
+        return false;
     m_server = UpdateServer::fromSettings();
-    m_reply = requestVersionFile(m_manager, m_server);
-    return m_reply != nullptr;
+    m_fetch = new VersionFetch(m_server, this);
+    connect(m_fetch, &VersionFetch::finished, this, &UpdateChecker::fetchFinished);
+    if (m_fetch->start())
+        return true;
+    delete m_fetch;
+    m_fetch = nullptr;
+    return false;
 }
 
-bool UpdateChecker::handleReply(QNetworkReply* reply)
+void UpdateChecker::fetchFinished()
 {
-    if (!reply || reply != m_reply)
-        return false;
-    m_reply = nullptr;
-    PublishedVersion published;
-    const bool answered = readVersionReply(reply, m_server, &published);
-    reply->deleteLater();
-
-    bool offered = false;
-    if (answered && isOfferedUpdate(published)) {
-        offered = true;
+    const bool offered =
+        m_fetch->answer() == VersionAnswer::Verified && isOfferedUpdate(m_fetch->published());
+    const PublishedFile file = m_fetch->published().file;
+    m_fetch->deleteLater();
+    m_fetch = nullptr;
+    if (offered) {
         const QString question = QCoreApplication::translate(
             "MainWindow", "An update is available. Do you want to download and install it?");
         if (showUpdateMessage(UpdateMessageKind::Question, m_window, question))
-            openUpdateDialog(m_window, m_server, published.file);
+            openUpdateDialog(m_window, m_server, file);
     }
     emit checkDone(offered);
-    return true;
 }
 
 void openUpdateDialog(QWidget* caller, const UpdateServer& server, const PublishedFile& file)

@@ -1,14 +1,14 @@
 #include "UpdateDialog.h"
 
 #include "UpdateHooks.h"
+#include "UpdateTransfer.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -16,6 +16,37 @@
 #include <QVBoxLayout>
 
 #include <limits>
+
+// The file being downloaded: written on the transfer's thread, read here once it has finished.
+// Whoever lets go of it last (this dialog, or a transfer still ending after the dialog has gone)
+// removes the folder unless the installer was handed the file.
+struct DownloadedPackage
+{
+    std::unique_ptr<QTemporaryDir> dir;
+    QFile file;
+    QCryptographicHash hash{QCryptographicHash::Sha256};
+    qint64 written = 0;
+
+    bool create(const QString& name)
+    {
+        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                              QStringLiteral("/CorvatexAudit-update-XXXXXX"));
+        if (!dir->isValid())
+            return false;
+        // A fresh directory only we can enter.
+        file.setFileName(dir->filePath(name));
+        return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
+
+    bool write(const char* data, qint64 size)
+    {
+        if (file.write(data, size) != size)
+            return false;
+        written += size;
+        hash.addData(QByteArray::fromRawData(data, static_cast<int>(size)));
+        return true;
+    }
+};
 
 UpdateDialog::UpdateDialog(const UpdateServer& server, const PublishedFile& file, QWidget* parent)
     : QDialog(parent), m_expected(file)
@@ -45,33 +76,39 @@ UpdateDialog::UpdateDialog(const UpdateServer& server, const PublishedFile& file
 
     QMetaObject::connectSlotsByName(this);
 
-    m_manager = new QNetworkAccessManager(this);
     if (!m_expected.isValid()) {
         // Nothing verified to fetch: nothing is requested.
         QMetaObject::invokeMethod(
-            this,
-            [this] {
-                showUpdateMessage(UpdateMessageKind::Critical, this,
-                                  tr("Unable to install update"));
-                done(QDialog::Rejected);
-            },
-            Qt::QueuedConnection);
+            this, [this] { fail(tr("Unable to install update")); }, Qt::QueuedConnection);
         return;
     }
-    // Only a plain name from a signed line ever becomes a server path.
-    m_reply = m_manager->get(QNetworkRequest(server.fileUrl(m_expected.name)));
-    connect(m_manager, &QNetworkAccessManager::finished, this, &UpdateDialog::downloadFinished);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, &UpdateDialog::onProgress);
-    connect(m_reply, &QNetworkReply::readyRead, this, &UpdateDialog::onReadyRead);
+#if defined(Q_OS_WIN)
+    const QString name = QStringLiteral("update.exe");
+#else
+    const QString name = m_expected.name; // apt-get wants the package's own name
+#endif
+    m_package = std::make_shared<DownloadedPackage>();
+    if (!m_package->create(name)) {
+        // Nowhere to put it: nothing is requested either.
+        QMetaObject::invokeMethod(
+            this, [this] { fail(tr("Unable to install update")); }, Qt::QueuedConnection);
+        return;
+    }
+    // Only a plain name from a signed line ever becomes a server path, and never more than the
+    // signed size is fetched.
+    m_transfer = new UpdateTransfer(this);
+    connect(m_transfer, &UpdateTransfer::progress, this, &UpdateDialog::getDownloadData);
+    connect(m_transfer, &UpdateTransfer::finished, this, &UpdateDialog::transferFinished);
+    m_transfer->start(server.request(m_expected.name, m_expected.size),
+                      [package = m_package](const char* data, qint64 size) {
+                          return package->write(data, size);
+                      });
 }
 
 UpdateDialog::~UpdateDialog()
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_manager->disconnect(this);
-        m_reply->abort();
-    }
+    if (m_transfer)
+        m_transfer->disconnect(this); // deleted with the dialog, which stops it
 }
 
 void UpdateDialog::getDownloadData(qint64 bytesReceived, qint64 bytesTotal)
@@ -90,23 +127,14 @@ void UpdateDialog::getDownloadData(qint64 bytesReceived, qint64 bytesTotal)
     m_progressBar->setValue(static_cast<int>(qBound<qint64>(0, percent, 100)));
 }
 
-void UpdateDialog::onProgress(qint64 bytesReceived, qint64 bytesTotal)
-{
-    // A server announcing more than was signed is not sending the signed file.
-    if (m_reply && !m_tooLarge &&
-        (bytesTotal > m_expected.size || bytesReceived > m_expected.size)) {
-        m_tooLarge = true;
-        m_reply->abort();
-        return;
-    }
-    getDownloadData(bytesReceived, bytesTotal);
-}
-
 void UpdateDialog::reject()
 {
-    if (m_reply)
-        m_reply->abort(); // finishes with the cancelled error, which closes the dialog
-    else
+    if (m_transfer && m_transfer->isRunning()) {
+        // Finishes as cancelled, which closes the dialog; a download that was complete already
+        // counts as cancelled too.
+        m_cancelled = true;
+        m_transfer->cancel();
+    } else
         QDialog::reject();
 }
 
@@ -115,127 +143,74 @@ void UpdateDialog::on_pushButtonCancel_clicked()
     reject();
 }
 
-void UpdateDialog::onReadyRead()
+void UpdateDialog::fail(const QString& text)
 {
-    if (!m_reply || m_writeFailed || m_tooLarge)
-        return;
-    // Never more than the signed size is read or written.
-    const QByteArray bytes = m_reply->read(qMax<qint64>(0, m_expected.size - m_written) + 1);
-    if (m_written + bytes.size() > m_expected.size) {
-        m_tooLarge = true;
-        m_reply->abort();
-        return;
-    }
-    if (!writeChunk(bytes)) {
-        m_writeFailed = true;
-        m_reply->abort();
-    }
-}
-
-bool UpdateDialog::ensureFile()
-{
-    if (m_file.isOpen())
-        return true;
-    if (m_dir)
-        return false; // opened once already and failed or closed
-    m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() +
-                                            QStringLiteral("/CorvatexAudit-update-XXXXXX"));
-    if (!m_dir->isValid())
-        return false;
-    if (!m_expected.isValid())
-        return false;
-#if defined(Q_OS_WIN)
-    const QString name = QStringLiteral("update.exe");
-#else
-    const QString name = m_expected.name; // apt-get wants the package's own name
-#endif
-    // A fresh directory only we can enter.
-    m_file.setFileName(m_dir->filePath(name));
-    return m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-}
-
-bool UpdateDialog::writeChunk(const QByteArray& bytes)
-{
-    if (!ensureFile())
-        return false;
-    if (m_file.write(bytes) != bytes.size())
-        return false;
-    m_written += bytes.size();
-    m_hash.addData(bytes);
-    return true;
+    discardFile();
+    showUpdateMessage(UpdateMessageKind::Critical, this, text);
+    done(QDialog::Rejected);
 }
 
 UpdateInstallResult UpdateDialog::installAndStart()
 {
-    if (!ensureFile())
+    if (!m_package || !m_package->file.isOpen())
         return UpdateInstallResult::Failed;
-    const bool flushed = m_file.flush();
-    m_file.close();
-    if (!flushed || m_file.error() != QFileDevice::NoError)
+    QFile& file = m_package->file;
+    const bool flushed = file.flush();
+    file.close();
+    if (!flushed || file.error() != QFileDevice::NoError)
         return UpdateInstallResult::Failed;
     // Downloaded code runs only when it is exactly what the signed line announced.
-    if (!m_expected.isValid() || m_written != m_expected.size ||
-        QFileInfo(m_file.fileName()).size() != m_expected.size ||
-        m_hash.result() != m_expected.sha256)
+    if (!m_expected.isValid() || m_package->written != m_expected.size ||
+        QFileInfo(file.fileName()).size() != m_expected.size ||
+        m_package->hash.result() != m_expected.sha256)
         return UpdateInstallResult::Failed;
     QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 #if defined(Q_OS_WIN)
     permissions |= QFileDevice::ExeOwner;
 #endif
-    if (!m_file.setPermissions(permissions))
+    if (!file.setPermissions(permissions))
         return UpdateInstallResult::Failed;
-    const UpdateInstallResult result = installVerifiedUpdate(this, m_file.fileName());
+    const UpdateInstallResult result = installVerifiedUpdate(this, file.fileName());
     if (result != UpdateInstallResult::Failed)
-        m_dir->setAutoRemove(false); // the installer, or the user, still needs the file
+        m_package->dir->setAutoRemove(false); // the installer, or the user, still needs the file
     return result;
 }
 
 void UpdateDialog::discardFile()
 {
-    if (m_file.isOpen())
-        m_file.close();
-    m_dir.reset(); // removes the directory and what was written into it
+    if (!m_package)
+        return;
+    if (m_package->file.isOpen())
+        m_package->file.close();
+    m_package->dir.reset(); // removes the directory and what was written into it
 }
 
-void UpdateDialog::downloadFinished(QNetworkReply* reply)
+void UpdateDialog::transferFinished(TransferResult result)
 {
-    if (reply != m_reply) {
-        reply->deleteLater();
-        return;
-    }
-    m_reply = nullptr;
-    const QNetworkReply::NetworkError error = reply->error();
-    const QByteArray rest = error == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-    reply->deleteLater();
-
-    if (m_writeFailed || m_tooLarge) {
-        discardFile();
-        showUpdateMessage(UpdateMessageKind::Critical, this, tr("Unable to install update"));
-        done(QDialog::Rejected);
-        return;
-    }
-    if (error == QNetworkReply::OperationCanceledError) {
+    if (m_cancelled)
+        result = TransferResult::Cancelled;
+    switch (result) {
+    case TransferResult::Done:
+        break;
+    case TransferResult::Cancelled:
         discardFile();
         done(QDialog::Rejected);
         return;
-    }
-    if (error != QNetworkReply::NoError) {
-        // The reply's own error text names the URL with its password: never shown.
-        discardFile();
-        showUpdateMessage(UpdateMessageKind::Critical, this, tr("Unable to download update"));
-        done(QDialog::Rejected);
+    case TransferResult::TooLarge:
+    case TransferResult::WriteFailed:
+        // More than was signed, or nowhere to put it: not the signed file.
+        fail(tr("Unable to install update"));
+        return;
+    default:
+        fail(tr("Unable to download update"));
         return;
     }
-    const bool fits = m_written + rest.size() <= m_expected.size;
-    const UpdateInstallResult result =
-        fits && writeChunk(rest) ? installAndStart() : UpdateInstallResult::Failed;
-    if (result == UpdateInstallResult::Failed) {
-        discardFile();
-        showUpdateMessage(UpdateMessageKind::Critical, this, tr("Unable to install update"));
-        done(QDialog::Rejected);
+    const UpdateInstallResult installed = installAndStart();
+    if (installed == UpdateInstallResult::Failed) {
+        fail(tr("Unable to install update"));
         return;
     }
     done(QDialog::Accepted);
-    if (result == UpdateInstallResult::Started)
+    if (installed == UpdateInstallResult::Started)
         quitForUpdate();
 }

@@ -1,26 +1,24 @@
 #pragma once
 
 #include "UpdateHooks.h"
+#include "UpdateTransport.h"
 #include "VersionCheck.h"
 
-#include <QCryptographicHash>
 #include <QDialog>
-#include <QFile>
 
 #include <memory>
 
 class QLabel;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QProgressBar;
 class QPushButton;
-class QTemporaryDir;
+class UpdateTransfer;
+struct DownloadedPackage;
 
 // Downloads the published file for this platform with a progress bar, checks its size and
 // SHA-256 against the signed line, then hands it on (Windows: starts the installer; Linux: the
 // package installer) and quits the program once that started. The file is written into a
 // private temporary directory of our own, never under a fixed name in the shared temporary
-// folder.
+// folder. The transfer runs on a worker thread that writes the file; it stops at the signed size.
 class UpdateDialog : public QDialog
 {
     Q_OBJECT
@@ -38,26 +36,19 @@ public slots:
 
 private slots:
     void on_pushButtonCancel_clicked();
-    void downloadFinished(QNetworkReply* reply);
-    void onReadyRead();
-    void onProgress(qint64 bytesReceived, qint64 bytesTotal);
 
 private:
-    bool ensureFile();
-    bool writeChunk(const QByteArray& bytes);
+    void transferFinished(TransferResult result);
     UpdateInstallResult installAndStart();
     void discardFile();
+    void fail(const QString& text);
 
     QLabel* m_labelDownload = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QPushButton* m_pushButtonCancel = nullptr;
-    QNetworkAccessManager* m_manager = nullptr;
-    QNetworkReply* m_reply = nullptr;
+    UpdateTransfer* m_transfer = nullptr;
+    bool m_cancelled = false;
     PublishedFile m_expected;
-    qint64 m_written = 0;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QFile m_file;
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
-    bool m_writeFailed = false;
-    bool m_tooLarge = false;
+    // Written by the transfer's thread until it has finished, then read here.
+    std::shared_ptr<DownloadedPackage> m_package;
 };

@@ -1,17 +1,16 @@
 #include "AboutDialog.h"
+#include "FtpServer.h"
 #include "MessageBox.h"
 #include "Settings.h"
 #include "UpdateChecker.h"
 #include "UpdateDialog.h"
 #include "UpdateHooks.h"
 #include "UpdatePassword.h"
+#include "UpdateTransfer.h"
 #include "VersionCheck.h"
 
 #include <QCryptographicHash>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,6 +19,9 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -31,6 +33,7 @@ const QString installMessage = QStringLiteral("Unable to install update");
 const QString downloadMessage = QStringLiteral("Unable to download update");
 const QString noUpdateMessage = QStringLiteral("No update available");
 const QString unverifiedMessage = QStringLiteral("The update could not be verified");
+const QString timedOutMessage = QStringLiteral("The update server did not answer in time");
 const QString question =
     QStringLiteral("An update is available. Do you want to download and install it?");
 
@@ -49,45 +52,6 @@ void recordMessage(QtMsgType type, const QMessageLogContext& context, const QStr
     if (g_previousHandler)
         g_previousHandler(type, context, text);
 }
-
-// One pyftpdlib server on 127.0.0.1, serving a folder to one user.
-class FtpServer
-{
-public:
-    ~FtpServer() { stop(); }
-
-    bool start(const QString& root, int rate)
-    {
-        QStringList args{QStringLiteral(FTP_SERVER_SCRIPT), root, user, password};
-        if (rate > 0)
-            args << QStringLiteral("--rate") << QString::number(rate);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("/usr/bin/python3"), args);
-        if (!m_process.waitForStarted(10000))
-            return false;
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(20000))
-                return false;
-        }
-        bool ok = false;
-        m_port = m_process.readLine().trimmed().toInt(&ok);
-        return ok && m_port > 0;
-    }
-
-    void stop()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-
-    int port() const { return m_port; }
-
-private:
-    QProcess m_process;
-    int m_port = 0;
-};
 
 struct KeyPair
 {
@@ -177,6 +141,7 @@ private slots:
     void aboutDialog();
     void aboutCheck_data();
     void aboutCheck();
+    void aboutCancelsCheck();
     void signedUpdateInstalled_data();
     void signedUpdateInstalled();
     void manualInstall();
@@ -198,7 +163,14 @@ private:
         Good,
         WrongPassword,
         ServerDown,
-        NoHost
+        NoHost,
+        Slow,         // throttled to 32 KB/s
+        ExplicitTls,  // AUTH TLS required
+        ImplicitTls,  // ftps://
+        UntrustedTls, // ftps:// to a certificate the program does not trust
+        Stalling,     // sends 64 bytes of any file, then nothing
+        ClosingEarly, // sends 64 bytes, then drops the connections
+        Endless       // no size, and an endless stream for any file
     };
     enum Signer
     {
@@ -206,8 +178,10 @@ private:
         Rotated,
         Stranger
     };
-    void configure(Setup setup, int port);
-    UpdateServer server(Setup setup, int port) const;
+    // The server of a setup, started on first use.
+    int port(Setup setup);
+    void configure(Setup setup);
+    UpdateServer server(Setup setup);
     void writeVersionFile(const QByteArray& contents);
     // The version file as the publisher signs it for the published package.
     QByteArray signedVersionFile(const QByteArray& version, Signer signer = Trusted) const;
@@ -216,11 +190,11 @@ private:
     void checkNothingStarted();
     void installHooks();
 
-    FtpServer m_fast;
-    FtpServer m_slow;
+    std::map<Setup, std::unique_ptr<FtpServer>> m_servers;
     QTemporaryDir m_root;   // what the servers publish
     QTemporaryDir m_work;   // scratch files of the tests
     QTemporaryDir m_tmpDir; // the program's temporary folder during the tests
+    QString m_cert;         // the TLS servers' certificate, their own authority
     // The boxes shown so far, from the message-box hooks.
     QList<Shown> shown() const;
     void answerQuestions(bool yes);
@@ -240,14 +214,12 @@ private:
 void TestUpdateFtp::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    // Loopback only, whatever proxy the machine is set up with.
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     QVERIFY(m_root.isValid());
     QVERIFY(m_work.isValid());
     QVERIFY(m_tmpDir.isValid());
     QVERIFY(QFile::exists(QStringLiteral("/usr/bin/python3")));
-    QVERIFY2(m_fast.start(m_root.path(), 0), "FTP server did not start (python3-pyftpdlib?)");
-    QVERIFY(m_slow.start(m_root.path(), 32 * 1024));
+    m_cert = m_work.filePath(QStringLiteral("cert.pem"));
+    QVERIFY2(port(Good) > 0, "FTP server did not start (python3-pyftpdlib?)");
     g_previousHandler = qInstallMessageHandler(recordMessage);
 
     installHooks();
@@ -327,8 +299,7 @@ void TestUpdateFtp::cleanupTestCase()
     setUpdateQuitHook({});
     setUpdateInstallHook({});
     setUpdateSecretStore(nullptr);
-    m_fast.stop();
-    m_slow.stop();
+    m_servers.clear();
     // No credential ever reaches a log line.
     for (const QString& line : qAsConst(g_logged)) {
         QVERIFY2(!line.contains(password), qPrintable(line));
@@ -336,21 +307,57 @@ void TestUpdateFtp::cleanupTestCase()
     }
 }
 
-UpdateServer TestUpdateFtp::server(Setup setup, int port) const
+int TestUpdateFtp::port(Setup setup)
+{
+    static const std::map<Setup, QStringList> options = {
+        {Good, {}},
+        {Slow, {QStringLiteral("--rate"), QStringLiteral("32768")}},
+        {ExplicitTls, {QStringLiteral("--tls"), QStringLiteral("explicit")}},
+        {ImplicitTls, {QStringLiteral("--tls"), QStringLiteral("implicit")}},
+        {Stalling, {QStringLiteral("--hostile"), QStringLiteral("stall")}},
+        {ClosingEarly, {QStringLiteral("--hostile"), QStringLiteral("close")}},
+        {Endless, {QStringLiteral("--hostile"), QStringLiteral("endless")}},
+    };
+    if (setup == ServerDown)
+        return closedPort();
+    if (setup == WrongPassword)
+        setup = Good;
+    if (setup == UntrustedTls)
+        setup = ImplicitTls;
+    auto& server = m_servers[setup];
+    if (!server) {
+        server = std::make_unique<FtpServer>();
+        QStringList args = options.at(setup);
+        if (args.contains(QStringLiteral("--tls")))
+            args << QStringLiteral("--cert") << m_cert;
+        if (!server->start(QStringLiteral(FTP_SERVER_SCRIPT), m_root.path(), user, password, args))
+            return 0;
+    }
+    return server->port();
+}
+
+UpdateServer TestUpdateFtp::server(Setup setup)
 {
     UpdateServer s;
     if (setup == NoHost)
         return s;
     s.host = QStringLiteral("127.0.0.1");
-    s.port = setup == ServerDown ? closedPort() : port;
+    s.port = port(setup);
     s.user = user;
     s.password = setup == WrongPassword ? wrongPassword : password;
+    s.tls = setup == ExplicitTls                            ? int(UpdateTls::Explicit)
+            : setup == ImplicitTls || setup == UntrustedTls ? int(UpdateTls::Implicit)
+                                                            : int(UpdateTls::None);
+    if (setup != UntrustedTls)
+        s.caFile = m_cert;
+    // Short, so that the stalling server's rows end soon; the others never wait that long.
+    s.timeoutSeconds = setup == Stalling ? 2 : 20;
     return s;
 }
 
-void TestUpdateFtp::configure(Setup setup, int port)
+void TestUpdateFtp::configure(Setup setup)
 {
-    const UpdateServer s = server(setup, port);
+    const UpdateServer s = server(setup);
     QSettings settings(settingsFilePath(), QSettings::IniFormat);
     if (setup == NoHost)
         return;
@@ -358,6 +365,9 @@ void TestUpdateFtp::configure(Setup setup, int port)
     settings.setValue(QStringLiteral("UpdatePort"), s.port);
     settings.setValue(QStringLiteral("UpdateUser"), s.user);
     settings.setValue(QStringLiteral("UpdatePassword"), s.password);
+    settings.setValue(QStringLiteral("UpdateTls"), s.tls);
+    settings.setValue(QStringLiteral("UpdateCaFile"), s.caFile);
+    settings.setValue(QStringLiteral("UpdateTimeout"), s.timeoutSeconds);
     settings.setValue(QStringLiteral("UpdatePublicKeys"),
                       QStringList{QString::fromLatin1(m_trusted.publicKey.toHex()),
                                   QString::fromLatin1(m_rotated.publicKey.toHex())});
@@ -417,14 +427,12 @@ void TestUpdateFtp::automaticCheck()
 {
     QFETCH(QByteArray, version);
     QFETCH(bool, offered);
-    configure(Good, m_fast.port());
+    configure(Good);
     writePackage(m_package);
     writeVersionFile(signedVersionFile(version));
 
     QWidget window;
-    QNetworkAccessManager manager;
-    UpdateChecker checker(&manager, &window);
-    connect(&manager, &QNetworkAccessManager::finished, &checker, &UpdateChecker::handleReply);
+    UpdateChecker checker(&window);
     QSignalSpy done(&checker, &UpdateChecker::checkDone);
     QVERIFY(checker.start());
     QVERIFY(done.wait(30000));
@@ -455,7 +463,7 @@ void TestUpdateFtp::automaticCheckFailures()
 {
     QFETCH(int, setup);
     QFETCH(int, publish);
-    configure(Setup(setup), m_fast.port());
+    configure(Setup(setup));
     writePackage(m_package);
     if (publish == 1)
         writeVersionFile(signedVersionFile("9.0.0.0", Stranger));
@@ -463,9 +471,7 @@ void TestUpdateFtp::automaticCheckFailures()
         writeVersionFile(signedVersionFile("9.0.0.0").split('\n').mid(0, 2).join('\n') + '\n');
 
     QWidget window;
-    QNetworkAccessManager manager;
-    UpdateChecker checker(&manager, &window);
-    connect(&manager, &QNetworkAccessManager::finished, &checker, &UpdateChecker::handleReply);
+    UpdateChecker checker(&window);
     QSignalSpy done(&checker, &UpdateChecker::checkDone);
     QVERIFY(checker.start());
     QVERIFY(done.wait(30000));
@@ -477,14 +483,13 @@ void TestUpdateFtp::automaticCheckFailures()
 
 void TestUpdateFtp::noHostSkipsTheCheck()
 {
-    configure(NoHost, 0);
+    configure(NoHost);
     writeVersionFile(signedVersionFile("9.0.0.0"));
     QWidget window;
-    QNetworkAccessManager manager;
-    UpdateChecker checker(&manager, &window);
+    UpdateChecker checker(&window);
     QVERIFY(!checker.start());
-    // Nothing was sent: a request would live as a reply under its manager.
-    QVERIFY(manager.findChildren<QNetworkReply*>().isEmpty());
+    // Nothing was sent: a fetch would live as a transfer under the checker.
+    QVERIFY(window.findChildren<UpdateTransfer*>().isEmpty());
     QCoreApplication::processEvents();
     QVERIFY(shown().isEmpty());
 }
@@ -493,16 +498,14 @@ void TestUpdateFtp::passwordFromKeyring()
 {
     auto keyring = std::make_shared<MemoryKeyring>();
     setUpdateSecretStore(keyring);
-    configure(Good, m_fast.port()); // the administrator wrote the password into the file
+    configure(Good); // the administrator wrote the password into the file
     writePackage(m_package);
     writeVersionFile(signedVersionFile("2.0.7.0"));
 
     for (int run = 0; run < 2; ++run) {
         forgetShown();
         QWidget window;
-        QNetworkAccessManager manager;
-        UpdateChecker checker(&manager, &window);
-        connect(&manager, &QNetworkAccessManager::finished, &checker, &UpdateChecker::handleReply);
+        UpdateChecker checker(&window);
         QSignalSpy done(&checker, &UpdateChecker::checkDone);
         QVERIFY(checker.start());
         QVERIFY(done.wait(30000));
@@ -583,8 +586,18 @@ void TestUpdateFtp::aboutCheck_data()
                              << unverifiedMessage;
     QTest::newRow("wrong password") << int(WrongPassword) << good << info << noUpdateMessage;
     QTest::newRow("server down") << int(ServerDown) << good << info << noUpdateMessage;
+    // No version file is that long: cut at the cap, and nothing of it believed.
     QTest::newRow("oversized answer")
-        << int(Good) << good + QByteArray(100 * 1024, ' ') << info << noUpdateMessage;
+        << int(Good) << good + QByteArray(100 * 1024, ' ') << info << unverifiedMessage;
+    QTest::newRow("endless answer") << int(Endless) << good << info << unverifiedMessage;
+    QTest::newRow("stalling server") << int(Stalling) << good << info << timedOutMessage;
+    QTest::newRow("early close") << int(ClosingEarly) << good << info << noUpdateMessage;
+    QTest::newRow("explicit TLS") << int(ExplicitTls) << good << int(UpdateMessageKind::Question)
+                                  << question;
+    QTest::newRow("implicit TLS") << int(ImplicitTls) << good << int(UpdateMessageKind::Question)
+                                  << question;
+    QTest::newRow("TLS, certificate not trusted")
+        << int(UntrustedTls) << good << info << noUpdateMessage;
     QTest::newRow("no host") << int(NoHost) << good << info
                              << QStringLiteral("No update server is configured");
 }
@@ -595,7 +608,7 @@ void TestUpdateFtp::aboutCheck()
     QFETCH(QByteArray, versionFile);
     QFETCH(int, kind);
     QFETCH(QString, text);
-    configure(Setup(setup), m_fast.port());
+    configure(Setup(setup));
     writePackage(m_package);
     writeVersionFile(versionFile);
 
@@ -611,27 +624,54 @@ void TestUpdateFtp::aboutCheck()
     checkNothingStarted();
 }
 
+void TestUpdateFtp::aboutCancelsCheck()
+{
+    // A server that never finishes the version file, and a time-out far beyond the test.
+    configure(Stalling);
+    QSettings(settingsFilePath(), QSettings::IniFormat)
+        .setValue(QStringLiteral("UpdateTimeout"), 600);
+    writeVersionFile(signedVersionFile("2.1"));
+
+    AboutDialog dialog;
+    dialog.show();
+    QSignalSpy done(&dialog, &AboutDialog::checkDone);
+    dialog.findChild<QPushButton*>(QStringLiteral("pushButtonCheckUpdates"))->click();
+    auto* transfer = dialog.findChild<UpdateTransfer*>();
+    QVERIFY(transfer);
+    QVERIFY(transfer->isRunning());
+    QSignalSpy progress(transfer, &UpdateTransfer::progress);
+    QVERIFY(progress.wait(30000)); // the first bytes have come, the rest never will
+    dialog.findChild<QPushButton*>(QStringLiteral("pushButtonOk"))->click();
+    QVERIFY(!dialog.isVisible());
+    // The check is gone with its transfer, and says nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.findChildren<UpdateTransfer*>().isEmpty(), 10000);
+    QCOMPARE(done.count(), 0);
+    QVERIFY(shown().isEmpty());
+}
+
 void TestUpdateFtp::signedUpdateInstalled_data()
 {
     QTest::addColumn<int>("signer");
 
-    QTest::newRow("publisher key") << int(Trusted);
-    QTest::newRow("rotated key") << int(Rotated);
+    QTest::addColumn<int>("setup");
+
+    QTest::newRow("publisher key") << int(Trusted) << int(Good);
+    QTest::newRow("rotated key") << int(Rotated) << int(Good);
+    QTest::newRow("implicit TLS") << int(Trusted) << int(ImplicitTls);
 }
 
 void TestUpdateFtp::signedUpdateInstalled()
 {
     QFETCH(int, signer);
-    configure(Good, m_fast.port());
+    QFETCH(int, setup);
+    configure(Setup(setup));
     writePackage(m_package);
     writeVersionFile(signedVersionFile("2.0.7.0", Signer(signer)));
     answerQuestions(true);
 
     QWidget window;
     window.setWindowIcon(QIcon(QPixmap(16, 16)));
-    QNetworkAccessManager manager;
-    UpdateChecker checker(&manager, &window);
-    connect(&manager, &QNetworkAccessManager::finished, &checker, &UpdateChecker::handleReply);
+    UpdateChecker checker(&window);
     QSignalSpy done(&checker, &UpdateChecker::checkDone);
     QVERIFY(checker.start());
     QVERIFY(done.wait(30000));
@@ -663,9 +703,9 @@ void TestUpdateFtp::manualInstall()
 {
     // The package step could not start the installer itself and told the user how.
     m_installResult = UpdateInstallResult::Manual;
-    configure(Good, m_fast.port());
+    configure(Good);
     writePackage(m_package);
-    UpdateDialog dialog(server(Good, m_fast.port()), describe(packageName(), m_package));
+    UpdateDialog dialog(server(Good), describe(packageName(), m_package));
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.show();
     QVERIFY(finished.wait(30000));
@@ -684,7 +724,7 @@ void TestUpdateFtp::withoutPkexec()
     qputenv("PATH", emptyPath.path().toLocal8Bit());
     setUpdateInstallHook({});
     writePackage(m_package);
-    UpdateDialog dialog(server(Good, m_fast.port()), describe(packageName(), m_package));
+    UpdateDialog dialog(server(Good), describe(packageName(), m_package));
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.show();
     const bool ended = finished.wait(30000);
@@ -718,16 +758,14 @@ void TestUpdateFtp::refusedInstaller_data()
 void TestUpdateFtp::refusedInstaller()
 {
     QFETCH(QByteArray, served);
-    configure(Good, m_fast.port());
+    configure(Good);
     // Signed for the genuine package, which the server then swaps.
     writeVersionFile(signedVersionFile("2.0.7.0"));
     writePackage(served);
     answerQuestions(true);
 
     QWidget window;
-    QNetworkAccessManager manager;
-    UpdateChecker checker(&manager, &window);
-    connect(&manager, &QNetworkAccessManager::finished, &checker, &UpdateChecker::handleReply);
+    UpdateChecker checker(&window);
     QSignalSpy done(&checker, &UpdateChecker::checkDone);
     QVERIFY(checker.start());
     QVERIFY(done.wait(30000));
@@ -743,27 +781,34 @@ void TestUpdateFtp::downloadFailure_data()
 {
     QTest::addColumn<int>("setup");
     QTest::addColumn<bool>("publish");
+    QTest::addColumn<QString>("message");
 
-    QTest::newRow("package missing") << int(Good) << false;
-    QTest::newRow("wrong password") << int(WrongPassword) << true;
-    QTest::newRow("server down") << int(ServerDown) << true;
+    QTest::newRow("package missing") << int(Good) << false << downloadMessage;
+    QTest::newRow("wrong password") << int(WrongPassword) << true << downloadMessage;
+    QTest::newRow("server down") << int(ServerDown) << true << downloadMessage;
+    QTest::newRow("TLS, certificate not trusted") << int(UntrustedTls) << true << downloadMessage;
+    QTest::newRow("stalling server") << int(Stalling) << true << downloadMessage;
+    QTest::newRow("early close") << int(ClosingEarly) << true << downloadMessage;
+    // More than the signed size, with no size announced: cut there, not the signed package.
+    QTest::newRow("endless package") << int(Endless) << true << installMessage;
 }
 
 void TestUpdateFtp::downloadFailure()
 {
     QFETCH(int, setup);
     QFETCH(bool, publish);
+    QFETCH(QString, message);
     if (publish)
         writePackage(m_package);
 
-    UpdateDialog dialog(server(Setup(setup), m_fast.port()), describe(packageName(), m_package));
+    UpdateDialog dialog(server(Setup(setup)), describe(packageName(), m_package));
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.show();
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
     QCOMPARE(shown().size(), 1);
     QCOMPARE(shown().at(0).kind, UpdateMessageKind::Critical);
-    QCOMPARE(shown().at(0).text, downloadMessage);
+    QCOMPARE(shown().at(0).text, message);
     checkNothingStarted();
     QCOMPARE(leftovers(), QStringList());
 }
@@ -781,7 +826,7 @@ void TestUpdateFtp::cancel()
     QFETCH(bool, byButton);
     // Large enough that the throttled server needs well over a minute for it.
     const QByteArray package = writePackage(QByteArray(4 * 1024 * 1024, '#'));
-    UpdateDialog dialog(server(Good, m_slow.port()), describe(packageName(), package));
+    UpdateDialog dialog(server(Slow), describe(packageName(), package));
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.show();
     auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
@@ -805,12 +850,12 @@ void TestUpdateFtp::cancel()
 void TestUpdateFtp::nothingVerifiedToFetch()
 {
     writePackage(m_package);
-    UpdateDialog dialog(server(Good, m_fast.port()), PublishedFile());
+    UpdateDialog dialog(server(Good), PublishedFile());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.show();
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
-    QVERIFY(dialog.findChildren<QNetworkReply*>().isEmpty());
+    QVERIFY(dialog.findChildren<UpdateTransfer*>().isEmpty());
     QCOMPARE(shown().size(), 1);
     QCOMPARE(shown().at(0).text, installMessage);
     checkNothingStarted();
@@ -829,7 +874,7 @@ void TestUpdateFtp::unwritableTemporaryFolder()
     }
     qputenv("TMPDIR", notAFolder.toLocal8Bit());
 
-    UpdateDialog dialog(server(Good, m_fast.port()), describe(packageName(), m_package));
+    UpdateDialog dialog(server(Good), describe(packageName(), m_package));
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.show();
     QVERIFY(finished.wait(30000));
@@ -866,7 +911,7 @@ void TestUpdateFtp::progress()
     QFETCH(qint64, total);
     QFETCH(int, value);
     // No event is processed here, so the download itself never gets going.
-    UpdateDialog dialog(server(ServerDown, 0), PublishedFile());
+    UpdateDialog dialog(server(ServerDown), PublishedFile());
     auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
     QVERIFY(bar);
     QCOMPARE(bar->value(), 0);

@@ -23,7 +23,8 @@ private slots:
     void fileNames();
     void serverFromSettings_data();
     void serverFromSettings();
-    void urlCarriesCredentials();
+    void requestKeepsCredentialsApart_data();
+    void requestKeepsCredentialsApart();
     void passwordStaysInIniWithoutKeyring();
     void passwordMovesIntoKeyring();
     void systemKeyringWithoutSessionBus();
@@ -322,23 +323,38 @@ void TestVersionCheck::serverFromSettings_data()
 {
     QTest::addColumn<QVariant>("host");
     QTest::addColumn<QVariant>("port");
+    QTest::addColumn<QVariant>("tls");
     QTest::addColumn<bool>("configured");
     QTest::addColumn<int>("expectedPort");
 
-    QTest::newRow("no host") << QVariant() << QVariant() << false << 21;
-    QTest::newRow("blank host") << QVariant("  ") << QVariant() << false << 21;
-    QTest::newRow("default port") << QVariant("updates.example.net") << QVariant() << true << 21;
-    QTest::newRow("own port") << QVariant("127.0.0.1") << QVariant(2121) << true << 2121;
-    QTest::newRow("port zero") << QVariant("127.0.0.1") << QVariant(0) << false << 0;
-    QTest::newRow("port too big") << QVariant("127.0.0.1") << QVariant(70000) << false << 70000;
-    QTest::newRow("port not a number") << QVariant("127.0.0.1") << QVariant("ftp") << false << -1;
-    QTest::newRow("host with path") << QVariant("host/evil") << QVariant() << false << 21;
+    const QVariant none;
+    QTest::newRow("no host") << none << none << none << false << 21;
+    QTest::newRow("blank host") << QVariant("  ") << none << none << false << 21;
+    QTest::newRow("default port") << QVariant("updates.example.net") << none << none << true << 21;
+    QTest::newRow("own port") << QVariant("127.0.0.1") << QVariant(2121) << none << true << 2121;
+    QTest::newRow("port zero") << QVariant("127.0.0.1") << QVariant(0) << none << false << 0;
+    QTest::newRow("port too big") << QVariant("127.0.0.1") << QVariant(70000) << none << false
+                                  << 70000;
+    QTest::newRow("port not a number")
+        << QVariant("127.0.0.1") << QVariant("ftp") << none << false << -1;
+    QTest::newRow("host with path") << QVariant("host/evil") << none << none << false << 21;
+    QTest::newRow("explicit TLS") << QVariant("127.0.0.1") << none << QVariant(1) << true << 21;
+    QTest::newRow("implicit TLS, its own default port")
+        << QVariant("127.0.0.1") << none << QVariant(2) << true << 990;
+    QTest::newRow("implicit TLS, own port")
+        << QVariant("127.0.0.1") << QVariant(2990) << QVariant(2) << true << 2990;
+    // A mistyped TLS mode must not mean plain FTP: the check does not run at all.
+    QTest::newRow("TLS mode out of range")
+        << QVariant("127.0.0.1") << none << QVariant(3) << false << 21;
+    QTest::newRow("TLS mode not a number")
+        << QVariant("127.0.0.1") << none << QVariant("yes") << false << 21;
 }
 
 void TestVersionCheck::serverFromSettings()
 {
     QFETCH(QVariant, host);
     QFETCH(QVariant, port);
+    QFETCH(QVariant, tls);
     QFETCH(bool, configured);
     QFETCH(int, expectedPort);
     {
@@ -347,6 +363,8 @@ void TestVersionCheck::serverFromSettings()
             settings.setValue(QStringLiteral("UpdateHost"), host);
         if (port.isValid())
             settings.setValue(QStringLiteral("UpdatePort"), port);
+        if (tls.isValid())
+            settings.setValue(QStringLiteral("UpdateTls"), tls);
         settings.setValue(QStringLiteral("UpdateUser"), QStringLiteral("tech"));
         settings.setValue(QStringLiteral("UpdatePassword"), QStringLiteral("s3cr3tPassw0rd16"));
     }
@@ -359,20 +377,46 @@ void TestVersionCheck::serverFromSettings()
              server.host.isEmpty() ? QString() : QStringLiteral("s3cr3tPassw0rd16"));
 }
 
-void TestVersionCheck::urlCarriesCredentials()
+void TestVersionCheck::requestKeepsCredentialsApart_data()
 {
+    QTest::addColumn<int>("tls");
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<bool>("requireTls");
+
+    QTest::newRow("plain") << int(UpdateTls::None) << QStringLiteral("ftp") << false;
+    QTest::newRow("explicit TLS") << int(UpdateTls::Explicit) << QStringLiteral("ftp") << true;
+    QTest::newRow("implicit TLS") << int(UpdateTls::Implicit) << QStringLiteral("ftps") << false;
+}
+
+void TestVersionCheck::requestKeepsCredentialsApart()
+{
+    QFETCH(int, tls);
+    QFETCH(QString, scheme);
+    QFETCH(bool, requireTls);
     UpdateServer server;
     server.host = QStringLiteral("127.0.0.1");
     server.port = 2121;
     server.user = QStringLiteral("tech@site");
     server.password = QStringLiteral("p:w/d@x");
-    const QUrl url = server.fileUrl(QString::fromLatin1(versionFilePath));
-    QVERIFY(url.isValid());
-    QCOMPARE(url.scheme(), QStringLiteral("ftp"));
-    QCOMPARE(url.port(), 2121);
-    QCOMPARE(url.userName(), server.user);
-    QCOMPARE(url.password(), server.password);
-    QCOMPARE(url.path(), QStringLiteral("/updateCorvatexAudit"));
+    server.tls = tls;
+    server.caFile = QStringLiteral("/etc/company-ca.pem");
+    server.timeoutSeconds = 7;
+    const TransferRequest request =
+        server.request(QString::fromLatin1(versionFilePath), maxVersionFileSize);
+    QVERIFY(request.url.isValid());
+    QCOMPARE(request.url.scheme(), scheme);
+    QCOMPARE(request.url.port(), 2121);
+    QCOMPARE(request.url.path(), QStringLiteral("/updateCorvatexAudit"));
+    // The address never carries the credentials: no text naming it can show them.
+    QCOMPARE(request.url.userInfo(), QString());
+    QVERIFY(!request.url.toString().contains(QStringLiteral("p:w/d@x")));
+    QCOMPARE(request.user, server.user);
+    QCOMPARE(request.password, server.password);
+    QCOMPARE(request.requireTls, requireTls);
+    QCOMPARE(request.caFile, server.caFile);
+    QCOMPARE(request.maxBytes, maxVersionFileSize);
+    QCOMPARE(request.connectTimeoutMs, 7000);
+    QCOMPARE(request.stallTimeoutMs, 7000);
 }
 
 void TestVersionCheck::passwordStaysInIniWithoutKeyring()
