@@ -162,8 +162,12 @@ EventReader::Outcome EventReader::run(const Hooks& hooks)
     };
 
     for (;;) {
-        if (hooks.stop != nullptr && hooks.stop->load())
+        if (hooks.stop != nullptr && hooks.stop->load()) {
+            // The last answer counts among the events kept once nothing came after it.
+            if (m_keypad.settle() == 0)
+                each([](EventWalk& w) { w.confirmPrevious(); });
             return Outcome{Outcome::Stopped, {}};
+        }
         if (m_requests >= budget) {
             LinkTrace::line("GIVE-UP", "too many requests for the events read");
             return fail(KeypadMessage::CommunicationError);

@@ -244,8 +244,9 @@ LockExchange KeypadExchange::askLock(const quint8* frame, int length,
     // An answer that begins long before the lock can have answered was on its way already: a
     // late or doubled answer to an earlier request, which also puts that request's answer in doubt.
     const double firstByte = m_link->firstByteMs();
-    const double typical = typicalFirstByteMs();
-    if (firstByte >= 0 && typical > 0 && firstByte < typical / 2) {
+    const double quickest = quickestFirstByteMs();
+    if (firstByte >= 0 && quickest > 0 && firstByte < quickest / 2 &&
+        firstByte < quickest - earlyMarginMs) {
         e.previousDoubtful = true;
         return judge(LockExchange::Doubtful, "answer came before the lock could answer");
     }
@@ -271,10 +272,18 @@ LockExchange KeypadExchange::askLock(const quint8* frame, int length,
     }
     if (firstByte >= 0) {
         m_firstByteMs.append(firstByte);
-        if (m_firstByteMs.size() > 7)
+        if (m_firstByteMs.size() > 16)
             m_firstByteMs.removeFirst();
     }
     return judge(LockExchange::Clean, "");
+}
+
+double KeypadExchange::quickestFirstByteMs() const
+{
+    // The quickest, not the usual: a busy machine only ever makes answers seem slower.
+    if (m_firstByteMs.size() < 3)
+        return -1;
+    return *std::min_element(m_firstByteMs.cbegin(), m_firstByteMs.cend());
 }
 
 double KeypadExchange::typicalFirstByteMs() const

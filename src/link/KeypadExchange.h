@@ -223,8 +223,11 @@ private:
     LockCrc m_lockCrc = LockCrc::Undecided;
     QByteArray m_lastAnswer; // the bytes of the last answer, for telling copies of it
     bool m_lastMovesNothing = true;
-    QVector<double> m_firstByteMs;     // of recent whole lock answers
-    double typicalFirstByteMs() const; // their median, -1 while too few
+    QVector<double> m_firstByteMs;      // of recent whole lock answers
+    double typicalFirstByteMs() const;  // their median, -1 while too few
+    double quickestFirstByteMs() const; // their minimum, -1 while too few
+    // An answer is early only when it also comes this much before the quickest one.
+    static constexpr double earlyMarginMs = 10;
     int m_crcSamples = 0;
     QByteArray m_unmatchedCrc; // an answer whose CRC did not match, while undecided
     quint8 m_answer[Frame::answerCapacity];
