@@ -1,4 +1,5 @@
 #include "ExcelExport.h"
+#include "TextPrinter.h"
 #include "ToolOutput.h"
 #include "XlsxDocument.h"
 
@@ -68,6 +69,8 @@ private slots:
     void initTestCase();
     void sheetsAndTexts_data();
     void sheetsAndTexts();
+    void printSetUp_data();
+    void printSetUp();
     void bordersAndFills_data();
     void bordersAndFills();
     void emptyEventsLeaveUsersUnfilled();
@@ -133,6 +136,8 @@ void TestExcelExport::sheetsAndTexts()
                                                   {"F", 30}, {"G", 70}, {"H", 15}};
     for (const auto& w : widths)
         QCOMPARE(audit.value(w.first).toDouble(-1), w.second);
+    // A collapsed column is hidden too, for the programs that draw a zero width anyway.
+    QCOMPARE(sheet(book, 0).value("hidden").toArray(), widthE > 0 ? QJsonArray() : QJsonArray{"E"});
     for (const QString col : {"B", "C", "D"})
         QCOMPARE(sheet(book, 1).value("widths").toObject().value(col).toDouble(), 50.0);
     for (const QString col : {"B", "C"})
@@ -164,6 +169,38 @@ void TestExcelExport::sheetsAndTexts()
     QCOMPARE(cell(book, 2, "B19").value("value").toString(), QString("Manager management:"));
     QCOMPARE(cell(book, 2, "C19").value("value").toString(), QString("value 17"));
     QVERIFY(!sheet(book, 2).value("cells").toObject().contains("B20"));
+}
+
+void TestExcelExport::printSetUp_data()
+{
+    QTest::addColumn<int>("sheetIndex");
+    QTest::addColumn<QString>("orientation");
+    QTest::addColumn<QString>("titleRows");
+    QTest::newRow("Audit") << 0 << "landscape"
+                           << "$2:$2";
+    QTest::newRow("Users") << 1 << "landscape"
+                           << "$2:$2";
+    QTest::newRow("Configuration") << 2 << "portrait"
+                                   << "";
+    QTest::newRow("Information") << 3 << "portrait"
+                                 << "";
+}
+
+void TestExcelExport::printSetUp()
+{
+    // Printed one page wide on the locale's paper, the column titles on every page.
+    QFETCH(int, sheetIndex);
+    QFETCH(QString, orientation);
+    QFETCH(QString, titleRows);
+    const QJsonObject printing = sheet(m_book, sheetIndex).value("print").toObject();
+    QCOMPARE(printing.value("orientation").toString(), orientation);
+    QVERIFY(printing.value("fitToPage").toBool());
+    QCOMPARE(printing.value("fitToWidth").toInt(), 1);
+    QCOMPARE(printing.value("fitToHeight").toInt(), 0); // as many pages down as it takes
+    QCOMPARE(printing.value("titleRows").toString(), titleRows);
+    const int paper = printing.value("paperSize").toInt();
+    QCOMPARE(paper,
+             TextPrinter::defaultPageSize(QLocale::system().country()) == QPageSize::A4 ? 9 : 1);
 }
 
 void TestExcelExport::bordersAndFills_data()
