@@ -50,6 +50,10 @@ LinkWorker::Outcome UsersLogWorker::run(UsbLink& link, LinkHandle& handle)
     if (!answer.ok())
         return fail(answer.failure);
     const auto classes = UsersLog::classTable(keypad.answer(), answer.length);
+    if (m_lockIdentityBlock) {
+        copyAnswerBytes(m_lockIdentityBlock->data(), int(m_lockIdentityBlock->size()),
+                        keypad.answer(), answer.length, LockIdentityLayout::answerBlockStart);
+    }
 
     emit setProgress(true);
     emit updateProgress(0);

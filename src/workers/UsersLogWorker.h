@@ -14,6 +14,10 @@ public:
     UsersLogWorker(BridgeBackend& bridge, int deviceIndex, UsersLogBuffer* usersLogBuffer,
                    bool* success, UsbLink::ReadMode readMode = UsbLink::ReadMode::ReturnOnArrival);
 
+    // Also keep the lock's identity block (name, serial number) from the identity answer, so
+    // that an export of the log can say which lock it is about. Must outlive the worker.
+    void setLockIdentityBlock(LockIdentityBlock* block) { m_lockIdentityBlock = block; }
+
 protected:
     Outcome run(UsbLink& link, LinkHandle& handle) override;
     // A success shows the table, no message.
@@ -22,4 +26,5 @@ protected:
 private:
     int m_deviceIndex;
     UsersLogBuffer* m_usersLogBuffer;
+    LockIdentityBlock* m_lockIdentityBlock = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "ExcelExport.h"
 #include "TextPrinter.h"
 #include "ToolOutput.h"
+#include "UsersLogReport.h"
 #include "XlsxDocument.h"
 
 #include <QDir>
@@ -74,6 +75,7 @@ private slots:
     void bordersAndFills_data();
     void bordersAndFills();
     void emptyEventsLeaveUsersUnfilled();
+    void usersLogWorkbook();
     void failureKeepsEarlierFile_data();
     void failureKeepsEarlierFile();
     void suffix_data();
@@ -254,6 +256,46 @@ void TestExcelExport::emptyEventsLeaveUsersUnfilled()
     QCOMPARE(cell(book, 1, "B3").value("fill").toString(), QString());
     QCOMPARE(borders(cell(book, 1, "B3")), QStringList({"thin", "thin", "", ""}));
     QCOMPARE(cell(book, 2, "C2").value("fill").toString(), QString());
+}
+
+void TestExcelExport::usersLogWorkbook()
+{
+    UsersLogReport report;
+    report.titles = QStringList{"User", "Installed by", "Date"};
+    report.rows = {{"Manager", "Master", "05/01/2024 10.20.30"}, {"Manager 02", "No log", ""}};
+    report.lockName = "LOCK01";
+    report.downloadTime = "13/12/2026 16.53.22";
+    const QString path = m_dir.filePath("log.xlsx");
+    QVERIFY(writeUsersLogWorkbook(report, m_dir.filePath("log")));
+    const QJsonObject book = readBack(path);
+
+    QCOMPARE(book.value("active").toString(), QString("Users log"));
+    QCOMPARE(book.value("sheets").toArray().size(), 2);
+    QCOMPARE(sheet(book, 0).value("name").toString(), QString("Users log"));
+    const QStringList cells[] = {{"B2", "User"},       {"D2", "Date"},
+                                 {"B3", "Manager"},    {"D3", "05/01/2024 10.20.30"},
+                                 {"B4", "Manager 02"}, {"C4", "No log"}};
+    for (const QStringList& c : cells)
+        QCOMPARE(cell(book, 0, c[0]).value("value").toString(), c[1]);
+    // The audit's table style and print set-up.
+    QCOMPARE(borders(cell(book, 0, "C2")), QStringList({"medium", "medium", "medium", "medium"}));
+    QCOMPARE(borders(cell(book, 0, "C3")), QStringList({"thin", "thin", "", ""}));
+    QCOMPARE(borders(cell(book, 0, "C4")), QStringList({"thin", "thin", "thin", "thin"}));
+    const QJsonObject printing = sheet(book, 0).value("print").toObject();
+    QCOMPARE(printing.value("orientation").toString(), QString("portrait"));
+    QCOMPARE(printing.value("fitToWidth").toInt(), 1);
+    QCOMPARE(printing.value("titleRows").toString(), QString("$2:$2"));
+
+    // Which lock and when, only what is known.
+    QCOMPARE(sheet(book, 1).value("name").toString(), QString("Information"));
+    QCOMPARE(cell(book, 1, "C2").value("value").toString(), QString("LOCK01"));
+    QCOMPARE(cell(book, 1, "B3").value("value").toString(),
+             QString("PC date/time at users log download:"));
+    QVERIFY(cell(book, 1, "B4").isEmpty());
+
+    QString error;
+    QVERIFY(!writeUsersLogWorkbook(report, m_dir.filePath("missing/log.xlsx"), &error));
+    QCOMPARE(error, QString("Unable to export the users log"));
 }
 
 void TestExcelExport::failureKeepsEarlierFile_data()
