@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it with apt on this machine and runs the installed
-# programs from /usr/bin: both --version, and corvatex-audit-cli events on a small audit that the
-# installed simulator and command-line tool make. Any failure stops it with a non-zero status.
+# Builds the Debian package (with Debian's hardening flags), checks it with lintian, installs it
+# with apt on this machine and runs the installed programs from /usr/bin: both --version, and
+# corvatex-audit-cli events on a small audit that the installed simulator and command-line tool
+# make. Any failure stops it with a non-zero status: a lintian error, and the lintian tags this
+# package once had (no manual page, long description lines, no hardening), count as failures.
 # Needs root (or sudo) for apt; not part of ./test.sh.
 #
 #   scripts/check-package.sh
@@ -14,7 +16,8 @@ if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
 scripts/setup.sh
 build=build/release
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DCORVATEX_DPKG_BUILDFLAGS=ON >/dev/null
 rm -f "$build"/corvatex-audit_*.deb
 cmake --build "$build" -j"$(nproc)" --target package
 shopt -s nullglob
@@ -24,24 +27,43 @@ deb=$(realpath "${debs[0]}")
 echo "check-package: $(basename "$deb")"
 dpkg-deb -f "$deb" Depends | grep -q libqt5core5a || fail "Depends was not computed from the binaries"
 
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "$deb" >/dev/null ||
+# Debian's own checker, informational tags included so that the hardening ones show.
+lint=$(lintian --display-info --tag-display-limit 0 --fail-on none "$deb" 2>&1) ||
+    fail "lintian did not run: $lint"
+[ -z "$lint" ] || printf '%s\n' "$lint"
+! grep -q '^E: ' <<<"$lint" || fail "lintian reports errors"
+for tag in no-manual-page extended-description-line-too-long description-too-long \
+    hardening-no-bindnow hardening-no-fortify-functions hardening-no-relro hardening-no-pie \
+    no-copyright-file no-changelog; do
+    ! grep -q ": $tag" <<<"$lint" || fail "lintian: $tag"
+done
+
+# --reinstall: a package of the same version built earlier may be installed already.
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install --reinstall -y -qq "$deb" >/dev/null ||
     fail "apt-get install $deb"
 
 for f in /usr/bin/corvatex-audit /usr/bin/corvatex-audit-cli /usr/bin/corvatex-devsim \
-    /usr/share/applications/com.quellmark.CorvatexAudit.desktop \
-    /usr/share/metainfo/com.quellmark.CorvatexAudit.metainfo.xml \
+    /usr/share/applications/com.quellmark.corvatex_audit.desktop \
+    /usr/share/metainfo/com.quellmark.corvatex_audit.metainfo.xml \
     /usr/share/icons/hicolor/scalable/apps/corvatex-audit.svg \
+    /usr/share/man/man1/corvatex-audit.1.gz \
     /usr/share/man/man1/corvatex-audit-cli.1.gz \
+    /usr/share/man/man1/corvatex-devsim.1.gz \
+    /usr/share/doc/corvatex-audit/copyright \
+    /usr/share/doc/corvatex-audit/changelog.gz \
     /usr/share/bash-completion/completions/corvatex-audit-cli \
     /usr/lib/udev/rules.d/99-corvatex-bridge.rules \
     /usr/share/corvatex-audit/translations/audit_it.qm \
     /usr/share/corvatex-audit/translations/qt_es.qm; do
     [ -e "$f" ] || fail "$f is not installed"
 done
-desktop-file-validate /usr/share/applications/com.quellmark.CorvatexAudit.desktop ||
+desktop-file-validate /usr/share/applications/com.quellmark.corvatex_audit.desktop ||
     fail "desktop entry does not validate"
-appstreamcli validate --no-net /usr/share/metainfo/com.quellmark.CorvatexAudit.metainfo.xml ||
-    fail "metainfo does not validate"
+appstreamcli validate --pedantic --no-net \
+    /usr/share/metainfo/com.quellmark.corvatex_audit.metainfo.xml || fail "metainfo does not validate"
+grep -q '<id>com.quellmark.corvatex_audit</id>' \
+    /usr/share/metainfo/com.quellmark.corvatex_audit.metainfo.xml ||
+    fail "the component ID is not the desktop entry's lowercase name"
 
 version=$(dpkg-deb -f "$deb" Version)
 out=$(cd / && /usr/bin/corvatex-audit-cli --version) || fail "corvatex-audit-cli --version"

@@ -1310,6 +1310,22 @@ Para instalarla:
         <source>Exit</source>
         <translation>Salir</translation>
     </message>
+    <message>
+        <source>Print</source>
+        <translation>Imprimir</translation>
+    </message>
+    <message>
+        <source>Users log successfully exported</source>
+        <translation>Registro de usuarios exportado correctamente</translation>
+    </message>
+    <message>
+        <source>Unable to export the users log</source>
+        <translation>No se puede exportar el registro de usuarios</translation>
+    </message>
+    <message>
+        <source>PC date/time at users log download:</source>
+        <translation>Fecha/hora del PC en la descarga del registro de usuarios:</translation>
+    </message>
 </context>
 <context>
     <name>UsersLogWorker</name>

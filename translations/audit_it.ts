@@ -1310,6 +1310,22 @@ Per installarlo:
         <source>Exit</source>
         <translation>Esci</translation>
     </message>
+    <message>
+        <source>Print</source>
+        <translation>Stampa</translation>
+    </message>
+    <message>
+        <source>Users log successfully exported</source>
+        <translation>Registro utenti esportato correttamente</translation>
+    </message>
+    <message>
+        <source>Unable to export the users log</source>
+        <translation>Impossibile esportare il registro utenti</translation>
+    </message>
+    <message>
+        <source>PC date/time at users log download:</source>
+        <translation>Data/ora del PC allo scarico del registro utenti:</translation>
+    </message>
 </context>
 <context>
     <name>UsersLogWorker</name>

@@ -971,8 +971,12 @@ ReportData MainWindow::reportData() const
             continue;
         const auto* value = findChild<QLabel*>(field.objectName);
         const auto* caption = findChild<QLabel*>(field.objectName + QStringLiteral("Caption"));
-        data.addInformation(caption ? caption->text() : field.caption,
-                            value ? value->text() : QString());
+        const QString text = value ? value->text() : QString();
+        data.addInformation(caption ? caption->text() : field.caption, text);
+        if (field.objectName == QLatin1String("labelLockName"))
+            data.lockName = text;
+        else if (field.objectName == QLatin1String("labelLockSN"))
+            data.serialNumber = text;
     }
     data.dstApplied = audit->dstApplied;
     return data;

@@ -160,6 +160,13 @@ QString lockSerialNumber(const quint8* identity)
     return identityText(identity + serialStart, n < 0 ? serialSpan : n);
 }
 
+QString lockName(const quint8* identity)
+{
+    namespace I = LockIdentityLayout;
+    const int name = serialStart + serialLineBreak(identity) + I::lineBreakLength;
+    return identityText(identity + name, I::nameLength);
+}
+
 int lockFirmwareNumber(const quint8* identity)
 {
     namespace L = LockIdentityLayout;
@@ -192,7 +199,7 @@ void decodeLockInfo(AuditStore& store)
     const int n = serialLineBreak(identity);
     const int name = serialStart + n + I::lineBreakLength;
     info.serialNumber = lockSerialNumber(identity);
-    info.lockName = identityText(identity + name, I::nameLength);
+    info.lockName = lockName(identity);
     info.lockVersion = identityText(identity + name + I::nameToVersion, I::versionLength);
 
     info.keypadVersion = QStringLiteral("%1.%2")

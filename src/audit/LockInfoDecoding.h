@@ -14,6 +14,8 @@ void decodeLockInfo(AuditStore& store);
 
 // The serial number of a lock identity block (36 bytes), as the information panel shows it.
 QString lockSerialNumber(const quint8* identity);
+// The lock's name in an identity block, as the information panel shows it.
+QString lockName(const quint8* identity);
 
 // The firmware number of an identity block, "1.05" -> 105; 0 when it does not read as a number.
 int lockFirmwareNumber(const quint8* identity);

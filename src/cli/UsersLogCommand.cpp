@@ -1,29 +1,64 @@
 #include "UsersLogCommand.h"
 
+#include "AuditTime.h"
 #include "CliLanguage.h"
+#include "LockInfoDecoding.h"
+#include "ReportData.h"
 #include "Settings.h"
 #include "TextOutput.h"
 #include "UsersLog.h"
+#include "UsersLogReport.h"
 #include "UsersLogWorker.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
+
+namespace {
+const QString xlsxOption = QStringLiteral("xlsx");
+const QString pdfOption = QStringLiteral("pdf");
+} // namespace
 
 UsersLogCommand::UsersLogCommand() : DeviceCommand(Partner::Keypad, true)
 {
     name = QStringLiteral("users-log");
     description = QStringLiteral("Download the users log through the keypad and print it as CSV.");
-    options << CliLanguage::option();
+    options << CliLanguage::option()
+            << QCommandLineOption(xlsxOption,
+                                  QStringLiteral("Write the users log as an Excel workbook to "
+                                                 "OUT instead of printing it."),
+                                  QStringLiteral("OUT"))
+            << QCommandLineOption(pdfOption,
+                                  QStringLiteral("Write the users log as a PDF report to OUT "
+                                                 "instead of printing it."),
+                                  QStringLiteral("OUT"));
 }
 
 int UsersLogCommand::run(const QCommandLineParser& parser, BridgeBackend& bridge, int deviceIndex)
 {
-    Q_UNUSED(parser)
+    const bool xlsx = parser.isSet(xlsxOption);
+    const bool pdf = parser.isSet(pdfOption);
+    if (xlsx && pdf) {
+        errorStream() << QStringLiteral("Give at most one of --xlsx OUT and --pdf OUT.\n");
+        return UsageError;
+    }
+    QString output;
+    if (xlsx || pdf) {
+        output = withDefaultSuffix(parser.value(xlsx ? xlsxOption : pdfOption),
+                                   xlsx ? QStringLiteral("xlsx") : QStringLiteral("pdf"));
+        // Before the lock is asked, so that the download is not lost at the end.
+        if (output.isEmpty() || !outputWritable(output))
+            return UsageError;
+    }
+
     UsersLogBuffer buffer{};
+    LockIdentityBlock identity{};
     bool success = false;
     QString failure;
     ProgressPrinter printer;
     bool determinate = false;
     UsersLogWorker worker(bridge, deviceIndex, &buffer, &success, linkReadMode());
+    worker.setLockIdentityBlock(&identity);
     printer.text(QCoreApplication::translate("Cli", "Downloading users log..."));
     QObject::connect(&worker, &UsersLogWorker::setProgress, [&](bool set) { determinate = set; });
     QObject::connect(&worker, &UsersLogWorker::updateProgress,
@@ -42,11 +77,31 @@ int UsersLogCommand::run(const QCommandLineParser& parser, BridgeBackend& bridge
     }
 
     const DisplaySettings settings = DisplaySettings::read();
-    QTextStream& out = outputStream();
-    out << csvRecord(UsersLog::headers());
     const auto rows =
         UsersLog::decode(buffer.data(), buffer.size(), settings.dateFormat, settings.hourFormat);
+    if (output.isEmpty()) {
+        QTextStream& out = outputStream();
+        out << csvRecord(UsersLog::headers());
+        for (const UsersLog::Row& row : rows)
+            out << csvRecord({row.user, row.installedBy, row.date});
+        return Success;
+    }
+
+    // The same report as the users log window's.
+    UsersLogReport report;
+    report.titles = UsersLog::headers();
     for (const UsersLog::Row& row : rows)
-        out << csvRecord({row.user, row.installedBy, row.date});
+        report.rows.append({row.user, row.installedBy, row.date});
+    report.lockName = lockName(identity.data());
+    report.serialNumber = lockSerialNumber(identity.data());
+    report.downloadTime = formatDateTimeAlways(QDateTime::currentDateTime(), settings.dateFormat,
+                                               settings.hourFormat);
+    QString error;
+    const bool written = xlsx ? writeUsersLogWorkbook(report, output, &error)
+                              : writeUsersLogPdf(report, output, &error);
+    if (!written) {
+        errorStream() << error << '\n';
+        return ExportFailed;
+    }
     return Success;
 }

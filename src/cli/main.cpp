@@ -60,7 +60,12 @@ int main(int argc, char** argv)
             defaultHandler(type, context, text);
         });
     // Laying out the PDF report needs fonts, hence a GUI application without a screen.
-    const bool needsGui = argc > 1 && qstrcmp(argv[1], "export") == 0;
+    bool needsGui = argc > 1 && qstrcmp(argv[1], "export") == 0;
+    if (argc > 1 && qstrcmp(argv[1], "users-log") == 0) {
+        for (int i = 2; i < argc; ++i)
+            needsGui =
+                needsGui || qstrcmp(argv[i], "--pdf") == 0 || qstrncmp(argv[i], "--pdf=", 6) == 0;
+    }
     if (needsGui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app;

@@ -20,6 +20,10 @@ ReportData reportDataFromAudit(const AuditStore& store, int dateFormat, int hour
     for (const PanelField& field : informationPanelFields(store, dateFormat, hourFormat)) {
         if (field.objectName == QLatin1String("labelDlDate"))
             data.downloadDate = field.value;
+        else if (field.objectName == QLatin1String("labelLockName"))
+            data.lockName = field.value;
+        else if (field.objectName == QLatin1String("labelLockSN"))
+            data.serialNumber = field.value;
         if (ReportData::isInformationLabel(field.objectName))
             data.addInformation(field.caption, field.value);
         else

@@ -1,10 +1,12 @@
 #include "ExcelExport.h"
 
 #include "ExportFile.h"
+#include "TextPrinter.h"
 #include "XlsxDocument.h"
 
 #include <QColor>
 #include <QFileInfo>
+#include <QLocale>
 
 using Xlsx::Format;
 
@@ -23,6 +25,42 @@ void setRowBorders(Format& format, int index)
 }
 
 } // namespace
+
+void setUpSheetPrinting(Xlsx::Document& xlsx, int titleRow)
+{
+    // Columns wider than a portrait page holds at a readable scale turn the page.
+    constexpr double portraitWidth = 120.0;
+    Xlsx::PageSetup setup;
+    setup.landscape = xlsx.columnWidthTotal() > portraitWidth;
+    setup.fitToPagesWide = 1;
+    setup.repeatFirstRow = setup.repeatLastRow = titleRow;
+    setup.paper = TextPrinter::defaultPageSize(QLocale::system().country());
+    xlsx.setPageSetup(setup);
+}
+
+void writeInformationSheet(Xlsx::Document& xlsx, const QVector<QPair<QString, QString>>& pairs,
+                           Xlsx::Format& format)
+{
+    const QString informationName = ExportTexts::information();
+    xlsx.addSheet(informationName);
+    xlsx.selectSheet(informationName);
+    xlsx.setColumnWidth(2, 3, 50.0);
+    format.setBorderStyle(Format::BorderThin);
+    for (int i = 0; i < pairs.size(); ++i) {
+        xlsx.write(2 + i, 2, pairs.at(i).first, format);
+        xlsx.write(2 + i, 3, pairs.at(i).second, format);
+    }
+    setUpSheetPrinting(xlsx, 0);
+}
+
+bool saveWorkbook(Xlsx::Document& xlsx, const QString& target)
+{
+    ExportFile file(target);
+    // The writing library reports a folder it cannot create its file in on stderr; a missing
+    // folder is ours to report.
+    const QFileInfo folder(QFileInfo(file.partPath()).absolutePath());
+    return folder.isDir() && folder.isWritable() && xlsx.saveAs(file.partPath()) && file.commit();
+}
 
 bool writeAuditWorkbook(const ReportData& data, const QString& fileName, QString* errorText)
 {
@@ -63,6 +101,7 @@ bool writeAuditWorkbook(const ReportData& data, const QString& fileName, QString
     // The correction column stays in the file, collapsed.
     if (!data.dstApplied)
         xlsx.setColumnWidth(5, 0.0);
+    setUpSheetPrinting(xlsx, 2);
 
     if (!data.eventsOnly) {
         const QString usersName = ExportTexts::users();
@@ -80,6 +119,7 @@ bool writeAuditWorkbook(const ReportData& data, const QString& fileName, QString
             xlsx.write(row, 3, data.userCell(i, 1), format);
             xlsx.write(row, 4, data.userCell(i, 2), format);
         }
+        setUpSheetPrinting(xlsx, 2);
 
         const QString configurationName = ExportTexts::configuration();
         xlsx.addSheet(configurationName);
@@ -90,27 +130,15 @@ bool writeAuditWorkbook(const ReportData& data, const QString& fileName, QString
             xlsx.write(2 + i, 2, data.configurationCaptions[std::size_t(i)], format);
             xlsx.write(2 + i, 3, data.configurationValues[std::size_t(i)], format);
         }
+        setUpSheetPrinting(xlsx, 0);
     }
 
     // Which lock the workbook is about, after the three sheets of the audit.
-    const QString informationName = ExportTexts::information();
-    xlsx.addSheet(informationName);
-    xlsx.selectSheet(informationName);
-    xlsx.setColumnWidth(2, 3, 50.0);
-    format.setBorderStyle(Format::BorderThin);
-    for (int i = 0; i < data.information.size(); ++i) {
-        xlsx.write(2 + i, 2, data.information.at(i).first, format);
-        xlsx.write(2 + i, 3, data.information.at(i).second, format);
-    }
+    writeInformationSheet(xlsx, data.information, format);
 
     xlsx.selectSheet(auditName);
-
-    ExportFile file(target);
-    // The writing library reports a folder it cannot create its file in on stderr; a missing
-    // folder is ours to report.
-    const QFileInfo folder(QFileInfo(file.partPath()).absolutePath());
-    const bool written = xlsx.sheetNames().size() == (data.eventsOnly ? 2 : 4) && folder.isDir() &&
-                         folder.isWritable() && xlsx.saveAs(file.partPath()) && file.commit();
+    const bool written =
+        xlsx.sheetNames().size() == (data.eventsOnly ? 2 : 4) && saveWorkbook(xlsx, target);
     if (!written && errorText)
         *errorText = ExportTexts::exportFailed();
     return written;

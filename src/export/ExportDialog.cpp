@@ -17,6 +17,21 @@
 void exportWithDialog(QWidget* parent, ExportKind kind, const std::function<ReportData()>& data)
 {
     const bool pdf = kind == ExportKind::Pdf;
+    exportFileWithDialog(
+        parent, kind,
+        [&](const QString& fileName, QString* error) {
+            const ReportData report = data();
+            return pdf ? writeAuditReport(report, fileName, error)
+                       : writeAuditWorkbook(report, fileName, error);
+        },
+        QCoreApplication::translate("MainWindow", "Audit successfully exported"));
+}
+
+void exportFileWithDialog(QWidget* parent, ExportKind kind,
+                          const std::function<bool(const QString&, QString*)>& write,
+                          const QString& doneText)
+{
+    const bool pdf = kind == ExportKind::Pdf;
     const QString fileName = FileDialog::getSaveFileName(
         parent, QString(), QString(),
         pdf ? QStringLiteral("Pdf Files (*.pdf)") : QStringLiteral("Excel Files (*.xlsx)"));
@@ -25,13 +40,10 @@ void exportWithDialog(QWidget* parent, ExportKind kind, const std::function<Repo
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
     QString error;
-    const ReportData report = data();
-    const bool written = pdf ? writeAuditReport(report, fileName, &error)
-                             : writeAuditWorkbook(report, fileName, &error);
+    const bool written = write(fileName, &error);
     QApplication::restoreOverrideCursor();
     if (written)
-        MessageBox::information(
-            parent, QCoreApplication::translate("MainWindow", "Audit successfully exported"));
+        MessageBox::information(parent, doneText);
     else
         MessageBox::critical(parent, error, exportFailureReason(fileName));
 }

@@ -19,5 +19,11 @@ enum class ExportKind
 // cancelled file dialog says nothing. The data is only gathered once a name was chosen.
 void exportWithDialog(QWidget* parent, ExportKind kind, const std::function<ReportData()>& data);
 
+// The same for another export: write(fileName, &error) writes it once a name was chosen, and
+// doneText is the message of success.
+void exportFileWithDialog(QWidget* parent, ExportKind kind,
+                          const std::function<bool(const QString&, QString*)>& write,
+                          const QString& doneText);
+
 // What the system says about the place an export could not be written to.
 QString exportFailureReason(const QString& fileName);

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QWidget>
 
 namespace {
@@ -16,17 +17,6 @@ const char tableStyle[] =
 QString esc(const QString& text)
 {
     return text.toHtmlEscaped();
-}
-
-QString tableStart()
-{
-    return QStringLiteral("<table border=\"0\" style=\"%1\">").arg(QLatin1String(tableStyle));
-}
-
-QString titleCell(const QString& width, const QString& title)
-{
-    return QStringLiteral("<td width=\"%1\" align=\"left\"><b>").arg(width) + esc(title) +
-           QStringLiteral("</b></td>");
 }
 
 QString configurationCell(const ReportData& data, int index)
@@ -52,7 +42,82 @@ bool isCompletePdf(const QString& path)
     return file.read(32).contains("%%EOF");
 }
 
+// The reports' page set-up, for a PDF file and for a printer alike.
+void setUpReport(TextPrinter& printer, const ReportPages& pages, const QString& fileName)
+{
+    printer.setMargins(12.0);
+    printer.setTopMargin(11.0);
+    printer.setOrientation(QPageLayout::Landscape);
+    printer.setHeaderText(auditReportHeaderHtml());
+    printer.setHeaderSize(7.0);
+    printer.setHtml(pages.bodyHtml);
+    printer.setFooterText(auditReportFooterHtml(fileName, pages.footerDate));
+    printer.setFooterSize(7.0);
+    printer.setDocName(pages.title);
+    printer.setCreator(reportCreator());
+}
+
+ReportPages auditPages(const ReportData& data)
+{
+    return {reportTitle(ExportTexts::audit(), data.lockName, data.serialNumber, data.downloadDate),
+            auditReportHtml(data), data.downloadDate};
+}
+
 } // namespace
+
+namespace ReportHtml {
+
+QString escaped(const QString& text)
+{
+    return esc(text);
+}
+
+QString tableStart()
+{
+    return QStringLiteral("<table border=\"0\" style=\"%1\">").arg(QLatin1String(tableStyle));
+}
+
+QString heading(const QString& text, bool first)
+{
+    return (first ? QStringLiteral("<br><h1>") : QStringLiteral("<br><br><h1>")) + esc(text) +
+           QStringLiteral("</h1><br>");
+}
+
+QString titleRow(const QVector<QPair<QString, QString>>& columns)
+{
+    QString html = QStringLiteral("<thead><tr>");
+    for (const auto& column : columns) {
+        html += QStringLiteral("<td width=\"%1\" align=\"left\"><b>").arg(column.first) +
+                esc(column.second) + QStringLiteral("</b></td>");
+    }
+    return html + QStringLiteral("</tr></thead>");
+}
+
+QString row(const QStringList& cells)
+{
+    QString html = QStringLiteral("<tr>");
+    for (const QString& cell : cells) {
+        html += QLatin1String("<td>");
+        html += esc(cell);
+        html += QLatin1String("</td>");
+    }
+    return html + QStringLiteral("</tr>");
+}
+
+QString informationSection(const QVector<QPair<QString, QString>>& pairs)
+{
+    if (pairs.isEmpty())
+        return QString();
+    QString html = heading(ExportTexts::information(), true) + tableStart();
+    for (const auto& pair : pairs) {
+        html += QStringLiteral("<tr><td width=\"30%\" align=\"left\">") + esc(pair.first) +
+                QStringLiteral("</td><td width=\"70%\" align=\"left\">") + esc(pair.second) +
+                QStringLiteral("</td></tr>");
+    }
+    return html + QStringLiteral("</table>");
+}
+
+} // namespace ReportHtml
 
 QString auditReportHtml(const ReportData& data)
 {
@@ -66,24 +131,15 @@ QString auditReportHtml(const ReportData& data)
     QString html;
     html.reserve(256 * (data.eventRows.size() + data.userRows.size()) + 8192);
     // Which lock: what the information panel shows, before the events.
-    if (!data.information.isEmpty()) {
-        html += QStringLiteral("<br><h1>") + esc(ExportTexts::information()) +
-                QStringLiteral("</h1><br>") + tableStart();
-        for (const auto& pair : data.information) {
-            html += QStringLiteral("<tr><td width=\"30%\" align=\"left\">") + esc(pair.first) +
-                    QStringLiteral("</td><td width=\"70%\" align=\"left\">") + esc(pair.second) +
-                    QStringLiteral("</td></tr>");
-        }
-        html += QStringLiteral("</table>");
-    }
-    html += QStringLiteral("<br><h1>") + esc(ExportTexts::audit()) + QStringLiteral("</h1><br>");
-    html += tableStart() + QStringLiteral("<tr>");
+    html += ReportHtml::informationSection(data.information);
+    html += ReportHtml::heading(ExportTexts::audit(), true);
+    QVector<QPair<QString, QString>> eventColumns;
     for (int c = 0; c < ReportData::eventColumnCount; ++c) {
         if (c == ReportData::dstColumn && !dst)
             continue;
-        html += titleCell(QLatin1String(widths[c]), titles.at(c));
+        eventColumns.append({QLatin1String(widths[c]), titles.at(c)});
     }
-    html += QStringLiteral("</tr>");
+    html += ReportHtml::tableStart() + ReportHtml::titleRow(eventColumns);
     for (int i = 0; i < data.eventRows.size(); ++i) {
         html += QLatin1String("<tr>");
         for (int c = 0; c < ReportData::eventColumnCount; ++c) {
@@ -101,27 +157,22 @@ QString auditReportHtml(const ReportData& data)
         return html;
 
     const QStringList userTitles = ExportTexts::userColumnTitles();
+    html += ReportHtml::heading(ExportTexts::users(), false);
     html +=
-        QStringLiteral("<br><br><h1>") + esc(ExportTexts::users()) + QStringLiteral("</h1><br>");
-    html += tableStart() + QStringLiteral("<tr>") +
-            titleCell(QStringLiteral("30%"), userTitles[0]) +
-            titleCell(QStringLiteral("30%"), userTitles[1]) +
-            titleCell(QStringLiteral("40%"), userTitles[2]) + QStringLiteral("</tr>");
+        ReportHtml::tableStart() + ReportHtml::titleRow({{QStringLiteral("30%"), userTitles[0]},
+                                                         {QStringLiteral("30%"), userTitles[1]},
+                                                         {QStringLiteral("40%"), userTitles[2]}});
     for (int i = 0; i < data.userRows.size(); ++i) {
-        html += QLatin1String("<tr>");
-        for (int c = 0; c < ReportData::userColumnCount; ++c) {
-            html += QLatin1String("<td>");
-            html += esc(data.userCell(i, c));
-            html += QLatin1String("</td>");
-        }
-        html += QLatin1String("</tr>");
+        QStringList cells;
+        for (int c = 0; c < ReportData::userColumnCount; ++c)
+            cells << data.userCell(i, c);
+        html += ReportHtml::row(cells);
     }
     html += QStringLiteral("</table>");
 
     // Two columns: the first ten entries of the panel on the left, the other eight beside them.
-    html += QStringLiteral("<br><br><h1>") + esc(ExportTexts::configuration()) +
-            QStringLiteral("</h1><br>");
-    html += tableStart();
+    html += ReportHtml::heading(ExportTexts::configuration(), false);
+    html += ReportHtml::tableStart();
     constexpr int leftCount = 10;
     for (int row = 0; row < leftCount; ++row) {
         const int right = leftCount + row < ReportData::configurationCount ? leftCount + row : -1;
@@ -146,47 +197,62 @@ QString auditReportFooterHtml(const QString& fileName, const QString& downloadDa
         "<td width=\"%1\" align=\"center\" valign=\"middle\" style=\"font-size: 9pt;\">");
     return QStringLiteral("<table border=\"0\" style=\"width: 100%; font-family: "
                           "Tahoma,Arial,Calibri;\"><tr>") +
-           cell.arg(QStringLiteral("40%")) + esc(fileName) + QStringLiteral("</td>") +
-           cell.arg(QStringLiteral("20%")) + esc(trMain(QT_TRANSLATE_NOOP("MainWindow", "Page"))) +
-           QStringLiteral(" &page; ") + esc(trMain(QT_TRANSLATE_NOOP("MainWindow", "of"))) +
-           QStringLiteral(" &total;</td>") + cell.arg(QStringLiteral("40%")) + esc(downloadDate) +
+           cell.arg(QStringLiteral("40%")) + esc(QFileInfo(fileName).fileName()) +
+           QStringLiteral("</td>") + cell.arg(QStringLiteral("20%")) +
+           esc(trMain(QT_TRANSLATE_NOOP("MainWindow", "Page"))) + QStringLiteral(" &page; ") +
+           esc(trMain(QT_TRANSLATE_NOOP("MainWindow", "of"))) + QStringLiteral(" &total;</td>") +
+           cell.arg(QStringLiteral("40%")) + esc(downloadDate) +
            QStringLiteral("</td></tr></table>");
 }
 
-namespace {
-// The report's page set-up, for a PDF file and for a printer alike.
-void setUpReport(TextPrinter& printer, const ReportData& data, const QString& fileName)
+QString reportTitle(const QString& kind, const QString& lockName, const QString& serialNumber,
+                    const QString& date)
 {
-    printer.setMargins(12.0);
-    printer.setTopMargin(11.0);
-    printer.setOrientation(QPageLayout::Landscape);
-    printer.setHeaderText(auditReportHeaderHtml());
-    printer.setHeaderSize(7.0);
-    printer.setHtml(auditReportHtml(data));
-    printer.setFooterText(auditReportFooterHtml(fileName, data.downloadDate));
-    printer.setFooterSize(7.0);
+    QStringList lock;
+    for (const QString& part : {lockName.trimmed(), serialNumber.trimmed()}) {
+        if (!part.isEmpty())
+            lock << part;
+    }
+    QStringList parts;
+    for (const QString& part : {kind, lock.join(QLatin1Char(' ')), date.trimmed()}) {
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts.join(QStringLiteral(" - "));
 }
-} // namespace
+
+QString reportCreator()
+{
+    return QStringLiteral("Corvatex Audit " CORVATEX_VERSION);
+}
+
+bool writeReportPdf(const ReportPages& pages, const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return false;
+    TextPrinter printer;
+    setUpReport(printer, pages, fileName);
+    ExportFile file(fileName);
+    return printer.exportPdf(nullptr, file.partPath()) && isCompletePdf(file.partPath()) &&
+           file.commit();
+}
+
+bool printReportPages(const ReportPages& pages, QWidget* parent)
+{
+    TextPrinter printer(parent);
+    setUpReport(printer, pages, QString());
+    return printer.printWithDialog(nullptr, QString());
+}
 
 bool printAuditReport(const ReportData& data, QWidget* parent)
 {
-    TextPrinter printer(parent);
-    setUpReport(printer, data, QString());
-    return printer.printWithDialog(nullptr, QString());
+    return printReportPages(auditPages(data), parent);
 }
 
 bool writeAuditReport(const ReportData& data, const QString& fileName, QString* errorText)
 {
-    const QString target = withDefaultSuffix(fileName, QStringLiteral("pdf"));
-    bool written = false;
-    if (!target.isEmpty()) {
-        TextPrinter printer;
-        setUpReport(printer, data, target);
-
-        ExportFile file(target);
-        written = printer.exportPdf(nullptr, file.partPath()) && isCompletePdf(file.partPath()) &&
-                  file.commit();
-    }
+    const bool written =
+        writeReportPdf(auditPages(data), withDefaultSuffix(fileName, QStringLiteral("pdf")));
     if (!written && errorText)
         *errorText = ExportTexts::exportFailed();
     return written;

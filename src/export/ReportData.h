@@ -31,6 +31,9 @@ struct ReportData
     std::array<QString, configurationCount> configurationValues;
     // labelDlDate: the keypad's date and time at audit download.
     QString downloadDate;
+    // Which lock, for the PDF's title: labelLockName and labelLockSN.
+    QString lockName;
+    QString serialNumber;
     // Which lock: the information panel's captions and values (lock name, serial number, lock
     // and keypad versions, keypad and PC date/time at download), only those with a value.
     QVector<QPair<QString, QString>> information;

@@ -93,6 +93,25 @@ QString TextPrinter::docName() const
     return m_printer->docName();
 }
 
+void TextPrinter::setCreator(const QString& creator)
+{
+    m_printer->setCreator(creator);
+}
+
+QString TextPrinter::creator() const
+{
+    return m_printer->creator();
+}
+
+QFont TextPrinter::plainTextFont(const QFont& font)
+{
+    QFont plain = font;
+    // A ligature glyph ("fi") reaches the PDF's text layer as one character: searches and
+    // copied text would miss the word.
+    plain.setStyleStrategy(QFont::StyleStrategy(plain.styleStrategy() | QFont::PreferNoShaping));
+    return plain;
+}
+
 // The bounds compare millimetres with the paper's device units, as this class always has.
 int TextPrinter::paperWidth() const
 {
@@ -232,8 +251,10 @@ void TextPrinter::prepareDocument(const QTextDocument* document)
 {
     if (document) {
         m_tempDoc.reset(document->clone());
+        m_tempDoc->setDefaultFont(plainTextFont(m_tempDoc->defaultFont()));
     } else {
         m_tempDoc = std::make_unique<QTextDocument>();
+        m_tempDoc->setDefaultFont(plainTextFont(m_tempDoc->defaultFont()));
         m_tempDoc->setHtml(m_html);
     }
 }
@@ -358,12 +379,16 @@ void TextPrinter::paintPage(QPainter* painter, int page, int total)
         paintBand(painter, band, m_footerText, page, total, false);
     }
 
-    // The page-th slice of the body as paginated for the body rectangle.
+    // The page-th slice of the body as paginated for the body rectangle. The layout draws every
+    // line that touches the slice, so the first line of the next page (starting exactly at its
+    // lower edge) would go into the PDF under the clip, invisible but found by a search, and the
+    // last line of the previous page likewise: the slice is narrowed by one device unit at each
+    // end, less than any line's height.
     const QRectF body = contentRect(device);
     const double offset = (page - 1) * body.height();
     painter->save();
     painter->translate(body.left(), body.top() - offset);
-    m_tempDoc->drawContents(painter, QRectF(0, offset, body.width(), body.height()));
+    m_tempDoc->drawContents(painter, QRectF(0, offset + 1.0, body.width(), body.height() - 2.0));
     painter->restore();
 }
 
@@ -373,6 +398,7 @@ void TextPrinter::paintBand(QPainter* painter, const QRectF& band, const QString
     QTextDocument document;
     document.setUseDesignMetrics(true);
     document.documentLayout()->setPaintDevice(painter->device());
+    document.setDefaultFont(plainTextFont(document.defaultFont()));
     document.setHtml(bandText(html, page, total));
     document.setPageSize(band.size());
     const double height = document.size().height();

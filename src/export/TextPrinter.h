@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QLocale>
 #include <QObject>
 #include <QPageLayout>
@@ -62,8 +63,11 @@ public:
     // Format of "&date;"; empty for the toolkit's default textual date.
     void setDateFormat(const QString& format) { m_dateFormat = format; }
     QString dateFormat() const { return m_dateFormat; }
+    // The PDF's title and creator (the print job's name and the producing program).
     void setDocName(const QString& name);
     QString docName() const;
+    void setCreator(const QString& creator);
+    QString creator() const;
 
     // Writes document (or, when null, the stored body) as PDF to fileName, as given. Returns
     // whether the file was written completely.
@@ -84,6 +88,10 @@ public:
 
     // text with the three tokens replaced.
     QString bandText(const QString& text, int page, int total) const;
+
+    // The font documents are laid out with by default: the toolkit's, without ligatures or
+    // other shaping that Latin text does not need, so that a PDF's text reads as written.
+    static QFont plainTextFont(const QFont& font);
 
     static QPageSize::PageSizeId defaultPageSize(QLocale::Country country);
     // Pages to paint, in order, for a range of pages: copies of the whole range one after the

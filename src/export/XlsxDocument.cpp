@@ -106,6 +106,43 @@ bool Document::setColumnWidth(int firstColumn, int lastColumn, double width)
     return true;
 }
 
+double Document::columnWidthTotal()
+{
+    double total = 0;
+    for (const auto& width : currentSheet()->m_widths)
+        total += width.second;
+    return total;
+}
+
+bool Document::setPageSetup(const PageSetup& setup)
+{
+    const bool noRows = setup.repeatFirstRow == 0 && setup.repeatLastRow == 0;
+    const bool rows = setup.repeatFirstRow >= 1 && setup.repeatLastRow >= setup.repeatFirstRow &&
+                      setup.repeatLastRow <= maxRows;
+    if ((!noRows && !rows) || setup.fitToPagesWide < 0 || setup.fitToPagesWide > 0xFFFF)
+        return false;
+    currentSheet()->m_pageSetup = setup;
+    return true;
+}
+
+int Document::paperNumber(QPageSize::PageSizeId paper)
+{
+    switch (paper) {
+    case QPageSize::Letter:
+        return 1;
+    case QPageSize::Legal:
+        return 5;
+    case QPageSize::A3:
+        return 8;
+    case QPageSize::A4:
+        return 9;
+    case QPageSize::A5:
+        return 11;
+    default:
+        return 0;
+    }
+}
+
 bool Document::write(const QString& cell, const QString& value, const Format& format)
 {
     int row = 0;
@@ -246,11 +283,25 @@ bool Document::saveAs(const QString& fileName)
                 last = next->first;
                 ++next;
             }
-            if (worksheet_set_column(sheet, lxw_col_t(first - 1), lxw_col_t(last - 1),
-                                     libraryWidth(width), nullptr) != LXW_NO_ERROR)
+            lxw_row_col_options options{};
+            options.hidden = width > 0 ? 0 : 1;
+            if (worksheet_set_column_opt(sheet, lxw_col_t(first - 1), lxw_col_t(last - 1),
+                                         libraryWidth(width), nullptr, &options) != LXW_NO_ERROR)
                 return fail(QStringLiteral("cannot set a column width"));
             it = next;
         }
+
+        const PageSetup& setup = source.m_pageSetup;
+        if (setup.landscape)
+            worksheet_set_landscape(sheet);
+        if (setup.fitToPagesWide > 0)
+            worksheet_fit_to_pages(sheet, quint16(setup.fitToPagesWide), 0);
+        if (setup.repeatFirstRow > 0 &&
+            worksheet_repeat_rows(sheet, lxw_row_t(setup.repeatFirstRow - 1),
+                                  lxw_row_t(setup.repeatLastRow - 1)) != LXW_NO_ERROR)
+            return fail(QStringLiteral("cannot set the rows repeated on each page"));
+        if (const int paper = paperNumber(setup.paper))
+            worksheet_set_paper(sheet, quint8(paper));
 
         for (const Worksheet::Cell& cell : source.m_cells) {
             lxw_format* format = cell.format >= 0 ? formats[std::size_t(cell.format)] : nullptr;

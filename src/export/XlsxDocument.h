@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QPageSize>
 #include <QString>
 #include <QVector>
 
@@ -61,6 +62,19 @@ private:
     QRgb m_background = 0;
 };
 
+// How a sheet prints. Nothing set: the spreadsheet program's defaults.
+struct PageSetup
+{
+    bool landscape = false;
+    // Scaled to this many pages across (0: not scaled); as many pages down as it takes.
+    int fitToPagesWide = 0;
+    // 1-based rows printed at the top of every page; 0 for none.
+    int repeatFirstRow = 0;
+    int repeatLastRow = 0;
+    // The paper; QPageSize::Custom leaves the printer's own.
+    QPageSize::PageSizeId paper = QPageSize::Custom;
+};
+
 class Worksheet
 {
 public:
@@ -68,6 +82,7 @@ public:
 
 private:
     friend class Document;
+    PageSetup m_pageSetup;
     struct Cell
     {
         int row;
@@ -97,9 +112,17 @@ public:
     bool selectSheet(const QString& name);
     QStringList sheetNames() const;
 
-    // Widths in characters, as stored in the file.
+    // Widths in characters, as stored in the file. A width of 0 collapses the column, which is
+    // then also marked hidden (some spreadsheet programs draw a zero width at the default width).
     bool setColumnWidth(int column, double width);
     bool setColumnWidth(int firstColumn, int lastColumn, double width);
+    // The sum of the current sheet's set widths, in characters.
+    double columnWidthTotal();
+
+    // The current sheet's print set-up. False for rows out of range.
+    bool setPageSetup(const PageSetup& setup);
+    // libxlsxwriter's paper number (Excel's): 9 A4, 1 Letter ...; 0 for the printer's default.
+    static int paperNumber(QPageSize::PageSizeId paper);
 
     // Values are always text; a text that starts with "=" stays a text.
     bool write(const QString& cell, const QString& value, const Format& format = Format());

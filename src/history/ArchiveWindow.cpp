@@ -282,6 +282,8 @@ ReportData ArchiveWindow::reportData() const
         for (int i = 0; i < titles.size() && i < texts.size(); ++i)
             data.addInformation(titles.at(i) + QLatin1Char(':'), texts.at(i));
         data.downloadDate = texts.value(6);
+        data.serialNumber = texts.value(0);
+        data.lockName = texts.value(1);
     }
     if (m_span.from.isValid())
         data.addInformation(tr("Period:"), m_from->text() + QStringLiteral(" - ") + m_to->text());

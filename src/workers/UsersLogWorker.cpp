@@ -95,6 +95,10 @@ LinkWorker::Outcome UsersLogWorker::run(UsbLink& link, LinkHandle& handle)
         const qint64 got = answer.length;
         if (step == 0) {
             classes = UsersLog::classTable(keypad.answer(), got);
+            if (m_lockIdentityBlock) {
+                copyAnswerBytes(m_lockIdentityBlock->data(), int(m_lockIdentityBlock->size()),
+                                keypad.answer(), got, LockIdentityLayout::answerBlockStart);
+            }
             emit setProgress(true);
             emit updateProgress(0);
         } else {

@@ -16,6 +16,9 @@ public:
 
     // Answers found in doubt are asked again at most this often in a row without progress.
     static constexpr int maxRedos = 8;
+    // Also keep the lock's identity block (name, serial number) from the identity answer, so
+    // that an export of the log can say which lock it is about. Must outlive the worker.
+    void setLockIdentityBlock(LockIdentityBlock* block) { m_lockIdentityBlock = block; }
 
 protected:
     Outcome run(UsbLink& link, LinkHandle& handle) override;
@@ -25,4 +28,5 @@ protected:
 private:
     int m_deviceIndex;
     UsersLogBuffer* m_usersLogBuffer;
+    LockIdentityBlock* m_lockIdentityBlock = nullptr;
 };

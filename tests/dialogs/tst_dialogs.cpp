@@ -1,5 +1,8 @@
+#include "../export/ToolOutput.h"
 #include "DownloadAuditDialog.h"
+#include "FileDialog.h"
 #include "MessageBox.h"
+#include "PrintDialog.h"
 #include "ReadDallasDialog.h"
 #include "SelectLockDialog.h"
 #include "Settings.h"
@@ -7,8 +10,10 @@
 #include "WorkerScript.h"
 #include "WriteDallasDialog.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSemaphore>
@@ -79,6 +84,8 @@ private slots:
     void selectLock_data();
     void selectLock();
     void usersLogFillsTable();
+    void usersLogExports_data();
+    void usersLogExports();
     void usersLogNotSupported();
     void usersLogExitClosesAtOnce();
     void readDallasSetsDoneFlag();
@@ -345,6 +352,77 @@ void TestDialogs::usersLogFillsTable()
     QCOMPARE(dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"))->value(), 100);
     QVERIFY(dialog.isVisible()); // stays open for reading
     QVERIFY(MessageBox::answeredBoxes().isEmpty());
+}
+
+void TestDialogs::usersLogExports_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("written"); // the file, or empty when printed
+    QTest::newRow("workbook") << "buttonExportXlsx"
+                              << "log.xlsx";
+    QTest::newRow("PDF") << "buttonExportPdf"
+                         << "log.pdf";
+    QTest::newRow("print") << "buttonPrint" << QString();
+}
+
+void TestDialogs::usersLogExports()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, written);
+    Script script;
+    script.answer(keypadAnswer());
+    script.answer(lockIdentityAnswer("1.05", QByteArray(104, '5')));
+    for (int u = 0; u < 104; ++u) {
+        script.answer(u == 60 ? QByteArray::fromHex("81 43 18 01 05 0A 14 1E 01 50")
+                              : QByteArray::fromHex("81 80 00"));
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString printed = dir.filePath("printed.pdf");
+    FileDialog::clearHooks();
+    FileDialog::setNextFileName(dir.filePath("log"));
+    PrintDialog::clearHooks();
+    PrintDialog::setNextAnswer([&](QPrinter* printer) {
+        printer->setOutputFileName(printed);
+        return true;
+    });
+
+    UsersLogBuffer buffer{};
+    UsersLogDialog dialog(nullptr, 0, QString(), &buffer, script.bridge);
+    auto* action = dialog.findChild<QPushButton*>(button);
+    QVERIFY(action);
+    QVERIFY(!action->isEnabled()); // nothing to export before the log is read
+    dialog.open();
+    QTRY_COMPARE(dialog.findChild<QTableWidget*>(QStringLiteral("tableWidget"))->rowCount(), 64);
+    QVERIFY(action->isEnabled());
+    action->click();
+
+    if (written.isEmpty()) {
+        QCOMPARE(PrintDialog::answeredTitles().size(), 1);
+        QVERIFY(MessageBox::answeredBoxes().isEmpty());
+    } else {
+        QCOMPARE(MessageBox::answeredBoxes(),
+                 QStringList{QStringLiteral("information: Users log successfully exported")});
+    }
+    const QString path = written.isEmpty() ? printed : dir.filePath(written);
+    QVERIFY(QFile::exists(path));
+    if (written.endsWith(QLatin1String(".xlsx"))) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(2), QByteArray("PK"));
+    } else {
+        // Which lock, when it was read, and the table as shown.
+        if (!written.isEmpty()) {
+            QVERIFY2(pdfInfo(path, "Title").startsWith("Users log - LOCK01 123456 - "),
+                     qPrintable(pdfInfo(path, "Title")));
+        }
+        const QString text = pdfText(path);
+        for (const char* shown : {"Corvatex Audit", "Serial number:", "123456", "Installed by",
+                                  "Corvatex Setup", "05/01/2024 10.20.30", "User 59"})
+            QVERIFY2(text.contains(QLatin1String(shown)), shown);
+    }
+    FileDialog::clearHooks();
+    PrintDialog::clearHooks();
 }
 
 void TestDialogs::usersLogNotSupported()

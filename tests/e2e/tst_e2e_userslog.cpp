@@ -1,6 +1,7 @@
 // The users log end to end: the real dialog and worker, and the command-line tool, against the
 // device simulator over a pseudo-terminal.
 
+#include "../export/ToolOutput.h"
 #include "DevsimProcess.h"
 #include "MessageBox.h"
 #include "Settings.h"
@@ -10,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -98,6 +100,34 @@ void TestE2eUsersLog::tableAndCommandLine()
     QCOMPARE(csv.size(), 65);
     QCOMPARE(csv.first(), QStringLiteral("User,Installed by,Date"));
     QCOMPARE(csv.mid(1), lines);
+
+    // The same log as a PDF report (without a display) instead of CSV; a place it cannot be
+    // written to is refused before the lock is asked.
+    QTemporaryDir dir;
+    const int asked = sim.log().count("REQ 01 05 2C");
+    QProcess refused;
+    refused.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"),
+                  {QStringLiteral("users-log"), QStringLiteral("--port"), sim.linkPath(),
+                   QStringLiteral("--xlsx"), dir.filePath(QStringLiteral("missing/log"))});
+    QVERIFY(refused.waitForFinished(30000));
+    QCOMPARE(refused.exitCode(), 2);
+    QCOMPARE(sim.log().count("REQ 01 05 2C"), asked);
+
+    QProcess pdf;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    pdf.setProcessEnvironment(environment);
+    pdf.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"),
+              {QStringLiteral("users-log"), QStringLiteral("--port"), sim.linkPath(),
+               QStringLiteral("--pdf"), dir.filePath(QStringLiteral("log"))});
+    QVERIFY(pdf.waitForFinished(30000));
+    QCOMPARE(pdf.exitCode(), 0);
+    QVERIFY(pdf.readAllStandardOutput().isEmpty());
+    const QString path = dir.filePath(QStringLiteral("log.pdf"));
+    QVERIFY(pdfInfo(path, QStringLiteral("Title")).startsWith(QLatin1String("Users log - ")));
+    const QString text = pdfText(path);
+    QVERIFY(text.contains(QLatin1String("Installed by")));
+    QVERIFY(text.contains(QLatin1String("User 59")));
 }
 
 void TestE2eUsersLog::notSupported()

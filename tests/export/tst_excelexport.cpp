@@ -1,5 +1,7 @@
 #include "ExcelExport.h"
+#include "TextPrinter.h"
 #include "ToolOutput.h"
+#include "UsersLogReport.h"
 #include "XlsxDocument.h"
 
 #include <QDir>
@@ -68,9 +70,12 @@ private slots:
     void initTestCase();
     void sheetsAndTexts_data();
     void sheetsAndTexts();
+    void printSetUp_data();
+    void printSetUp();
     void bordersAndFills_data();
     void bordersAndFills();
     void emptyEventsLeaveUsersUnfilled();
+    void usersLogWorkbook();
     void failureKeepsEarlierFile_data();
     void failureKeepsEarlierFile();
     void suffix_data();
@@ -133,6 +138,8 @@ void TestExcelExport::sheetsAndTexts()
                                                   {"F", 30}, {"G", 70}, {"H", 15}};
     for (const auto& w : widths)
         QCOMPARE(audit.value(w.first).toDouble(-1), w.second);
+    // A collapsed column is hidden too, for the programs that draw a zero width anyway.
+    QCOMPARE(sheet(book, 0).value("hidden").toArray(), widthE > 0 ? QJsonArray() : QJsonArray{"E"});
     for (const QString col : {"B", "C", "D"})
         QCOMPARE(sheet(book, 1).value("widths").toObject().value(col).toDouble(), 50.0);
     for (const QString col : {"B", "C"})
@@ -164,6 +171,38 @@ void TestExcelExport::sheetsAndTexts()
     QCOMPARE(cell(book, 2, "B19").value("value").toString(), QString("Manager management:"));
     QCOMPARE(cell(book, 2, "C19").value("value").toString(), QString("value 17"));
     QVERIFY(!sheet(book, 2).value("cells").toObject().contains("B20"));
+}
+
+void TestExcelExport::printSetUp_data()
+{
+    QTest::addColumn<int>("sheetIndex");
+    QTest::addColumn<QString>("orientation");
+    QTest::addColumn<QString>("titleRows");
+    QTest::newRow("Audit") << 0 << "landscape"
+                           << "$2:$2";
+    QTest::newRow("Users") << 1 << "landscape"
+                           << "$2:$2";
+    QTest::newRow("Configuration") << 2 << "portrait"
+                                   << "";
+    QTest::newRow("Information") << 3 << "portrait"
+                                 << "";
+}
+
+void TestExcelExport::printSetUp()
+{
+    // Printed one page wide on the locale's paper, the column titles on every page.
+    QFETCH(int, sheetIndex);
+    QFETCH(QString, orientation);
+    QFETCH(QString, titleRows);
+    const QJsonObject printing = sheet(m_book, sheetIndex).value("print").toObject();
+    QCOMPARE(printing.value("orientation").toString(), orientation);
+    QVERIFY(printing.value("fitToPage").toBool());
+    QCOMPARE(printing.value("fitToWidth").toInt(), 1);
+    QCOMPARE(printing.value("fitToHeight").toInt(), 0); // as many pages down as it takes
+    QCOMPARE(printing.value("titleRows").toString(), titleRows);
+    const int paper = printing.value("paperSize").toInt();
+    QCOMPARE(paper,
+             TextPrinter::defaultPageSize(QLocale::system().country()) == QPageSize::A4 ? 9 : 1);
 }
 
 void TestExcelExport::bordersAndFills_data()
@@ -217,6 +256,46 @@ void TestExcelExport::emptyEventsLeaveUsersUnfilled()
     QCOMPARE(cell(book, 1, "B3").value("fill").toString(), QString());
     QCOMPARE(borders(cell(book, 1, "B3")), QStringList({"thin", "thin", "", ""}));
     QCOMPARE(cell(book, 2, "C2").value("fill").toString(), QString());
+}
+
+void TestExcelExport::usersLogWorkbook()
+{
+    UsersLogReport report;
+    report.titles = QStringList{"User", "Installed by", "Date"};
+    report.rows = {{"Manager", "Master", "05/01/2024 10.20.30"}, {"Manager 02", "No log", ""}};
+    report.lockName = "LOCK01";
+    report.downloadTime = "13/12/2026 16.53.22";
+    const QString path = m_dir.filePath("log.xlsx");
+    QVERIFY(writeUsersLogWorkbook(report, m_dir.filePath("log")));
+    const QJsonObject book = readBack(path);
+
+    QCOMPARE(book.value("active").toString(), QString("Users log"));
+    QCOMPARE(book.value("sheets").toArray().size(), 2);
+    QCOMPARE(sheet(book, 0).value("name").toString(), QString("Users log"));
+    const QStringList cells[] = {{"B2", "User"},       {"D2", "Date"},
+                                 {"B3", "Manager"},    {"D3", "05/01/2024 10.20.30"},
+                                 {"B4", "Manager 02"}, {"C4", "No log"}};
+    for (const QStringList& c : cells)
+        QCOMPARE(cell(book, 0, c[0]).value("value").toString(), c[1]);
+    // The audit's table style and print set-up.
+    QCOMPARE(borders(cell(book, 0, "C2")), QStringList({"medium", "medium", "medium", "medium"}));
+    QCOMPARE(borders(cell(book, 0, "C3")), QStringList({"thin", "thin", "", ""}));
+    QCOMPARE(borders(cell(book, 0, "C4")), QStringList({"thin", "thin", "thin", "thin"}));
+    const QJsonObject printing = sheet(book, 0).value("print").toObject();
+    QCOMPARE(printing.value("orientation").toString(), QString("portrait"));
+    QCOMPARE(printing.value("fitToWidth").toInt(), 1);
+    QCOMPARE(printing.value("titleRows").toString(), QString("$2:$2"));
+
+    // Which lock and when, only what is known.
+    QCOMPARE(sheet(book, 1).value("name").toString(), QString("Information"));
+    QCOMPARE(cell(book, 1, "C2").value("value").toString(), QString("LOCK01"));
+    QCOMPARE(cell(book, 1, "B3").value("value").toString(),
+             QString("PC date/time at users log download:"));
+    QVERIFY(cell(book, 1, "B4").isEmpty());
+
+    QString error;
+    QVERIFY(!writeUsersLogWorkbook(report, m_dir.filePath("missing/log.xlsx"), &error));
+    QCOMPARE(error, QString("Unable to export the users log"));
 }
 
 void TestExcelExport::failureKeepsEarlierFile_data()

@@ -22,6 +22,8 @@ ReportData sampleData(bool dstApplied, int events)
     for (int i = 0; i < ReportData::configurationCount; ++i)
         data.configurationValues[std::size_t(i)] = QStringLiteral("value%1").arg(i);
     data.downloadDate = "03/29/2021 10:20:30";
+    data.lockName = "LOCK01";
+    data.serialNumber = "SN1234";
     return data;
 }
 
@@ -38,6 +40,7 @@ private slots:
     void footer();
     void report();
     void failure();
+    void onlyBandsBesideTheBody();
 };
 
 void TestPdfReport::eventColumns_data()
@@ -84,7 +87,7 @@ void TestPdfReport::textsAreEscaped()
                           "</td>"));
     QVERIFY(!html.contains("<img"));
     const QString footer = auditReportFooterHtml("/tmp/a<b>&page;.pdf", "<i>x</i>");
-    QVERIFY(footer.contains("/tmp/a&lt;b&gt;&amp;page;.pdf"));
+    QVERIFY(footer.contains(">a&lt;b&gt;&amp;page;.pdf</td>"));
     QVERIFY(footer.contains("&lt;i&gt;x&lt;/i&gt;"));
 }
 
@@ -134,6 +137,8 @@ void TestPdfReport::report()
     QVERIFY(error.isEmpty());
     QVERIFY(QFile::exists(written));
 
+    QCOMPARE(pdfInfo(written, "Title"), QString("Audit - LOCK01 SN1234 - 03/29/2021 10:20:30"));
+    QCOMPARE(pdfInfo(written, "Creator"), QString("Corvatex Audit " CORVATEX_VERSION));
     const int pages = pdfInfo(written, "Pages").toInt();
     QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
     const QStringList size = pdfInfo(written, "Page size").split(' ');
@@ -142,19 +147,69 @@ void TestPdfReport::report()
 
     const QString first = pdfText(written, 1);
     QVERIFY(first.contains("Corvatex Audit"));
-    QVERIFY(first.contains("Date with DST"));
     QVERIFY(first.contains("<b>50% %1</b> & <img src=\"x.png\">"));
     QVERIFY(first.contains(QString("Page 1 of %1").arg(pages)));
 
     const QString second = pdfText(written, 2);
     QVERIFY(second.contains(QString("Page 2 of %1").arg(pages)));
     QVERIFY(second.contains("03/29/2021 10:20:30"));
-    QVERIFY(second.simplified().remove(' ').contains(written.simplified().remove(' ')));
-    QVERIFY(second.contains("Opening"));
+    // The file's name, not where it was written.
+    QVERIFY(second.contains(" report.pdf "));
+    QVERIFY(!second.contains(QDir(dir.path()).dirName()));
 
+    // Every page of the events table starts with its column titles.
+    int eventPages = 0;
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = pdfText(written, page);
+        if (!text.contains("Opening"))
+            continue;
+        ++eventPages;
+        QVERIFY2(text.contains("Date with DST") && text.contains("Event ID"), qPrintable(text));
+    }
+    QVERIFY(eventPages >= 2);
+
+    // Words read as written: no ligature in the text layer.
     const QString last = pdfText(written, pages);
+    QVERIFY(last.contains("Configuration"));
+    QVERIFY(last.contains("Active configuration: value0"));
     QVERIFY(last.contains("Manager management: value17"));
     QVERIFY(last.contains(QString("Page %1 of %1").arg(pages)));
+}
+
+void TestPdfReport::onlyBandsBesideTheBody()
+{
+    // Among these short audits one pushes the next heading onto page 2 (which one depends on
+    // the paper): it must not be written, unseen, into page 1's footer band as well.
+    constexpr double pointsPerMm = 72.0 / 25.4;
+    const QStringList headerWords{"Corvatex", "Audit"};
+    const QStringList footerWords{"short.pdf", "Page", "of", "03/29/2021", "10:20:30"};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("short.pdf");
+    for (int events = 0; events <= 12; ++events) {
+        ReportData data = sampleData(events % 2 == 0, events);
+        data.addInformation("Lock name:", "LOCK01");
+        data.addInformation("Serial number:", "SN1234");
+        QVERIFY(writeAuditReport(data, path));
+        const double height = pdfInfo(path, "Page size").split(' ').value(2).toDouble();
+        const double bodyTop = (11.0 + 7.0 + 5.0) * pointsPerMm;
+        const double bodyBottom = height - (12.0 + 7.0 + 5.0) * pointsPerMm;
+        const int pages = pdfInfo(path, "Pages").toInt();
+        for (int page = 1; page <= pages; ++page) {
+            for (const PdfWord& word : pageWords(path, page)) {
+                const QString where = QString("%1 events, page %2: %3 at %4")
+                                          .arg(events)
+                                          .arg(page)
+                                          .arg(word.text)
+                                          .arg(word.yMin);
+                bool number = false;
+                word.text.toInt(&number);
+                if (word.yMin > bodyBottom)
+                    QVERIFY2(footerWords.contains(word.text) || number, qPrintable(where));
+                if (word.yMax < bodyTop)
+                    QVERIFY2(headerWords.contains(word.text), qPrintable(where));
+            }
+        }
+    }
 }
 
 void TestPdfReport::failure()

@@ -16,33 +16,9 @@ namespace {
 
 constexpr double pointsPerMm = 72.0 / 25.4;
 
-struct Word
+PdfWord findWord(const QVector<PdfWord>& words, const QString& text)
 {
-    QString text;
-    double xMin, yMin, xMax, yMax; // points from the page's top left
-};
-
-// Words of one page with their boxes, from pdftotext -bbox.
-QVector<Word> pageWords(const QString& path, int page)
-{
-    const QString html = toolOutput("pdftotext", {"-bbox", "-f", QString::number(page), "-l",
-                                                  QString::number(page), path, "-"});
-    static const QRegularExpression word(
-        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">"
-        "([^<]*)</word>");
-    QVector<Word> words;
-    auto it = word.globalMatch(html);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        words.append({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
-                      m.captured(3).toDouble(), m.captured(4).toDouble()});
-    }
-    return words;
-}
-
-Word findWord(const QVector<Word>& words, const QString& text)
-{
-    for (const Word& w : words) {
+    for (const PdfWord& w : words) {
         if (w.text == text)
             return w;
     }
@@ -69,6 +45,7 @@ private slots:
     void geometry();
     void bandTokens();
     void bandsOnPages();
+    void textAsWritten();
     void bandsPlacement_data();
     void bandsPlacement();
     void givenDocument();
@@ -211,8 +188,34 @@ void TestTextPrinter::bandsOnPages()
         QVERIFY2(text.contains(QString("HEAD%1").arg(page)), qPrintable(text));
         QVERIFY(text.contains(QString("FOOT%1of3").arg(page)));
     }
-    QVERIFY(pdfText(path, 1).contains("BODYSTART"));
-    QVERIFY(pdfText(path, 3).contains("BODYEND"));
+    // Each page holds its own slice of the body, from its first line to its last, and nothing
+    // of its neighbours, not even under the clip where no one sees it but a search does.
+    const QStringList slices[] = {{"BODYSTART", "part0"}, {"part1"}, {"BODYEND"}};
+    for (int page = 1; page <= 3; ++page) {
+        const QString text = pdfText(path, page);
+        for (int slice = 0; slice < 3; ++slice) {
+            for (const QString& word : slices[slice])
+                QVERIFY2(text.contains(word) == (slice == page - 1),
+                         qPrintable(QString("page %1: %2").arg(page).arg(text)));
+        }
+    }
+}
+
+void TestTextPrinter::textAsWritten()
+{
+    // Words with "fi" and "fl" are extracted as written, without ligature characters.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("words.pdf");
+    TextPrinter printer;
+    printer.setFooterSize(10);
+    printer.setFooterText("<p>profile.pdf</p>");
+    printer.setHtml("<p style=\"font-family: Tahoma,Arial,Calibri;\">Configuration modificada "
+                    "flow</p>");
+    QVERIFY(printer.exportPdf(nullptr, path));
+    const QString text = pdfText(path);
+    for (const char* word : {"Configuration", "modificada", "flow", "profile.pdf"})
+        QVERIFY2(text.contains(QLatin1String(word)), qPrintable(text));
+    QVERIFY(!text.contains(QChar(0xFB01)) && !text.contains(QChar(0xFB02)));
 }
 
 void TestTextPrinter::bandsPlacement_data()
@@ -242,18 +245,18 @@ void TestTextPrinter::bandsPlacement()
     printer.setHtml("<p>BODYWORD</p>");
     QVERIFY(printer.exportPdf(nullptr, path));
 
-    const QVector<Word> words = pageWords(path, 1);
+    const QVector<PdfWord> words = pageWords(path, 1);
     const double pageHeight = 297.0 * pointsPerMm;
     const double tolerance = 1.0;
-    const Word body = findWord(words, "BODYWORD");
+    const PdfWord body = findWord(words, "BODYWORD");
     QVERIFY(body.yMin >= 0);
     QVERIFY(qAbs(body.xMin - margin * pointsPerMm) < 3.0);
     const double bodyTop = (margin + (headerSize > 0 ? headerSize + spacing : 0)) * pointsPerMm;
     QVERIFY2(body.yMin >= bodyTop - tolerance && body.yMin < bodyTop + 6,
              qPrintable(QString::number(body.yMin)));
 
-    const Word head = findWord(words, "HEADWORD");
-    const Word foot = findWord(words, "FOOTWORD");
+    const PdfWord head = findWord(words, "HEADWORD");
+    const PdfWord foot = findWord(words, "FOOTWORD");
     if (headerSize == 0) {
         QVERIFY(head.text.isEmpty());
         QVERIFY(foot.text.isEmpty());

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Prints a workbook as JSON, read with openpyxl: the sheets in order, the active sheet, column
-widths and every stored cell with its value, border styles and fill."""
+widths and hidden columns, the print set-up and every stored cell with its value, border styles
+and fill."""
 import json
 import sys
 
@@ -18,10 +19,24 @@ def main(path):
     out = {"active": wb.active.title, "sheets": []}
     for ws in wb.worksheets:
         widths = {}
+        hidden = []
         for dim in ws.column_dimensions.values():
             if dim.min:
                 for c in range(dim.min, (dim.max or dim.min) + 1):
                     widths[get_column_letter(c)] = dim.width
+                    if dim.hidden:
+                        hidden.append(get_column_letter(c))
+        setup = ws.page_setup
+        fit = ws.sheet_properties.pageSetUpPr
+        printing = {
+            "orientation": setup.orientation or "",
+            "fitToPage": bool(fit and fit.fitToPage),
+            # Absent attributes mean one page.
+            "fitToWidth": int(setup.fitToWidth if setup.fitToWidth is not None else 1),
+            "fitToHeight": int(setup.fitToHeight if setup.fitToHeight is not None else 1),
+            "paperSize": int(setup.paperSize or 0),
+            "titleRows": ws.print_title_rows or "",
+        }
         cells = {}
         for row in ws.iter_rows():
             for c in row:
@@ -38,7 +53,8 @@ def main(path):
                                side(c.border.top), side(c.border.bottom)],
                     "fill": color,
                 }
-        out["sheets"].append({"name": ws.title, "widths": widths, "cells": cells})
+        out["sheets"].append({"name": ws.title, "widths": widths, "hidden": hidden,
+                              "print": printing, "cells": cells})
     json.dump(out, sys.stdout)
 
 
