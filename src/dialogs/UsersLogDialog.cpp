@@ -49,8 +49,8 @@ UsersLogDialog::UsersLogDialog(QWidget* parent, int deviceIndex, const QString& 
     setUpTable();
 
     m_success = false;
-    startWorker(
-        new UsersLogWorker(bridge, m_deviceIndex, m_usersLogBuffer, &m_success, linkReadMode()));
+    startWorker(new UsersLogWorker(bridge, m_deviceIndex, m_usersLogBuffer, &m_success,
+                                   LinkWorker::linkReadMode()));
 }
 
 void UsersLogDialog::setUpTable()
