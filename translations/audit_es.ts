@@ -224,10 +224,6 @@
         <source>imported</source>
         <translation>importado</translation>
     </message>
-    <message>
-        <source>Events from the lock: %1, from the archive: %2</source>
-        <translation>Eventos de la cerradura: %1, del archivo: %2</translation>
-    </message>
 </context>
 <context>
     <name>DallasKeyWorker</name>
@@ -265,10 +261,6 @@
     <message>
         <source>Events received: %1</source>
         <translation>Eventos recibidos: %1</translation>
-    </message>
-    <message>
-        <source>Events from the lock: %1, from the archive: %2</source>
-        <translation>Eventos de la cerradura: %1, del archivo: %2</translation>
     </message>
 </context>
 <context>
@@ -312,6 +304,10 @@
     <message>
         <source>Checking the events read...</source>
         <translation>Comprobando los eventos leídos...</translation>
+    </message>
+    <message>
+        <source>Events from the lock: %1, from the archive: %2</source>
+        <translation>Eventos de la cerradura: %1, del archivo: %2</translation>
     </message>
 </context>
 <context>

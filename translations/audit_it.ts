@@ -224,10 +224,6 @@
         <source>imported</source>
         <translation>importato</translation>
     </message>
-    <message>
-        <source>Events from the lock: %1, from the archive: %2</source>
-        <translation>Eventi dalla serratura: %1, dall&apos;archivio: %2</translation>
-    </message>
 </context>
 <context>
     <name>DallasKeyWorker</name>
@@ -265,10 +261,6 @@
     <message>
         <source>Events received: %1</source>
         <translation>Eventi ricevuti: %1</translation>
-    </message>
-    <message>
-        <source>Events from the lock: %1, from the archive: %2</source>
-        <translation>Eventi dalla serratura: %1, dall&apos;archivio: %2</translation>
     </message>
 </context>
 <context>
@@ -312,6 +304,10 @@
     <message>
         <source>Checking the events read...</source>
         <translation>Verifica degli eventi letti...</translation>
+    </message>
+    <message>
+        <source>Events from the lock: %1, from the archive: %2</source>
+        <translation>Eventi dalla serratura: %1, dall&apos;archivio: %2</translation>
     </message>
 </context>
 <context>

@@ -823,7 +823,7 @@ void MainWindow::on_btnDownlad_clicked()
         received = download.eventsKept();
         wholeLog = download.readWholeLog();
         if (accepted && download.completedFromArchive())
-            counts = DownloadAuditDialog::archiveCountsText(download.eventsFromLock(),
+            counts = DownloadAuditWorker::archiveCountsText(download.eventsFromLock(),
                                                             download.eventsFromArchive());
     }
     if (!accepted) {

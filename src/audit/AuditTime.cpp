@@ -44,6 +44,11 @@ QString dateTimePattern(int dateFormat, int hourFormat)
     return QStringLiteral("MM/dd/yyyy hh.mm.ss AP");
 }
 
+QString datePattern(int dateFormat)
+{
+    return dateFormat == 1 ? QStringLiteral("MM/dd/yyyy") : QStringLiteral("dd/MM/yyyy");
+}
+
 QString formatDateTimeAlways(const QDateTime& dateTime, int dateFormat, int hourFormat)
 {
     // Dates are always English, whatever the interface language, so AM/PM reads the same.

@@ -16,6 +16,8 @@ qint64 auditTimeFromDateTime(const QDateTime& utc);
 
 // The date/time pattern for the "DateFormat" and "HourFormat" settings.
 QString dateTimePattern(int dateFormat, int hourFormat);
+// The day alone in the same order: dd/MM/yyyy, or MM/dd/yyyy for DateFormat 1.
+QString datePattern(int dateFormat);
 // Events-table text: empty for 0 and for any date in the year 2000.
 QString formatEventTime(qint64 value, int dateFormat, int hourFormat);
 // Same pattern without the empty cases (information panel, users log).

@@ -198,12 +198,6 @@ int DeviceCommand::perform(const QCommandLineParser& parser)
     return result;
 }
 
-UsbLink::ReadMode DeviceCommand::linkReadMode()
-{
-    return readSetting(Setting::linkWaitFullWindow) == 1 ? UsbLink::ReadMode::WaitFullWindow
-                                                         : UsbLink::ReadMode::ReturnOnArrival;
-}
-
 bool DeviceCommand::outputWritable(const QString& path)
 {
     const QFileInfo file(path);

@@ -23,11 +23,11 @@ struct AuditStore;
 class DeviceCommand : public Command
 {
 public:
-    // Exit codes of the device commands, beside those of Command.
+    // Exit code of the device commands beside those of Command (DeviceFailure: the operation
+    // failed, its message is on standard error).
     enum DeviceExitCode
     {
-        Declined = 1,      // the confirmation was answered with no
-        DeviceFailure = 5, // the operation failed; its message is on standard error
+        Declined = 1, // the confirmation was answered with no
     };
 
 protected:
@@ -43,9 +43,6 @@ protected:
     // Runs the operation on the bridge with the given index in the interface list, through
     // bridge (the system's serial ports, remapped for the programmer).
     virtual int run(const QCommandLineParser& parser, BridgeBackend& bridge, int deviceIndex) = 0;
-
-    // The read mode the "LinkWaitFullWindow" setting asks for (1: wait out every read window).
-    static UsbLink::ReadMode linkReadMode();
 
     // --wait in seconds; 0 waits for ever.
     int waitSeconds() const { return m_waitSeconds; }

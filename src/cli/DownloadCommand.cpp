@@ -1,6 +1,7 @@
 #include "DownloadCommand.h"
 
 #include "Archive.h"
+#include "RepeatLookup.h"
 
 #include "AuditDecoding.h"
 #include "DownloadAuditWorker.h"
@@ -69,29 +70,24 @@ int DownloadCommand::run(const QCommandLineParser& parser, BridgeBackend& bridge
         errorStream() << archive->errorString() << '\n';
         archive.reset();
     }
-    // Taken once, so the completion uses exactly the records the overlap was checked against.
-    QVector<QByteArray> archived;
-
     auto store = std::make_unique<AuditStore>();
     bool success = false;
     QString failure;
     ProgressPrinter printer;
     bool determinate = false;
-    DownloadAuditWorker worker(bridge, deviceIndex, &store->keypadInfoBlock,
-                               &store->lockIdentityBlock, &store->lockStatusBlock,
-                               &store->lockConfigBlock, &store->eventRecordBuffer,
-                               &store->timeChangeBlock, eventCount, &success, linkReadMode());
+    DownloadAuditWorker worker(
+        bridge, deviceIndex, &store->keypadInfoBlock, &store->lockIdentityBlock,
+        &store->lockStatusBlock, &store->lockConfigBlock, &store->eventRecordBuffer,
+        &store->timeChangeBlock, eventCount, &success, LinkWorker::linkReadMode());
     if (archive && !parser.isSet(fullOption)) {
         const int wanted = DownloadAuditWorker::eventLimitFor(eventCount);
         worker.setArchiveLookup([&, wanted](const QString& serial) {
-            archived.clear();
-            const Archive::NewestStretch stretch = archive->newestStretch(serial, wanted);
+            QString error;
+            const ArchivedNewest newest = newestForRepeat(*archive, serial, wanted, &error);
             // Said, and the lock gives everything instead.
-            if (!stretch.ok)
-                errorStream() << archive->errorString() << '\n';
-            for (const ArchiveRecord& record : stretch.newestFirst)
-                archived.append(record.bytes);
-            return DownloadAuditWorker::ArchiveNewest{archived, stretch.reachesLogStart};
+            if (!error.isEmpty())
+                errorStream() << error << '\n';
+            return newest;
         });
     }
     QObject::connect(&worker, &DownloadAuditWorker::SetText,
@@ -119,22 +115,8 @@ int DownloadCommand::run(const QCommandLineParser& parser, BridgeBackend& bridge
         return DeviceFailure;
     }
 
-    const int fromLock = worker.eventsFromLock();
-    int fromArchive = 0;
-    if (worker.stoppedAtArchive()) {
-        const int total = DownloadAuditWorker::completeFromArchive(store->eventRecordBuffer,
-                                                                   fromLock, archived, eventCount);
-        // Cannot happen: the worker matched these very records.
-        if (total < 0) {
-            errorStream() << QStringLiteral("Communication error") << '\n';
-            return DeviceFailure;
-        }
-        fromArchive = total - fromLock;
-    }
-    errorStream() << QCoreApplication::translate("Cli",
-                                                 "Events from the lock: %1, from the archive: %2")
-                         .arg(fromLock)
-                         .arg(fromArchive)
+    errorStream() << DownloadAuditWorker::archiveCountsText(worker.eventsFromLock(),
+                                                            worker.eventsFromArchive())
                   << '\n';
 
     // What the main window does once the download dialog is accepted.

@@ -31,7 +31,8 @@ int ReadKeyCommand::run(const QCommandLineParser& parser, BridgeBackend& bridge,
     Q_UNUSED(deviceIndex) // the programmer is bridge 0
 
     auto store = std::make_unique<AuditStore>();
-    ReadDallasWorker worker(bridge, &store->dallasImage, DallasImage::blockCount, linkReadMode());
+    ReadDallasWorker worker(bridge, &store->dallasImage, DallasImage::blockCount,
+                            LinkWorker::linkReadMode());
     if (!runKeyWorker(worker))
         return DeviceFailure;
 

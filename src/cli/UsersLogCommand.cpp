@@ -57,7 +57,7 @@ int UsersLogCommand::run(const QCommandLineParser& parser, BridgeBackend& bridge
     QString failure;
     ProgressPrinter printer;
     bool determinate = false;
-    UsersLogWorker worker(bridge, deviceIndex, &buffer, &success, linkReadMode());
+    UsersLogWorker worker(bridge, deviceIndex, &buffer, &success, LinkWorker::linkReadMode());
     worker.setLockIdentityBlock(&identity);
     printer.text(QCoreApplication::translate("Cli", "Downloading users log..."));
     QObject::connect(&worker, &UsersLogWorker::setProgress, [&](bool set) { determinate = set; });

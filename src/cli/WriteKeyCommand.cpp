@@ -45,7 +45,7 @@ int WriteKeyCommand::run(const QCommandLineParser& parser, BridgeBackend& bridge
     auto store = std::make_unique<AuditStore>();
     const int blocks = prepareBlankDallasImage(*store);
 
-    WriteDallasWorker worker(bridge, &store->dallasImage, blocks, linkReadMode());
+    WriteDallasWorker worker(bridge, &store->dallasImage, blocks, LinkWorker::linkReadMode());
     if (!runKeyWorker(worker))
         return DeviceFailure;
     return Success;

@@ -1,7 +1,7 @@
 #include "DownloadAuditDialog.h"
 
-#include "Archive.h"
 #include "KeypadExchange.h"
+#include "RepeatLookup.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -12,9 +12,7 @@ DownloadAuditDialog::DownloadAuditDialog(
     LockConfigBlock* lockConfigBlock, EventRecordBuffer* eventRecordBuffer,
     TimeChangeBlock* timeChangeBlock, int eventCount, const QString& archiveLocation,
     BridgeBackend& bridge)
-    : WorkerDialog(parent), m_deviceName(deviceName), m_eventRecordBuffer(eventRecordBuffer),
-      m_eventCount(eventCount), m_archived(std::make_shared<QVector<QByteArray>>()),
-      m_counts(std::make_shared<Counts>())
+    : WorkerDialog(parent), m_deviceName(deviceName), m_counts(std::make_shared<Counts>())
 {
     buildProgressWidgets(QStringLiteral("DownloadAuditDialog"));
     // With "0 = all" the bar alone stays far from full; the count says how far it got.
@@ -25,28 +23,17 @@ DownloadAuditDialog::DownloadAuditDialog(
         column->insertWidget(2, m_labelEvents);
 
     m_success = false;
-    auto* worker = new DownloadAuditWorker(bridge, deviceIndex, keypadInfoBlock, lockIdentityBlock,
-                                           lockStatusBlock, lockConfigBlock, eventRecordBuffer,
-                                           timeChangeBlock, eventCount, &m_success, linkReadMode());
+    auto* worker = new DownloadAuditWorker(
+        bridge, deviceIndex, keypadInfoBlock, lockIdentityBlock, lockStatusBlock, lockConfigBlock,
+        eventRecordBuffer, timeChangeBlock, eventCount, &m_success, LinkWorker::linkReadMode());
     if (!archiveLocation.isEmpty()) {
         // The look-up runs in the worker's thread, so it opens a connection of its own there
         // (a busy archive holds it up no longer than the archive's time-outs). Whatever it
         // cannot read, the lock gives.
         const int wanted = DownloadAuditWorker::eventLimitFor(eventCount);
-        worker->setArchiveLookup(
-            [archived = m_archived, archiveLocation, wanted](const QString& serial) {
-                archived->clear();
-                DownloadAuditWorker::ArchiveNewest newest;
-                Archive archive(archiveLocation);
-                if (archive.isOpen()) {
-                    const Archive::NewestStretch stretch = archive.newestStretch(serial, wanted);
-                    for (const ArchiveRecord& record : stretch.newestFirst)
-                        archived->append(record.bytes);
-                    newest.reachesLogStart = stretch.reachesLogStart;
-                }
-                newest.newestFirst = *archived;
-                return newest;
-            });
+        worker->setArchiveLookup([archiveLocation, wanted](const QString& serial) {
+            return newestForRepeat(archiveLocation, serial, wanted);
+        });
     }
     // Direct and connected first: the counts are taken before the dialog hears of the end.
     connect(
@@ -55,6 +42,7 @@ DownloadAuditDialog::DownloadAuditDialog(
             // Written on the worker's thread, possibly while this dialog is being destroyed:
             // shared state, never a member.
             counts->fromLock = worker->eventsFromLock();
+            counts->fromArchive = worker->eventsFromArchive();
             counts->kept = worker->eventsKept();
             counts->stoppedAtArchive = worker->stoppedAtArchive();
             counts->wholeLog = worker->readWholeLog();
@@ -71,28 +59,15 @@ void DownloadAuditDialog::workerFinished()
 {
     m_result = *m_counts;
     workerHasFinished([this] {
-        if (m_success && m_result.stoppedAtArchive) {
-            const int total = DownloadAuditWorker::completeFromArchive(
-                *m_eventRecordBuffer, m_result.fromLock, *m_archived, m_eventCount);
-            // Cannot happen: the worker matched these very records.
-            if (total < 0) {
-                m_success = false;
-            } else {
-                m_fromArchive = total - m_result.fromLock;
-                m_labelEvents->setText(archiveCountsText(m_result.fromLock, m_fromArchive));
-            }
-        }
+        if (completedFromArchive())
+            m_labelEvents->setText(
+                DownloadAuditWorker::archiveCountsText(m_result.fromLock, m_result.fromArchive));
         if (m_success)
             accept();
         else
             reject();
         close();
     });
-}
-
-QString DownloadAuditDialog::archiveCountsText(int fromLock, int fromArchive)
-{
-    return tr("Events from the lock: %1, from the archive: %2").arg(fromLock).arg(fromArchive);
 }
 
 void DownloadAuditDialog::onEventsReceived(int count)

@@ -3,14 +3,11 @@
 #include "DownloadAuditWorker.h"
 #include "WorkerDialog.h"
 
-#include <QByteArray>
-#include <QVector>
-
 #include <memory>
 
 // Runs DownloadAuditWorker under a modal progress dialog; accepted when the download succeeded.
-// With an archive location the worker asks the lock only for what that archive lacks, and the
-// dialog completes the event list from the archive before it is accepted.
+// With an archive location the worker asks the lock only for what that archive lacks and
+// completes the event list from the archive itself.
 class DownloadAuditDialog : public WorkerDialog
 {
     Q_OBJECT
@@ -33,13 +30,11 @@ public:
     int eventsKept() const { return m_result.kept; }
     // After a success: the events the lock sent and those the archive completed.
     int eventsFromLock() const { return m_result.fromLock; }
-    int eventsFromArchive() const { return m_fromArchive; }
+    int eventsFromArchive() const { return m_result.fromArchive; }
     // The download stopped at the archive's newest events and was completed from the archive.
     bool completedFromArchive() const { return m_success && m_result.stoppedAtArchive; }
     // The lock said it had no more events: the audit holds its whole log (for the archive).
     bool readWholeLog() const { return m_success && m_result.wholeLog; }
-    // "Events from the lock: %1, from the archive: %2"
-    static QString archiveCountsText(int fromLock, int fromArchive);
 
 public slots:
     void workerFinished() override;
@@ -50,19 +45,15 @@ private:
     bool m_success = false;
     int m_eventsReceived = 0;
     QLabel* m_labelEvents = nullptr;
-    EventRecordBuffer* m_eventRecordBuffer = nullptr;
-    int m_eventCount = 0;
-    // Written by the worker thread before it reports its end, read here afterwards.
-    std::shared_ptr<QVector<QByteArray>> m_archived;
     // The worker's counts: written as it finishes, copied here once it has.
     struct Counts
     {
         int fromLock = 0;
+        int fromArchive = 0;
         int kept = 0;
         bool stoppedAtArchive = false;
         bool wholeLog = false;
     };
     std::shared_ptr<Counts> m_counts;
     Counts m_result;
-    int m_fromArchive = 0;
 };

@@ -12,7 +12,9 @@ public:
     ReadDallasDialog(QWidget* parent, const QString& deviceName, DallasImageBuffer* dallasImage,
                      int blockCount, bool* done, BridgeBackend& bridge = systemBridgeBackend())
         : DallasKeyDialog(
-              parent, new ReadDallasWorker(bridge, dallasImage, blockCount, linkReadMode()), done)
+              parent,
+              new ReadDallasWorker(bridge, dallasImage, blockCount, LinkWorker::linkReadMode()),
+              done)
     {
         Q_UNUSED(deviceName)
     }

@@ -80,8 +80,8 @@ UsersLogDialog::UsersLogDialog(QWidget* parent, int deviceIndex, const QString& 
     setUpTable();
 
     m_success = false;
-    auto* worker =
-        new UsersLogWorker(bridge, m_deviceIndex, m_usersLogBuffer, &m_success, linkReadMode());
+    auto* worker = new UsersLogWorker(bridge, m_deviceIndex, m_usersLogBuffer, &m_success,
+                                      LinkWorker::linkReadMode());
     worker->setLockIdentityBlock(&m_lockIdentity);
     startWorker(worker);
 }

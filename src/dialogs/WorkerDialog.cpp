@@ -47,14 +47,51 @@ void WorkerDialog::startWorker(LinkWorker* worker, bool showsInformation)
         connect(worker, &LinkWorker::ErrorInformation, this, &WorkerDialog::ErrorInformation);
     m_thread = thread;
     m_stop = worker->stopFlag();
-    m_running = true;
+    step(Event::Start);
     thread->start(QThread::InheritPriority);
 }
 
-UsbLink::ReadMode WorkerDialog::linkReadMode()
+bool WorkerDialog::isWorkerRunning() const
 {
-    return readSetting(Setting::linkWaitFullWindow) == 1 ? UsbLink::ReadMode::WaitFullWindow
-                                                         : UsbLink::ReadMode::ReturnOnArrival;
+    return m_state == State::Running || m_state == State::Stopping || m_state == State::Abandoned;
+}
+
+WorkerDialog::State WorkerDialog::step(Event event)
+{
+    const State was = m_state;
+    switch (event) {
+    case Event::Start:
+        if (was == State::Idle)
+            m_state = State::Running;
+        break;
+    case Event::Cancel:
+        if (was == State::Running)
+            m_state = State::Stopping;
+        break;
+    case Event::Close:
+        if (was == State::Running || was == State::Stopping)
+            m_state = m_closesWhileRunning ? State::Abandoned : State::Stopping;
+        break;
+    case Event::Finish:
+        if (was == State::Abandoned)
+            m_state = State::Ended;
+        else if (was == State::Running || was == State::Stopping)
+            m_state = m_openBoxes > 0 ? State::EndHeld : State::Ended;
+        break;
+    case Event::BoxClosed:
+        if (was == State::EndHeld && m_openBoxes == 0)
+            m_state = State::Ended;
+        break;
+    }
+    // Stopping is asked of the worker on the way in; a held end runs on the way out.
+    if ((m_state == State::Stopping || m_state == State::Abandoned) && was != m_state)
+        stopWorker();
+    if (was == State::EndHeld && m_state == State::Ended && m_heldEnd) {
+        const auto end = std::move(m_heldEnd);
+        m_heldEnd = nullptr;
+        end();
+    }
+    return m_state;
 }
 
 void WorkerDialog::stopWorker()
@@ -65,19 +102,14 @@ void WorkerDialog::stopWorker()
 
 void WorkerDialog::workerHasFinished(std::function<void()> whenDone)
 {
-    m_running = false;
-    if (m_closeRequested && m_closesWhileRunning)
+    const bool abandoned = m_state == State::Abandoned;
+    const State now = step(Event::Finish);
+    if (abandoned)
         return; // already closed; nothing of the run is shown any more
-    runWhenNoBox(whenDone);
-}
-
-void WorkerDialog::runWhenNoBox(const std::function<void()>& action)
-{
-    if (m_openBoxes > 0) {
-        m_pendingFinish = action;
-        return;
-    }
-    action();
+    if (now == State::EndHeld)
+        m_heldEnd = std::move(whenDone);
+    else
+        whenDone();
 }
 
 void WorkerDialog::setBridgeForMessages(int deviceIndex, const QString& unableToOpenText)
@@ -86,10 +118,19 @@ void WorkerDialog::setBridgeForMessages(int deviceIndex, const QString& unableTo
     m_unableToOpenText = unableToOpenText;
 }
 
+void WorkerDialog::showBox(const std::function<void()>& box)
+{
+    if (m_state == State::Abandoned)
+        return;
+    ++m_openBoxes;
+    box();
+    --m_openBoxes;
+    if (m_openBoxes == 0)
+        step(Event::BoxClosed);
+}
+
 void WorkerDialog::showCritical(const QString& message)
 {
-    if (m_closeRequested && m_closesWhileRunning)
-        return;
     QString informative;
     if (!m_unableToOpenText.isEmpty() && message == m_unableToOpenText) {
         const auto ports = SerialBridgeBackend::ports();
@@ -100,37 +141,19 @@ void WorkerDialog::showCritical(const QString& message)
                 informative += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
         }
     }
-    ++m_openBoxes;
-    MessageBox::critical(nullptr, message, informative);
-    --m_openBoxes;
-    if (m_openBoxes == 0 && m_pendingFinish) {
-        const auto action = std::move(m_pendingFinish);
-        m_pendingFinish = nullptr;
-        action();
-    }
+    showBox([&] { MessageBox::critical(nullptr, message, informative); });
 }
 
 void WorkerDialog::showInformation(const QString& message)
 {
-    if (m_closeRequested && m_closesWhileRunning)
-        return;
-    ++m_openBoxes;
-    MessageBox::information(nullptr, message);
-    --m_openBoxes;
-    if (m_openBoxes == 0 && m_pendingFinish) {
-        const auto action = std::move(m_pendingFinish);
-        m_pendingFinish = nullptr;
-        action();
-    }
+    showBox([&] { MessageBox::information(nullptr, message); });
 }
 
 bool WorkerDialog::askedToClose()
 {
-    if (!m_running)
+    if (!isWorkerRunning())
         return true;
-    stopWorker();
-    m_closeRequested = true;
-    return m_closesWhileRunning;
+    return step(Event::Close) == State::Abandoned;
 }
 
 void WorkerDialog::reject()
@@ -230,5 +253,6 @@ void WorkerDialog::ErrorInformation(QString message)
 
 void WorkerDialog::on_buttonCancel_clicked()
 {
-    stopWorker();
+    if (step(Event::Cancel) != State::Stopping)
+        stopWorker(); // harmless when the worker has ended or stops already
 }

@@ -20,21 +20,46 @@ class QThread;
 // What the four operation dialogs share: the worker's thread and stop flag, message boxes that
 // hold back the end of the operation until they are answered, and safe closing. A dialog never
 // goes away while its worker may still write into the buffers or flags it was handed.
+//
+// Its life is one state, changed only by step():
+//
+//   Idle --Start--> Running --Cancel--> Stopping --Finish--> Ended
+//                   Running --Close---> Stopping             (a progress dialog: waits for it)
+//                   Running --Close---> Abandoned --Finish--> Ended  (closes at once: the rest
+//                                                                     of the run is not shown)
+//   Running/Stopping --Finish while a message box is open--> EndHeld --BoxClosed--> Ended
 class WorkerDialog : public QDialog
 {
     Q_OBJECT
 
 public:
+    enum class State
+    {
+        Idle,      // no worker yet
+        Running,   // the worker runs
+        Stopping,  // asked to stop; the dialog waits for the worker's end
+        Abandoned, // closed while the worker runs; nothing of the run is shown any more
+        EndHeld,   // the worker ended while a message box was open: the end waits for the box
+        Ended      // the worker's end has been dealt with
+    };
+    enum class Event
+    {
+        Start,
+        Cancel,   // the Cancel button
+        Close,    // Escape or the window's close button
+        Finish,   // the worker's finished() has arrived
+        BoxClosed // the last open message box was answered
+    };
+    Q_ENUM(State)
+    Q_ENUM(Event)
+
     ~WorkerDialog() override;
 
+    State state() const { return m_state; }
     // True from the start of the worker until its finished() has reached the dialog.
-    bool isWorkerRunning() const { return m_running; }
+    bool isWorkerRunning() const;
 
     void reject() override;
-
-    // How the workers' links read: the "LinkWaitFullWindow" setting, read when a dialog starts
-    // its worker (the link itself reads no settings).
-    static UsbLink::ReadMode linkReadMode();
 
 public slots:
     // The worker's end, once it has reached this dialog.
@@ -71,7 +96,6 @@ protected:
     // Closing while the worker runs: a progress dialog stops the worker and stays until its
     // finished() arrives; a dialog that closes at once stops it and drops its later messages.
     void setClosesWhileRunning(bool closes) { m_closesWhileRunning = closes; }
-    bool closeRequested() const { return m_closeRequested; }
 
     void closeEvent(QCloseEvent* event) override;
 
@@ -86,16 +110,20 @@ protected:
     QPushButton* m_buttonCancel = nullptr;
 
 private:
-    void runWhenNoBox(const std::function<void()>& action);
+    // The one transition function: the state after event, with what the change entails (the
+    // worker asked to stop, a held end run).
+    State step(Event event);
+    // False when the dialog may not close now (a progress dialog waits for its worker).
     bool askedToClose();
+    // Shows a box unless the run is abandoned; a held end runs once the last box is answered.
+    void showBox(const std::function<void()>& box);
 
     QPointer<QThread> m_thread;
     StopFlag m_stop;
-    bool m_running = false;
+    State m_state = State::Idle;
     bool m_closesWhileRunning = false;
-    bool m_closeRequested = false;
     int m_openBoxes = 0;
-    std::function<void()> m_pendingFinish;
+    std::function<void()> m_heldEnd;
     int m_bridgeIndex = -1;
     QString m_unableToOpenText;
 };

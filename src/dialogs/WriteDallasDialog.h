@@ -12,9 +12,10 @@ public:
     WriteDallasDialog(QWidget* parent, const QString& deviceName,
                       const DallasImageBuffer* dallasImage, int blockCount,
                       BridgeBackend& bridge = systemBridgeBackend())
-        : DallasKeyDialog(parent,
-                          new WriteDallasWorker(bridge, dallasImage, blockCount, linkReadMode()),
-                          nullptr)
+        : DallasKeyDialog(
+              parent,
+              new WriteDallasWorker(bridge, dallasImage, blockCount, LinkWorker::linkReadMode()),
+              nullptr)
     {
         Q_UNUSED(deviceName)
     }

@@ -1,4 +1,5 @@
 #include "ArchiveWindow.h"
+#include "AuditTime.h"
 
 #include "EventsChart.h"
 #include "ExportDialog.h"
@@ -77,8 +78,7 @@ void ArchiveWindow::buildUi()
     m_from->setObjectName(QStringLiteral("fromDate"));
     m_to = new QDateEdit(historyPane);
     m_to->setObjectName(QStringLiteral("toDate"));
-    const QString dateFormat =
-        m_display.dateFormat == 1 ? QStringLiteral("MM/dd/yyyy") : QStringLiteral("dd/MM/yyyy");
+    const QString dateFormat = datePattern(m_display.dateFormat);
     for (QDateEdit* edit : {m_from, m_to}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(dateFormat);

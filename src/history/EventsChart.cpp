@@ -1,4 +1,5 @@
 #include "EventsChart.h"
+#include "AuditTime.h"
 
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSet>
@@ -86,8 +87,7 @@ void EventsChart::rebuild()
 
     if (!m_days.isEmpty()) {
         auto* dates = new QDateTimeAxis(chart);
-        dates->setFormat(m_dateFormat == 1 ? QStringLiteral("MM/dd/yyyy")
-                                           : QStringLiteral("dd/MM/yyyy"));
+        dates->setFormat(datePattern(m_dateFormat));
         dates->setTickCount(std::min(6, int(m_days.size()) + 1));
         dates->setRange(m_days.first().day.startOfDay(), m_days.last().day.addDays(1).startOfDay());
         chart->addAxis(dates, Qt::AlignBottom);

@@ -27,9 +27,6 @@ public:
     void setTextWhenNone(const QString& text);
     void setTextWhenAll(const QString& text);
     void setTextWhenUndetermined(const QString& text);
-    QString textWhenNone() const { return m_textWhenNone; }
-    QString textWhenAll() const { return m_textWhenAll; }
-    QString textWhenUndetermined() const { return m_textWhenUndetermined; }
 
     // One row: text, data under role user + 1, check state; checkable and enabled only.
     void appendValue(const QString& label, const QVariant& data, Qt::CheckState state);

@@ -97,7 +97,7 @@ bool DownloadAuditWorker::reachedArchive(const QVector<EventRecordBytes>& last, 
 
 void DownloadAuditWorker::lookUpArchive(const QString& serial)
 {
-    m_archived = ArchiveNewest();
+    m_archived = ArchivedNewest();
     if (!m_archiveLookup)
         return;
     m_archived = m_archiveLookup(serial);
@@ -106,7 +106,7 @@ void DownloadAuditWorker::lookUpArchive(const QString& serial)
     if (newest.size() < overlapRecords ||
         !std::all_of(newest.cbegin(), newest.cbegin() + overlapRecords,
                      [](const QByteArray& r) { return r.size() == eventRecordSize; }))
-        m_archived = ArchiveNewest();
+        m_archived = ArchivedNewest();
 }
 
 void DownloadAuditWorker::storeEvents(const QVector<EventRecordBytes>& events)
@@ -136,6 +136,11 @@ void DownloadAuditWorker::progress(int step)
     emit SetText(tr("Downloading audit..."), false);
 }
 
+QString DownloadAuditWorker::archiveCountsText(int fromLock, int fromArchive)
+{
+    return tr("Events from the lock: %1, from the archive: %2").arg(fromLock).arg(fromArchive);
+}
+
 QString DownloadAuditWorker::doneText() const
 {
     return tr("Done");
@@ -145,6 +150,7 @@ QString DownloadAuditWorker::doneText() const
 LinkWorker::Outcome DownloadAuditWorker::run(UsbLink& link, LinkHandle& handle)
 {
     m_eventsFromLock = 0;
+    m_eventsFromArchive = 0;
     m_eventsKept = 0;
     m_stoppedAtArchive = false;
     m_readWholeLog = false;
@@ -305,8 +311,16 @@ LinkWorker::Outcome DownloadAuditWorker::run(UsbLink& link, LinkHandle& handle)
         m_eventsKept = events.size();
         m_readWholeLog = walk.readWholeLog();
         m_stoppedAtArchive = walk.stoppedAtArchive();
-        if (m_stoppedAtArchive)
+        if (m_stoppedAtArchive) {
+            const int total = completeFromArchive(*m_eventRecordBuffer, m_eventsFromLock,
+                                                  m_archived.newestFirst, m_eventLimit);
+            // Cannot happen: these very records were matched.
+            if (total < 0)
+                return fail(communicationError());
+            m_eventsFromArchive = total - m_eventsFromLock;
+            m_eventsKept = total;
             progress(m_eventLimit + extraSteps); // the rest is in the archive: the bar ends full
+        }
         return Outcome::success();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ArchivedNewest.h"
 #include "EventWalk.h"
 #include "KeypadExchange.h"
 #include "LinkWorker.h"
@@ -30,22 +31,20 @@ public:
     // 0, negative counts and counts above the buffer's capacity mean every event.
     static int eventLimitFor(int eventCount);
     // The repeat download. Asked once the identity is read, with the serial number as the
-    // archive keys the lock: the archive's newest raw 12-byte records of that lock, newest first,
-    // or nothing, and whether they reach back to where the lock's log began. The worker stops
-    // asking the lock once its last overlapRecords events equal the archive's newest, in order
-    // (stoppedAtArchive()), but only where the archive then holds every further event a full
-    // download would read: up to the event limit, or to the log's beginning. The caller
-    // completes the list with completeFromArchive(). Set before doWork().
-    struct ArchiveNewest
-    {
-        QVector<QByteArray> newestFirst;
-        bool reachesLogStart = false;
-    };
-    using ArchiveLookup = std::function<ArchiveNewest(const QString& serialNumber)>;
+    // archive keys the lock: the archive's newest records of that lock (newestForRepeat()). The
+    // worker stops asking the lock once its last overlapRecords events equal the archive's
+    // newest, in order (stoppedAtArchive()), but only where the archive then holds every further
+    // event a full download would read: up to the event limit, or to the log's beginning; it then
+    // completes the event list from those records. Set before doWork().
+    using ArchiveLookup = std::function<ArchivedNewest(const QString& serialNumber)>;
     static constexpr int overlapRecords = 3;
     void setArchiveLookup(ArchiveLookup lookup) { m_archiveLookup = std::move(lookup); }
-    // Events stored from the lock's answers (the overlap included).
+    // Events stored from the lock's answers (the overlap included), and those the archive
+    // completed after them.
     int eventsFromLock() const { return m_eventsFromLock; }
+    int eventsFromArchive() const { return m_eventsFromArchive; }
+    // "Events from the lock: %1, from the archive: %2", translated.
+    static QString archiveCountsText(int fromLock, int fromArchive);
     // Events in the buffer after the run: every one on success, after a failure or Cancel only
     // those whose places are certain (from the first on, without a gap).
     int eventsKept() const { return m_eventsKept; }
@@ -93,8 +92,9 @@ private:
     TimeChangeBlock* m_timeChangeBlock;
     int m_eventLimit;
     ArchiveLookup m_archiveLookup;
-    ArchiveNewest m_archived; // at least overlapRecords well-formed records, or empty
+    ArchivedNewest m_archived; // at least overlapRecords well-formed records, or empty
     int m_eventsFromLock = 0;
+    int m_eventsFromArchive = 0;
     int m_eventsKept = 0;
     bool m_stoppedAtArchive = false;
     bool m_readWholeLog = false;

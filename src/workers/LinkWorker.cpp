@@ -1,5 +1,7 @@
 #include "LinkWorker.h"
 
+#include "Settings.h"
+
 LinkWorker::LinkWorker(BridgeBackend& bridge, UsbLink::ReadMode readMode, bool* success)
     : m_bridge(&bridge), m_readMode(readMode), m_success(success)
 {
@@ -28,4 +30,10 @@ void LinkWorker::doWork()
         emit ErrorCritical(outcome.message);
     }
     emit finished();
+}
+
+UsbLink::ReadMode LinkWorker::linkReadMode()
+{
+    return readSetting(Setting::linkWaitFullWindow) == 1 ? UsbLink::ReadMode::WaitFullWindow
+                                                         : UsbLink::ReadMode::ReturnOnArrival;
 }

@@ -17,6 +17,11 @@ class LinkWorker : public QObject
 public:
     StopFlag stopFlag() const { return m_stop; }
 
+    // For the callers that start workers (the window's dialogs, the command-line tool): the read
+    // mode the "LinkWaitFullWindow" setting asks for (1: wait out every read window). A worker
+    // itself reads no setting; it is handed this.
+    static UsbLink::ReadMode linkReadMode();
+
 signals:
     void updateProgress(int progress);
     void setProgress(bool set);

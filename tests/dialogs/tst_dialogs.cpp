@@ -252,12 +252,14 @@ void TestDialogs::closingWaitsForWorker()
     // Still there while the worker is inside its request.
     QVERIFY(dialog->isVisible());
     QVERIFY(dialog->isWorkerRunning());
+    QCOMPARE(dialog->state(), WorkerDialog::State::Stopping);
     QCOMPARE(finished.count(), 0);
 
     gate.released.release();
     QVERIFY(finished.wait());
     QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
     QVERIFY(!dialog->isWorkerRunning());
+    QCOMPARE(dialog->state(), WorkerDialog::State::Ended);
     delete dialog;
     QVERIFY(MessageBox::answeredBoxes().isEmpty());
     QVERIFY(script.linkClosed());
@@ -275,12 +277,14 @@ void TestDialogs::messageBoxHoldsBackTheEnd()
     // The box stays open until the worker's finished() has arrived behind it.
     MessageBox::setWhileShown([&] {
         QTRY_VERIFY(!dialog->isWorkerRunning());
+        QCOMPARE(dialog->state(), WorkerDialog::State::EndHeld);
         visibleAfterFinish = dialog->isVisible();
     });
     QSignalSpy finished(dialog.get(), &QDialog::finished);
     dialog->open();
     QVERIFY(finished.wait());
     QVERIFY(visibleAfterFinish);
+    QCOMPARE(dialog->state(), WorkerDialog::State::Ended);
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
 }
 

@@ -250,12 +250,7 @@ void TestDownloadWorker::failures()
     QFETCH(bool, success);
 
     Script script;
-    for (const QByteArray& a : answers) {
-        if (a == "-")
-            script.silent();
-        else
-            script.answer(a);
-    }
+    script.answers(answers);
     Run run;
     auto worker = makeWorker(script, run, 500);
     worker->doWork();
@@ -492,7 +487,7 @@ void TestDownloadWorker::repeatDownload()
     auto worker = makeWorker(script, run, count);
     worker->setArchiveLookup([&](const QString& serial) {
         asked << serial;
-        return DownloadAuditWorker::ArchiveNewest{archive, logStart};
+        return ArchivedNewest{archive, logStart};
     });
     worker->doWork();
 
@@ -511,11 +506,10 @@ void TestDownloadWorker::repeatDownload()
     if (stopped)
         QCOMPARE(run.progress.last(), 100);
 
-    int stored = fromLock;
-    if (stopped)
-        stored = DownloadAuditWorker::completeFromArchive(run.store->eventRecordBuffer, fromLock,
-                                                          archive, count);
+    // The worker completed the list from the archive itself.
+    const int stored = fromLock + worker->eventsFromArchive();
     QCOMPARE(stored, total);
+    QCOMPARE(worker->eventsFromArchive() > 0, stopped && total > fromLock);
     const AuditStore& s = *run.store;
     for (int n = 0; n < total; ++n)
         QCOMPARE(block(s.eventRecordBuffer.data() + 12 * n, 12), eventAnswer(n).left(12));

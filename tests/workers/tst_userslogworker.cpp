@@ -169,12 +169,7 @@ void TestUsersLogWorker::failures()
     QFETCH(int, requests);
 
     Script script;
-    for (const QByteArray& a : answers) {
-        if (a == "-")
-            script.silent();
-        else
-            script.answer(a);
-    }
+    script.answers(answers);
     Run run;
     run.success = true;
     auto worker = makeWorker(script, run);

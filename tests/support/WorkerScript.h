@@ -118,6 +118,16 @@ struct Script
 
     void answer(const QByteArray& bytes) { bridge.answers.append({{5, bytes}}); }
     void silent() { bridge.answers.append(QList<FakeBridge::Burst>()); }
+    // One answer per request in order; "-" stands for a request left unanswered.
+    void answers(const QList<QByteArray>& list)
+    {
+        for (const QByteArray& a : list) {
+            if (a == "-")
+                silent();
+            else
+                answer(a);
+        }
+    }
 
     // Requests written with the given command byte (at the command position of its family).
     int countWritten(int position, quint8 command) const
