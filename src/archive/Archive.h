@@ -131,12 +131,16 @@ public:
     bool loadHistory(const QString& identity, ArchiveStream stream, History& out);
 
 private:
+    // Tries of a write that another session's concurrent write made fail.
+    static constexpr int writeAttempts = 5;
+
     bool openSqlite(const QString& path);
     bool openPostgres(const QString& url);
     bool prepareSchema();
     bool fail(const QString& message, Failure failure = Failure::Other);
     // A failed statement: "busy" when it waited out a time-out, else the driver's words.
     bool failSql(const QSqlError& error);
+    bool waitedTooLong(const QSqlError& error) const;
     // After a loop over next(): false, with the reason, when the rows ended on an error (SQLite
     // says so for an unreadable page) rather than after the last one.
     bool readToEnd(const QSqlQuery& query);
