@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -23,6 +24,33 @@ QByteArray blockBytes(const quint8* data, std::size_t size)
 {
     return QByteArray(reinterpret_cast<const char*>(data), int(size));
 }
+
+template <std::size_t N> QByteArray blockBytes(const std::array<quint8, N>& block)
+{
+    return blockBytes(block.data(), N);
+}
+
+// The raw blocks an audit is kept with, in the order of their columns in archive_audit. A lock's
+// audit has the lock's blocks, a key's audit the key image; the other columns stay NULL.
+struct RawBlock
+{
+    const char* column;
+    bool fromLock; // a block of a lock's audit, else of a key's
+    QByteArray (*bytes)(const AuditStore& store);
+};
+
+const RawBlock rawBlocks[] = {
+    {"event_records", true,
+     [](const AuditStore& s) {
+         return blockBytes(s.eventRecordBuffer.data(), std::size_t(AuditFile::eventBlockLength(s)));
+     }},
+    {"lock_config", true, [](const AuditStore& s) { return blockBytes(s.lockConfigBlock); }},
+    {"lock_status", true, [](const AuditStore& s) { return blockBytes(s.lockStatusBlock); }},
+    {"keypad_info", true, [](const AuditStore& s) { return blockBytes(s.keypadInfoBlock); }},
+    {"lock_identity", true, [](const AuditStore& s) { return blockBytes(s.lockIdentityBlock); }},
+    {"time_changes", true, [](const AuditStore& s) { return blockBytes(s.timeChangeBlock); }},
+    {"dallas_image", false, [](const AuditStore& s) { return blockBytes(s.dallasImage); }},
+};
 
 // A null QString binds as SQL NULL; the text columns hold empty texts instead.
 QString notNull(const QString& text)
@@ -264,11 +292,18 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
     const QString pcTimeText = pcTime.isValid() ? pcTime.toString(Qt::ISODate) : QString();
 
     QSqlQuery audit(db);
-    const QString insertAudit = QStringLiteral(
-        "INSERT INTO archive_audit (lock_id, digest, source_kind, from_lock, pc_time, label,"
-        " received_at, event_records, lock_config, lock_status, keypad_info, lock_identity,"
-        " time_changes, dallas_image) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-        " ON CONFLICT (digest) DO NOTHING");
+    QString blockColumns;
+    QString blockValues;
+    for (const RawBlock& block : rawBlocks) {
+        blockColumns += QStringLiteral(", ") + QLatin1String(block.column);
+        blockValues += QStringLiteral(", ?");
+    }
+    const QString insertAudit =
+        QStringLiteral(
+            "INSERT INTO archive_audit (lock_id, digest, source_kind, from_lock, pc_time,"
+            " label, received_at%1) VALUES (?, ?, ?, ?, ?, ?, ?%2)"
+            " ON CONFLICT (digest) DO NOTHING")
+            .arg(blockColumns, blockValues);
     if (!prepare(audit, insertAudit))
         return abort(&audit);
     audit.addBindValue(lockId >= 0 ? QVariant(lockId) : QVariant(QVariant::LongLong));
@@ -279,21 +314,9 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
     audit.addBindValue(notNull(label));
     audit.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     const QVariant noBlock(QVariant::ByteArray);
-    if (store.auditFromLock) {
-        audit.addBindValue(blockBytes(store.eventRecordBuffer.data(),
-                                      std::size_t(AuditFile::eventBlockLength(store))));
-        audit.addBindValue(blockBytes(store.lockConfigBlock.data(), store.lockConfigBlock.size()));
-        audit.addBindValue(blockBytes(store.lockStatusBlock.data(), store.lockStatusBlock.size()));
-        audit.addBindValue(blockBytes(store.keypadInfoBlock.data(), store.keypadInfoBlock.size()));
-        audit.addBindValue(
-            blockBytes(store.lockIdentityBlock.data(), store.lockIdentityBlock.size()));
-        audit.addBindValue(blockBytes(store.timeChangeBlock.data(), store.timeChangeBlock.size()));
-        audit.addBindValue(noBlock);
-    } else {
-        for (int i = 0; i < 6; ++i)
-            audit.addBindValue(noBlock);
-        audit.addBindValue(blockBytes(store.dallasImage.data(), store.dallasImage.size()));
-    }
+    for (const RawBlock& block : rawBlocks)
+        audit.addBindValue(block.fromLock == store.auditFromLock ? QVariant(block.bytes(store))
+                                                                 : noBlock);
     if (!exec(audit))
         return abort(&audit);
     if (audit.numRowsAffected() == 0) {
