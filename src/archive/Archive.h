@@ -161,6 +161,13 @@ private:
                       const History& after);
     ImportResult importOnce(const AuditStore& store, const AuditRecords& records,
                             const QString& label, SourceKind source, bool wholeLog, bool& retry);
+    // The steps of importOnce, inside its transaction; the statement is the caller's, so that
+    // it can tell a conflict worth another go.
+    bool insertAudit(QSqlQuery& audit, const AuditStore& store, qint64 lockId, const QString& label,
+                     SourceKind source, const QString& pcTime);
+    bool mergeStreams(qint64 lockId, const AuditRecords& records, ImportResult& result);
+    bool updateLock(QSqlQuery& update, qint64 lockId, const AuditRecords& records, bool wholeLog,
+                    const QString& pcTime);
     QString sql(QString text) const;
 
     QString m_connectionName;

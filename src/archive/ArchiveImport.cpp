@@ -58,6 +58,24 @@ QString notNull(const QString& text)
     return text.isNull() ? QString(QLatin1String("")) : text;
 }
 
+// A download's PC time is local, a key's date stamp UTC ("Z"); ISO text keeps the two apart.
+QString pcTimeText(const AuditStore& store)
+{
+    const QDateTime pcTime = store.lockInfo.downloadPcTime;
+    return pcTime.isValid() ? pcTime.toString(Qt::ISODate) : QString();
+}
+
+// How many identical copies of the oldest record end a download that read the lock's whole log
+// (newest first): where the log begins. An empty log begins nowhere yet.
+int logStartCopies(const ArchiveRecordList& lockRecords)
+{
+    int copies = 0;
+    while (copies < lockRecords.size() &&
+           lockRecords.at(lockRecords.size() - 1 - copies) == lockRecords.last())
+        ++copies;
+    return copies;
+}
+
 } // namespace
 
 bool Archive::storeHistory(qint64 lockId, ArchiveStream stream, const History& before,
@@ -284,40 +302,9 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
     if (!lockIdFor(records, lockId, result.lockIdentity))
         return abort(nullptr);
 
-    const QByteArray fileBytes = AuditFile::serialize(store, label);
-    const QString digest = QString::fromLatin1(
-        QCryptographicHash::hash(fileBytes, QCryptographicHash::Sha256).toHex());
-    const QDateTime pcTime = store.lockInfo.downloadPcTime;
-    // A download's PC time is local, a key's date stamp UTC ("Z"); ISO text keeps the two apart.
-    const QString pcTimeText = pcTime.isValid() ? pcTime.toString(Qt::ISODate) : QString();
-
+    const QString pcTime = pcTimeText(store);
     QSqlQuery audit(db);
-    QString blockColumns;
-    QString blockValues;
-    for (const RawBlock& block : rawBlocks) {
-        blockColumns += QStringLiteral(", ") + QLatin1String(block.column);
-        blockValues += QStringLiteral(", ?");
-    }
-    const QString insertAudit =
-        QStringLiteral(
-            "INSERT INTO archive_audit (lock_id, digest, source_kind, from_lock, pc_time,"
-            " label, received_at%1) VALUES (?, ?, ?, ?, ?, ?, ?%2)"
-            " ON CONFLICT (digest) DO NOTHING")
-            .arg(blockColumns, blockValues);
-    if (!prepare(audit, insertAudit))
-        return abort(&audit);
-    audit.addBindValue(lockId >= 0 ? QVariant(lockId) : QVariant(QVariant::LongLong));
-    audit.addBindValue(digest);
-    audit.addBindValue(int(source));
-    audit.addBindValue(store.auditFromLock ? 1 : 0);
-    audit.addBindValue(notNull(pcTimeText));
-    audit.addBindValue(notNull(label));
-    audit.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    const QVariant noBlock(QVariant::ByteArray);
-    for (const RawBlock& block : rawBlocks)
-        audit.addBindValue(block.fromLock == store.auditFromLock ? QVariant(block.bytes(store))
-                                                                 : noBlock);
-    if (!exec(audit))
+    if (!insertAudit(audit, store, lockId, label, source, pcTime))
         return abort(&audit);
     if (audit.numRowsAffected() == 0) {
         // Seen before: its events are in the history already.
@@ -328,53 +315,10 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
     }
 
     if (lockId >= 0) {
-        for (const auto& stream : records.streams) {
-            if (stream.second.isEmpty())
-                continue;
-            if (stopRequested())
-                return abort(nullptr);
-            History before;
-            if (!loadHistoryById(lockId, stream.first, before))
-                return abort(nullptr);
-            History after = before;
-            const MergeOutcome outcome = mergeAudit(after, stream.second);
-            result.outcomes.append(outcome.kind);
-            result.addedEvents += outcome.addedEvents;
-            if (outcome.kind != MergeOutcome::Unchanged &&
-                !storeHistory(lockId, stream.first, before, after))
-                return abort(nullptr);
-        }
-        // The lock's name and firmware as of its newest audit, and where its log begins when
-        // this download read all of it.
-        const bool logStart = wholeLog && records.fromLock;
+        if (!mergeStreams(lockId, records, result))
+            return abort(nullptr);
         QSqlQuery update(db);
-        if (!prepare(update,
-                     QStringLiteral("UPDATE archive_lock SET name = ?, firmware = ?,"
-                                    " last_download = ?%1 WHERE id = ? AND last_download <= ?")
-                         .arg(logStart ? QStringLiteral(", log_start = ?, log_start_copies = ?")
-                                       : QString())))
-            return abort(&update);
-        update.addBindValue(notNull(records.lockName));
-        update.addBindValue(notNull(records.lockVersion));
-        update.addBindValue(notNull(pcTimeText));
-        if (logStart) {
-            ArchiveRecordList lockRecords;
-            for (const auto& stream : records.streams) {
-                if (stream.first == ArchiveStream::LockRecords)
-                    lockRecords = stream.second;
-            }
-            // An empty log begins nowhere yet.
-            int copies = 0;
-            while (copies < lockRecords.size() &&
-                   lockRecords.at(lockRecords.size() - 1 - copies) == lockRecords.last())
-                ++copies;
-            update.addBindValue(copies > 0 ? QVariant(lockRecords.last().bytes)
-                                           : QVariant(QVariant::ByteArray));
-            update.addBindValue(copies);
-        }
-        update.addBindValue(lockId);
-        update.addBindValue(notNull(pcTimeText));
-        if (!exec(update))
+        if (!updateLock(update, lockId, records, wholeLog, pcTime))
             return abort(&update);
     }
     // The last moment a stop can still leave the archive as it was.
@@ -382,4 +326,91 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
         return abort(nullptr);
     result.ok = true;
     return result;
+}
+
+// The audit as received, unless the very same audit was archived before (no row then).
+bool Archive::insertAudit(QSqlQuery& audit, const AuditStore& store, qint64 lockId,
+                          const QString& label, SourceKind source, const QString& pcTime)
+{
+    const QByteArray fileBytes = AuditFile::serialize(store, label);
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(fileBytes, QCryptographicHash::Sha256).toHex());
+    QString blockColumns;
+    QString blockValues;
+    for (const RawBlock& block : rawBlocks) {
+        blockColumns += QStringLiteral(", ") + QLatin1String(block.column);
+        blockValues += QStringLiteral(", ?");
+    }
+    const QString insert =
+        QStringLiteral(
+            "INSERT INTO archive_audit (lock_id, digest, source_kind, from_lock, pc_time,"
+            " label, received_at%1) VALUES (?, ?, ?, ?, ?, ?, ?%2)"
+            " ON CONFLICT (digest) DO NOTHING")
+            .arg(blockColumns, blockValues);
+    if (!prepare(audit, insert))
+        return false;
+    audit.addBindValue(lockId >= 0 ? QVariant(lockId) : QVariant(QVariant::LongLong));
+    audit.addBindValue(digest);
+    audit.addBindValue(int(source));
+    audit.addBindValue(store.auditFromLock ? 1 : 0);
+    audit.addBindValue(notNull(pcTime));
+    audit.addBindValue(notNull(label));
+    audit.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    const QVariant noBlock(QVariant::ByteArray);
+    for (const RawBlock& block : rawBlocks)
+        audit.addBindValue(block.fromLock == store.auditFromLock ? QVariant(block.bytes(store))
+                                                                 : noBlock);
+    return exec(audit);
+}
+
+// Each stream's events into the lock's history, stored where they changed it.
+bool Archive::mergeStreams(qint64 lockId, const AuditRecords& records, ImportResult& result)
+{
+    for (const auto& stream : records.streams) {
+        if (stream.second.isEmpty())
+            continue;
+        if (stopRequested())
+            return false;
+        History before;
+        if (!loadHistoryById(lockId, stream.first, before))
+            return false;
+        History after = before;
+        const MergeOutcome outcome = mergeAudit(after, stream.second);
+        result.outcomes.append(outcome.kind);
+        result.addedEvents += outcome.addedEvents;
+        if (outcome.kind != MergeOutcome::Unchanged &&
+            !storeHistory(lockId, stream.first, before, after))
+            return false;
+    }
+    return true;
+}
+
+// The lock's name and firmware as of its newest audit, and where its log begins when this
+// download read all of it.
+bool Archive::updateLock(QSqlQuery& update, qint64 lockId, const AuditRecords& records,
+                         bool wholeLog, const QString& pcTime)
+{
+    const bool logStart = wholeLog && records.fromLock;
+    if (!prepare(update, QStringLiteral("UPDATE archive_lock SET name = ?, firmware = ?,"
+                                        " last_download = ?%1 WHERE id = ? AND last_download <= ?")
+                             .arg(logStart ? QStringLiteral(", log_start = ?, log_start_copies = ?")
+                                           : QString())))
+        return false;
+    update.addBindValue(notNull(records.lockName));
+    update.addBindValue(notNull(records.lockVersion));
+    update.addBindValue(notNull(pcTime));
+    if (logStart) {
+        ArchiveRecordList lockRecords;
+        for (const auto& stream : records.streams) {
+            if (stream.first == ArchiveStream::LockRecords)
+                lockRecords = stream.second;
+        }
+        const int copies = logStartCopies(lockRecords);
+        update.addBindValue(copies > 0 ? QVariant(lockRecords.last().bytes)
+                                       : QVariant(QVariant::ByteArray));
+        update.addBindValue(copies);
+    }
+    update.addBindValue(lockId);
+    update.addBindValue(notNull(pcTime));
+    return exec(update);
 }
