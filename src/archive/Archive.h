@@ -156,6 +156,8 @@ private:
     bool commit();
     void rollback();
     bool lockIdFor(const AuditRecords& records, qint64& lockId, QString& identity);
+    // False, with "Lock %1 is not in the archive." or the database's reason, when there is none.
+    bool findLock(QSqlQuery& query, const QString& identity, qint64& lockId);
     bool loadHistoryById(qint64 lockId, ArchiveStream stream, History& out);
     bool storeHistory(qint64 lockId, ArchiveStream stream, const History& before,
                       const History& after);

@@ -44,12 +44,10 @@ bool Archive::loadHistoryById(qint64 lockId, ArchiveStream stream, History& out)
     return readToEnd(query);
 }
 
-bool Archive::loadHistory(const QString& identity, ArchiveStream stream, History& out)
+// The query is the caller's: while it lives, SQLite reads what the caller reads next in the same
+// snapshot as the lock's row.
+bool Archive::findLock(QSqlQuery& query, const QString& identity, qint64& lockId)
 {
-    out = History();
-    if (!m_open)
-        return false;
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     if (!prepare(query, QStringLiteral("SELECT id FROM archive_lock WHERE identity = ?")))
         return false;
     query.addBindValue(identity);
@@ -61,7 +59,18 @@ bool Archive::loadHistory(const QString& identity, ArchiveStream stream, History
         return fail(
             QCoreApplication::translate("Archive", "Lock %1 is not in the archive.").arg(identity));
     }
-    return loadHistoryById(query.value(0).toLongLong(), stream, out);
+    lockId = query.value(0).toLongLong();
+    return true;
+}
+
+bool Archive::loadHistory(const QString& identity, ArchiveStream stream, History& out)
+{
+    out = History();
+    if (!m_open)
+        return false;
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    qint64 lockId = -1;
+    return findLock(query, identity, lockId) && loadHistoryById(lockId, stream, out);
 }
 
 Archive::NewestStretch Archive::newestStretch(const QString& serial, int count)
@@ -138,18 +147,9 @@ bool Archive::historyEntries(const QString& identity, QVector<HistoryEntry>& out
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     if (!m_open)
         return false;
-    if (!prepare(query, QStringLiteral("SELECT id FROM archive_lock WHERE identity = ?")))
+    qint64 lockId = -1;
+    if (!findLock(query, identity, lockId))
         return false;
-    query.addBindValue(identity);
-    if (!exec(query))
-        return false;
-    if (!query.next()) {
-        if (!readToEnd(query))
-            return false;
-        return fail(
-            QCoreApplication::translate("Archive", "Lock %1 is not in the archive.").arg(identity));
-    }
-    const qint64 lockId = query.value(0).toLongLong();
     for (const ArchiveStream stream : streams) {
         History history;
         if (!loadHistoryById(lockId, stream, history)) {
