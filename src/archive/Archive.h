@@ -131,12 +131,21 @@ public:
     bool loadHistory(const QString& identity, ArchiveStream stream, History& out);
 
 private:
+    // Tries of a write that another session's concurrent write made fail.
+    static constexpr int writeAttempts = 5;
+
+    // ArchiveConnection.cpp: opening, time-outs, schema.
     bool openSqlite(const QString& path);
     bool openPostgres(const QString& url);
+    bool setTimeouts();
+    int readSchemaVersion();
     bool prepareSchema();
+
+    // Archive.cpp: errors, statements, transactions.
     bool fail(const QString& message, Failure failure = Failure::Other);
     // A failed statement: "busy" when it waited out a time-out, else the driver's words.
     bool failSql(const QSqlError& error);
+    bool waitedTooLong(const QSqlError& error) const;
     // After a loop over next(): false, with the reason, when the rows ended on an error (SQLite
     // says so for an unreadable page) rather than after the last one.
     bool readToEnd(const QSqlQuery& query);
@@ -145,19 +154,30 @@ private:
     QString sqlError(const QString& detail);
     bool prepare(QSqlQuery& query, const QString& text);
     bool exec(QSqlQuery& query);
-    bool setTimeouts();
-    ArchiveRecordList readNewestRecords(const QString& serial, int count, bool& ok);
-    int readSchemaVersion();
+    QString sql(QString text) const;
     bool beginWrite();
     bool commit();
     void rollback();
+
+    // ArchiveImport.cpp
     bool lockIdFor(const AuditRecords& records, qint64& lockId, QString& identity);
-    bool loadHistoryById(qint64 lockId, ArchiveStream stream, History& out);
     bool storeHistory(qint64 lockId, ArchiveStream stream, const History& before,
                       const History& after);
     ImportResult importOnce(const AuditStore& store, const AuditRecords& records,
                             const QString& label, SourceKind source, bool wholeLog, bool& retry);
-    QString sql(QString text) const;
+    // The steps of importOnce, inside its transaction; the statement is the caller's, so that
+    // it can tell a conflict worth another go.
+    bool insertAudit(QSqlQuery& audit, const AuditStore& store, qint64 lockId, const QString& label,
+                     SourceKind source, const QString& pcTime);
+    bool mergeStreams(qint64 lockId, const AuditRecords& records, ImportResult& result);
+    bool updateLock(QSqlQuery& update, qint64 lockId, const AuditRecords& records, bool wholeLog,
+                    const QString& pcTime);
+
+    // ArchiveQueries.cpp
+    // False, with "Lock %1 is not in the archive." or the database's reason, when there is none.
+    bool findLock(QSqlQuery& query, const QString& identity, qint64& lockId);
+    bool loadHistoryById(qint64 lockId, ArchiveStream stream, History& out);
+    ArchiveRecordList readNewestRecords(const QString& serial, int count, bool& ok);
 
     QString m_connectionName;
     QString m_displayLocation;
