@@ -1205,10 +1205,6 @@ Dallas</translation>
 <context>
     <name>TextPrinter</name>
     <message>
-        <source>Export PDF</source>
-        <translation>Exportar PDF</translation>
-    </message>
-    <message>
         <source>Print Document</source>
         <translation>Imprimir documento</translation>
     </message>

@@ -1205,10 +1205,6 @@ audit Dallas</translation>
 <context>
     <name>TextPrinter</name>
     <message>
-        <source>Export PDF</source>
-        <translation>Esporta PDF</translation>
-    </message>
-    <message>
         <source>Print Document</source>
         <translation>Stampa documento</translation>
     </message>

@@ -1,12 +1,9 @@
 #include "TextPrinter.h"
 
-#include "FileDialog.h"
 #include "PrintDialog.h"
-#include "ReportData.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDate>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextDocument>
@@ -267,21 +264,6 @@ bool TextPrinter::exportPdf(const QTextDocument* document, const QString& fileNa
     print(m_printer.get());
     m_tempDoc.reset();
     return m_printed;
-}
-
-bool TextPrinter::exportPdf(const QTextDocument* document, const QString& caption,
-                            const QString& fileName)
-{
-    QString name = fileName;
-    if (!QFileInfo::exists(name)) {
-        name = FileDialog::getSaveFileName(m_parentWidget,
-                                           caption.isEmpty() ? tr("Export PDF") : caption, fileName,
-                                           QStringLiteral("*.pdf"));
-        if (name.isEmpty())
-            return false;
-        name = withDefaultSuffix(name, QStringLiteral("pdf"));
-    }
-    return exportPdf(document, name);
 }
 
 bool TextPrinter::printWithDialog(const QTextDocument* document, const QString& caption)

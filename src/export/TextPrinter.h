@@ -72,9 +72,6 @@ public:
     // Writes document (or, when null, the stored body) as PDF to fileName, as given. Returns
     // whether the file was written completely.
     bool exportPdf(const QTextDocument* document, const QString& fileName);
-    // Interactive form: asks for the name (caption, default "Export PDF") unless fileName names
-    // an existing file, and completes a name without suffix with ".pdf". False when cancelled.
-    bool exportPdf(const QTextDocument* document, const QString& caption, const QString& fileName);
     // Prints through the print dialog; returns whether the dialog was accepted.
     bool printWithDialog(const QTextDocument* document, const QString& caption = QString());
 

@@ -54,7 +54,6 @@ private slots:
     void defaultPageSize_data();
     void defaultPageSize();
     void unwritablePdf();
-    void existingFileNeedsNoDialog();
     void printDialog_data();
     void printDialog();
 };
@@ -340,20 +339,6 @@ void TestTextPrinter::unwritablePdf()
     TextPrinter printer;
     printer.setHtml("<p>x</p>");
     QVERIFY(!printer.exportPdf(nullptr, dir.filePath("missing/x.pdf")));
-}
-
-void TestTextPrinter::existingFileNeedsNoDialog()
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("existing");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    TextPrinter printer;
-    printer.setHtml("<p>REPLACED</p>");
-    // The interactive form takes an existing name as it is, without asking and without suffix.
-    QVERIFY(printer.exportPdf(nullptr, QString(), path));
-    QVERIFY(pdfText(path).contains("REPLACED"));
 }
 
 void TestTextPrinter::printDialog_data()
