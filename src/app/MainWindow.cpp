@@ -16,7 +16,6 @@
 #include "LockInfoDecoding.h"
 #include "MainWindowForm.h"
 #include "MessageBox.h"
-#include "PdfReport.h"
 #include "ReadDallasDialog.h"
 #include "Resources.h"
 #include "SelectLockDialog.h"
