@@ -56,13 +56,13 @@ const QString auditFileFilter = QStringLiteral("Corvatex Audit Files (*.caud)");
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent), ui(new Ui::MainWindow), audit(new AuditStore),
-      blankKeyImage(new DallasImageBytes{})
+    : QMainWindow(parent), ui(new Ui::MainWindow), m_audit(new AuditStore),
+      m_blankKeyImage(new DallasImageBytes{})
 {
     corvatexInitResources();
     ui->setupUi(this);
     m_interfaces = std::make_unique<InterfaceList>(interfaceNames, ui->comboBox);
-    m_eventColumns = new EventColumns(ui->tableWidget, *audit);
+    m_eventColumns = new EventColumns(ui->tableWidget, *m_audit);
     m_dstLists = std::make_unique<DstLists>(DstLists::Lists{
         ui->comboBoxFrom, ui->comboBoxTo, ui->comboBoxFromDay, ui->comboBoxToDay,
         ui->comboBoxFromMonth, ui->comboBoxToMonth, ui->comboBoxAddSub, ui->comboBoxHours});
@@ -75,15 +75,15 @@ MainWindow::MainWindow(QWidget* parent)
         restoreState(settings.value(Setting::mainWindowState.key()).toByteArray());
     }
 
-    audit->dstApplied = false;
-    filtersBuilt = false;
+    m_audit->dstApplied = false;
+    m_filtersBuilt = false;
     interfaceNames = InterfaceList::enumerate();
 
     applyStartupLanguage();
 
     m_dstLists->restore(QSettings(openSettingsPath(), QSettings::IniFormat));
 
-    audit->clearAllBlocks();
+    m_audit->clearAllBlocks();
 
     requestVersionFile();
 }
@@ -174,11 +174,11 @@ void MainWindow::resetAudit(bool clearBuffers)
         value->clear();
     ui->labelDlDate->clear();
     ui->labelDlDate2->clear();
-    audit->reset(clearBuffers);
+    m_audit->reset(clearBuffers);
     if (clearBuffers)
         m_unsaved = false;
     dallasImageLength = 0;
-    audit->dstApplied = false;
+    m_audit->dstApplied = false;
     m_eventColumns->showDstDate(false);
 }
 
@@ -197,7 +197,7 @@ void MainWindow::setUpTables()
 
     if (ui->tableWidget->rowCount() > 0) {
         resetAudit(false);
-        if (audit->auditFromLock) {
+        if (m_audit->auditFromLock) {
             showLockAudit();
         } else {
             // Shown whatever the image reports: after a data error the store is empty.
@@ -208,7 +208,7 @@ void MainWindow::setUpTables()
     }
 
     buildFilterBar();
-    filtersBuilt = true;
+    m_filtersBuilt = true;
     m_eventColumns->fit();
 }
 
@@ -216,13 +216,13 @@ void MainWindow::fillInformationPanel()
 {
     const DisplaySettings display = DisplaySettings::read();
     const QVector<PanelField> fields =
-        informationPanelFields(*audit, display.dateFormat, display.hourFormat);
+        informationPanelFields(*m_audit, display.dateFormat, display.hourFormat);
     for (const PanelField& field : fields) {
         if (auto* label = findChild<QLabel*>(field.objectName))
             label->setText(field.value);
     }
 
-    const QVector<QStringList> rows = usersTableRows(audit->lockInfo);
+    const QVector<QStringList> rows = usersTableRows(m_audit->lockInfo);
     QTableWidget* users = ui->tableWidget_2;
     users->setRowCount(0);
     users->setRowCount(rows.size());
@@ -238,7 +238,7 @@ void MainWindow::fillEventsTable()
     QTableWidget* table = ui->tableWidget;
     table->setUpdatesEnabled(false);
     table->setRowCount(0);
-    AuditEventList& events = audit->displayedEvents;
+    AuditEventList& events = m_audit->displayedEvents;
     table->setRowCount(events.size());
     for (int row = 0; row < events.size(); ++row) {
         AuditEvent& event = events[row];
@@ -247,7 +247,7 @@ void MainWindow::fillEventsTable()
         for (int column = 0; column < EventColumns::count && column < cells.size(); ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
             // Uncertain corrected dates stand out once a correction has run.
-            if (column == EventColumns::dstDate && isDstMarked(*audit, event))
+            if (column == EventColumns::dstDate && isDstMarked(*m_audit, event))
                 item->setBackground(QBrush(Qt::yellow));
             table->setItem(row, column, item);
         }
@@ -258,7 +258,7 @@ void MainWindow::fillEventsTable()
 
 bool MainWindow::parseDallasImage()
 {
-    const DallasParseResult result = decodeKeyAudit(*audit, DisplaySettings::read().auditType);
+    const DallasParseResult result = decodeKeyAudit(*m_audit, DisplaySettings::read().auditType);
     for (const DallasMessage& message : result.messages) {
         if (message.critical)
             MessageBox::critical(nullptr, message.text);
@@ -274,7 +274,7 @@ bool MainWindow::parseDallasImage()
 
 void MainWindow::showLockAudit()
 {
-    decodeLockAudit(*audit, DisplaySettings::read().auditType);
+    decodeLockAudit(*m_audit, DisplaySettings::read().auditType);
     fillInformationPanel();
     fillEventsTable();
 }
@@ -305,9 +305,9 @@ void MainWindow::switchLanguage(LanguageSwitch::Language language)
         QSettings settings(openSettingsPath(), QSettings::IniFormat);
         LanguageSwitch::store(settings, language);
     }
-    actionItalian->setChecked(language == LanguageSwitch::Italian);
-    actionEnglish->setChecked(language == LanguageSwitch::English);
-    actionSpanish->setChecked(language == LanguageSwitch::Spanish);
+    m_actionItalian->setChecked(language == LanguageSwitch::Italian);
+    m_actionEnglish->setChecked(language == LanguageSwitch::English);
+    m_actionSpanish->setChecked(language == LanguageSwitch::Spanish);
 }
 
 void MainWindow::onLangIt()
@@ -346,54 +346,54 @@ void MainWindow::applyStartupLanguage()
 void MainWindow::rebuildMenus()
 {
     // The old menus may be the ones whose action is running right now.
-    for (QMenu* old : {downloadMenu, languageMenu, exportMenu}) {
+    for (QMenu* old : {m_downloadMenu, m_languageMenu, m_exportMenu}) {
         if (old) {
             old->setParent(nullptr);
             old->deleteLater();
         }
     }
 
-    downloadMenu = new QMenu(this);
-    downloadMenu->setObjectName(QStringLiteral("menuDownload"));
-    QAction* auditAction = downloadMenu->addAction(
+    m_downloadMenu = new QMenu(this);
+    m_downloadMenu->setObjectName(QStringLiteral("menuDownload"));
+    QAction* auditAction = m_downloadMenu->addAction(
         QIcon(QStringLiteral(":/Resources/page_table_32.png")), tr("Audit"));
     auditAction->setObjectName(QStringLiteral("actionDownloadAudit"));
     connect(auditAction, &QAction::triggered, this, &MainWindow::on_btnDownlad_clicked);
-    QAction* usersLog =
-        downloadMenu->addAction(QIcon(QStringLiteral(":/Resources/users_32.png")), tr("Users log"));
+    QAction* usersLog = m_downloadMenu->addAction(QIcon(QStringLiteral(":/Resources/users_32.png")),
+                                                  tr("Users log"));
     usersLog->setObjectName(QStringLiteral("actionUsersLog"));
     connect(usersLog, &QAction::triggered, this, &MainWindow::on_btnLog_clicked);
-    ui->btnDownlad->setMenu(downloadMenu);
+    ui->btnDownlad->setMenu(m_downloadMenu);
 
-    languageMenu = new QMenu(this);
-    languageMenu->setObjectName(QStringLiteral("menuLanguage"));
-    actionItalian =
-        languageMenu->addAction(QIcon(QStringLiteral(":/Resources/Italy.png")), tr("Italian"));
-    actionItalian->setObjectName(QStringLiteral("actionItalian"));
-    actionEnglish = languageMenu->addAction(QIcon(QStringLiteral(":/Resources/United Kingdom.png")),
-                                            tr("English"));
-    actionEnglish->setObjectName(QStringLiteral("actionEnglish"));
-    actionSpanish =
-        languageMenu->addAction(QIcon(QStringLiteral(":/Resources/Spain.png")), tr("Spanish"));
-    actionSpanish->setObjectName(QStringLiteral("actionSpanish"));
-    for (QAction* action : {actionItalian, actionEnglish, actionSpanish})
+    m_languageMenu = new QMenu(this);
+    m_languageMenu->setObjectName(QStringLiteral("menuLanguage"));
+    m_actionItalian =
+        m_languageMenu->addAction(QIcon(QStringLiteral(":/Resources/Italy.png")), tr("Italian"));
+    m_actionItalian->setObjectName(QStringLiteral("actionItalian"));
+    m_actionEnglish = m_languageMenu->addAction(
+        QIcon(QStringLiteral(":/Resources/United Kingdom.png")), tr("English"));
+    m_actionEnglish->setObjectName(QStringLiteral("actionEnglish"));
+    m_actionSpanish =
+        m_languageMenu->addAction(QIcon(QStringLiteral(":/Resources/Spain.png")), tr("Spanish"));
+    m_actionSpanish->setObjectName(QStringLiteral("actionSpanish"));
+    for (QAction* action : {m_actionItalian, m_actionEnglish, m_actionSpanish})
         action->setCheckable(true);
-    connect(actionItalian, &QAction::triggered, this, &MainWindow::onLangIt);
-    connect(actionEnglish, &QAction::triggered, this, &MainWindow::onLangEn);
-    connect(actionSpanish, &QAction::triggered, this, &MainWindow::onLangEs);
-    ui->btnLanguage->setMenu(languageMenu);
+    connect(m_actionItalian, &QAction::triggered, this, &MainWindow::onLangIt);
+    connect(m_actionEnglish, &QAction::triggered, this, &MainWindow::onLangEn);
+    connect(m_actionSpanish, &QAction::triggered, this, &MainWindow::onLangEs);
+    ui->btnLanguage->setMenu(m_languageMenu);
 
-    exportMenu = new QMenu(this);
-    exportMenu->setObjectName(QStringLiteral("menuExport"));
-    QAction* pdf = exportMenu->addAction(QIcon(QStringLiteral(":/Resources/if_pdf_272705.png")),
-                                         tr("Export to Pdf"));
+    m_exportMenu = new QMenu(this);
+    m_exportMenu->setObjectName(QStringLiteral("menuExport"));
+    QAction* pdf = m_exportMenu->addAction(QIcon(QStringLiteral(":/Resources/if_pdf_272705.png")),
+                                           tr("Export to Pdf"));
     pdf->setObjectName(QStringLiteral("actionExportPdf"));
     connect(pdf, &QAction::triggered, this, &MainWindow::onExportPdf);
-    QAction* xlsx = exportMenu->addAction(QIcon(QStringLiteral(":/Resources/if_excel_272703.png")),
-                                          tr("Export to Excel"));
+    QAction* xlsx = m_exportMenu->addAction(
+        QIcon(QStringLiteral(":/Resources/if_excel_272703.png")), tr("Export to Excel"));
     xlsx->setObjectName(QStringLiteral("actionExportXlsx"));
     connect(xlsx, &QAction::triggered, this, &MainWindow::onExportXlsx);
-    ui->buttonExport->setMenu(exportMenu);
+    ui->buttonExport->setMenu(m_exportMenu);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -432,7 +432,7 @@ void MainWindow::on_buttonSave_clicked()
 
 bool MainWindow::saveAudit()
 {
-    if (audit->displayedEvents.isEmpty())
+    if (m_audit->displayedEvents.isEmpty())
         return false;
     QString fileName = FileDialog::getSaveFileName(this, QString(), QString(), auditFileFilter);
     if (fileName.isEmpty())
@@ -440,7 +440,7 @@ bool MainWindow::saveAudit()
     if (!fileName.endsWith(QStringLiteral(".caud"), Qt::CaseInsensitive))
         fileName += QStringLiteral(".caud");
     AuditFile file;
-    if (!file.save(fileName, *audit, ui->labelDlDate->text())) {
+    if (!file.save(fileName, *m_audit, ui->labelDlDate->text())) {
         // Reported rather than dropped: the old file, if any, is still intact.
         MessageBox::critical(this, file.errorString(), file.reason());
         return false;
@@ -452,7 +452,7 @@ bool MainWindow::saveAudit()
 
 bool MainWindow::confirmDiscard()
 {
-    if (!m_unsaved || audit->displayedEvents.isEmpty())
+    if (!m_unsaved || m_audit->displayedEvents.isEmpty())
         return true;
     const QMessageBox::StandardButton answer =
         MessageBox::question(this, tr("The audit has not been saved. Save it now?"), QString(),
@@ -476,14 +476,14 @@ void MainWindow::on_buttonOpen_clicked()
     if (fileName.isEmpty())
         return;
     AuditFile file;
-    if (!file.load(fileName, *audit)) {
+    if (!file.load(fileName, *m_audit)) {
         // Nothing of a rejected file stays on show.
         resetAudit(true);
         MessageBox::critical(this, file.errorString(), QDir::toNativeSeparators(fileName));
         return;
     }
     ui->labelDlDate->setText(file.label());
-    if (audit->auditFromLock)
+    if (m_audit->auditFromLock)
         showLockAudit();
     else
         showKeyAudit();
@@ -502,7 +502,7 @@ void MainWindow::archiveShownAudit(int source, const QString& label, bool wholeL
     if (m_archiveUnusable)
         return;
     // A copy of its own: the window may show another audit before the work ends.
-    auto shown = std::make_shared<const AuditStore>(*audit);
+    auto shown = std::make_shared<const AuditStore>(*m_audit);
     const auto kind = Archive::SourceKind(source);
     auto import = [shown, label, kind, wholeLog](Archive& archive) {
         if (archive.isReadOnly())
@@ -540,8 +540,8 @@ void MainWindow::on_btnDownlad_clicked()
 {
     if (!interfaceAttached() || !confirmDiscard())
         return;
-    audit->dallasImage.fill(0);
-    audit->auditFromLock = true;
+    m_audit->dallasImage.fill(0);
+    m_audit->auditFromLock = true;
     resetAudit(true);
 
     int eventCount = 0;
@@ -559,10 +559,10 @@ void MainWindow::on_btnDownlad_clicked()
     QString counts;
     {
         DownloadAuditDialog download(this, m_interfaces->currentIndex(),
-                                     m_interfaces->currentName(), &audit->keypadInfoBlock,
-                                     &audit->lockIdentityBlock, &audit->lockStatusBlock,
-                                     &audit->lockConfigBlock, &audit->eventRecordBuffer,
-                                     &audit->timeChangeBlock, eventCount, lookupLocation);
+                                     m_interfaces->currentName(), &m_audit->keypadInfoBlock,
+                                     &m_audit->lockIdentityBlock, &m_audit->lockStatusBlock,
+                                     &m_audit->lockConfigBlock, &m_audit->eventRecordBuffer,
+                                     &m_audit->timeChangeBlock, eventCount, lookupLocation);
         prepareDialog(&download);
         accepted = download.exec() == QDialog::Accepted;
         received = download.eventsKept();
@@ -577,9 +577,9 @@ void MainWindow::on_btnDownlad_clicked()
         if (!partial.canKeep() ||
             MessageBox::question(this, partial.question()) != QMessageBox::Yes)
             return;
-        partial.keepIn(*audit);
+        partial.keepIn(*m_audit);
     }
-    audit->lockInfo.downloadPcTime = QDateTime::currentDateTime();
+    m_audit->lockInfo.downloadPcTime = QDateTime::currentDateTime();
     m_unsaved = true;
     showLockAudit();
     // The dialog closes as it finishes: where the events came from stays in view here.
@@ -596,9 +596,9 @@ void MainWindow::on_btnLog_clicked()
                              InterfaceList::noInterfaceHelp());
         return;
     }
-    audit->usersLogBuffer.fill(0);
+    m_audit->usersLogBuffer.fill(0);
     UsersLogDialog usersLog(this, m_interfaces->currentIndex(), m_interfaces->currentName(),
-                            &audit->usersLogBuffer);
+                            &m_audit->usersLogBuffer);
     prepareDialog(&usersLog);
     usersLog.exec();
 }
@@ -607,11 +607,11 @@ void MainWindow::on_buttonReadDallas_clicked()
 {
     if (!interfaceAttached() || !confirmDiscard())
         return;
-    audit->auditFromLock = false;
+    m_audit->auditFromLock = false;
     resetAudit(true);
     bool completed = false;
     // The programmer is always bridge 0; the name only labels the dialog.
-    ReadDallasDialog readKey(this, m_interfaces->currentName(), &audit->dallasImage,
+    ReadDallasDialog readKey(this, m_interfaces->currentName(), &m_audit->dallasImage,
                              int(AuditStore::dallasImageSize / 32), &completed);
     prepareDialog(&readKey);
     readKey.exec();
@@ -630,8 +630,8 @@ void MainWindow::on_buttonWriteDallas_clicked()
                                       "key. Do you want to proceed?")) == QMessageBox::No)
         return;
     // The blank image has a buffer of its own: the audit on show (and its key image) stays.
-    dallasImageLength = prepareBlankDallasImage(*blankKeyImage);
-    WriteDallasDialog writeKey(this, m_interfaces->currentName(), blankKeyImage.get(),
+    dallasImageLength = prepareBlankDallasImage(*m_blankKeyImage);
+    WriteDallasDialog writeKey(this, m_interfaces->currentName(), m_blankKeyImage.get(),
                                dallasImageLength);
     prepareDialog(&writeKey);
     writeKey.exec();
@@ -645,7 +645,7 @@ void MainWindow::on_buttonArchive_clicked()
         m_archiveUnusable = false;
         m_archiveLocation.clear();
     }
-    ArchiveWindow window(archiveLocation(), audit->lockInfo.serialNumber, this);
+    ArchiveWindow window(archiveLocation(), m_audit->lockInfo.serialNumber, this);
     const ArchiveOutcome outcome = window.loadArchive();
     if (!outcome.opened && !outcome.cancelled && !outcome.busy())
         m_archiveUnusable = true;
@@ -660,7 +660,7 @@ void MainWindow::on_buttonAbout_clicked()
 
 ReportData MainWindow::reportData() const
 {
-    return ShownReport::read(*this, *ui->tableWidget, *ui->tableWidget_2, audit->dstApplied);
+    return ShownReport::read(*this, *ui->tableWidget, *ui->tableWidget_2, m_audit->dstApplied);
 }
 
 void MainWindow::onExportPdf()
@@ -670,7 +670,7 @@ void MainWindow::onExportPdf()
 
 void MainWindow::onPrint()
 {
-    if (audit->displayedEvents.isEmpty())
+    if (m_audit->displayedEvents.isEmpty())
         return;
     printAuditReport(reportData(), this);
 }
@@ -683,8 +683,8 @@ void MainWindow::onExportXlsx()
 void MainWindow::requestVersionFile()
 {
     // Without a configured update server nothing is sent; the answer comes back on its own.
-    updateChecker = new UpdateChecker(this);
-    updateChecker->start();
+    m_updateChecker = new UpdateChecker(this);
+    m_updateChecker->start();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -692,27 +692,27 @@ void MainWindow::requestVersionFile()
 
 void MainWindow::on_pushButton_clicked()
 {
-    if (audit->dstApplied &&
+    if (m_audit->dstApplied &&
         MessageBox::question(this, tr("You have already set DST for these events. Do you want "
                                       "to set it again?")) == QMessageBox::No)
         return;
-    applyDaylightSaving(*audit, dstRuleFromIndexes(m_dstLists->indexes()));
+    applyDaylightSaving(*m_audit, dstRuleFromIndexes(m_dstLists->indexes()));
     m_eventColumns->showDstDate(true);
     fillEventsTable();
 }
 
 void MainWindow::buildFilterBar()
 {
-    if (!filterBar)
-        filterBar = new FilterBar(ui->widget, ui->tableWidget, this);
-    filterBar->build();
+    if (!m_filterBar)
+        m_filterBar = new FilterBar(ui->widget, ui->tableWidget, this);
+    m_filterBar->build();
 }
 
 void MainWindow::withFilterBar(void (FilterBar::*step)())
 {
     // The bar exists once the window is built; slots may fire before that.
-    if (filterBar)
-        (filterBar->*step)();
+    if (m_filterBar)
+        (m_filterBar->*step)();
 }
 
 void MainWindow::rebuildFilterLists()

@@ -63,12 +63,12 @@ public:
     // marks, the users table, the configuration captions and values, labelDlDate.
     ReportData reportData() const;
 
-    AuditStore& auditStore() { return *audit; }
+    AuditStore& auditStore() { return *m_audit; }
     const QStringList& interfaces() const { return interfaceNames; }
     bool hasUnsavedAudit() const { return m_unsaved; }
     int preparedDallasBlocks() const { return dallasImageLength; }
     // The image the last Create Dallas audit key wrote.
-    const DallasImageBytes& preparedKeyImage() const { return *blankKeyImage; }
+    const DallasImageBytes& preparedKeyImage() const { return *m_blankKeyImage; }
 
 public slots:
     void onExportPdf();
@@ -127,13 +127,13 @@ private:
     LanguageSwitch m_languages;
     QString settingsPath;
     qint32 dallasImageLength = 0;
-    AuditStorePtr audit;
-    std::unique_ptr<DallasImageBytes> blankKeyImage;
-    bool filtersBuilt = false;
+    AuditStorePtr m_audit;
+    std::unique_ptr<DallasImageBytes> m_blankKeyImage;
+    bool m_filtersBuilt = false;
     // The audit on show came from a download or a key read and has not been saved since.
     bool m_unsaved = false;
-    UpdateChecker* updateChecker = nullptr;
-    FilterBar* filterBar = nullptr;
+    UpdateChecker* m_updateChecker = nullptr;
+    FilterBar* m_filterBar = nullptr;
     QString m_archiveLocation;
     // The archive could not be opened (said once); Archive tries it again.
     bool m_archiveUnusable = false;
@@ -144,10 +144,10 @@ private:
     EventColumns* m_eventColumns = nullptr;
     std::unique_ptr<DstLists> m_dstLists;
 
-    QMenu* downloadMenu = nullptr;
-    QMenu* languageMenu = nullptr;
-    QMenu* exportMenu = nullptr;
-    QAction* actionItalian = nullptr;
-    QAction* actionEnglish = nullptr;
-    QAction* actionSpanish = nullptr;
+    QMenu* m_downloadMenu = nullptr;
+    QMenu* m_languageMenu = nullptr;
+    QMenu* m_exportMenu = nullptr;
+    QAction* m_actionItalian = nullptr;
+    QAction* m_actionEnglish = nullptr;
+    QAction* m_actionSpanish = nullptr;
 };
