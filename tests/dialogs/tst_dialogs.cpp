@@ -377,8 +377,8 @@ void TestDialogs::usersLogExports()
     script.answer(keypadAnswer());
     script.answer(lockIdentityAnswer("1.05", QByteArray(104, '5')));
     for (int u = 0; u < 104; ++u) {
-        script.answer(u == 60 ? QByteArray::fromHex("81 43 18 01 05 0A 14 1E 01 50")
-                              : QByteArray::fromHex("81 80 00"));
+        script.answer(u == 60 ? withCrc(QByteArray::fromHex("81 43 18 01 05 0A 14 1E 01 50"))
+                              : noMoreRecords());
     }
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
