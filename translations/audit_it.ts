@@ -311,6 +311,13 @@
     </message>
 </context>
 <context>
+    <name>ExportDialog</name>
+    <message>
+        <source>Print Document</source>
+        <translation>Stampa documento</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>#</source>
@@ -1200,17 +1207,6 @@ audit Dallas</translation>
     <message>
         <source>mm/dd/yyyy</source>
         <translation>mm/gg/aaaa</translation>
-    </message>
-</context>
-<context>
-    <name>TextPrinter</name>
-    <message>
-        <source>Export PDF</source>
-        <translation>Esporta PDF</translation>
-    </message>
-    <message>
-        <source>Print Document</source>
-        <translation>Stampa documento</translation>
     </message>
 </context>
 <context>

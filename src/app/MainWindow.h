@@ -2,16 +2,19 @@
 
 #include "AuditStore.h"
 #include "DallasImage.h"
+#include "LanguageSwitch.h"
 #include "ReportData.h"
 
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
-#include <QTranslator>
 
 #include <memory>
 
+class DstLists;
+class EventColumns;
 class FilterBar;
+class InterfaceList;
 class QAction;
 class QCloseEvent;
 class QDialog;
@@ -51,27 +54,21 @@ public:
     void showLockAudit();
     void showKeyAudit();
 
-    // Languages: "it", "en" or "es".
+    // Languages: "it", "en" or "es" (LanguageSwitch holds the translators).
     void loadLanguage(const QString& code);
-    bool switchTranslator(QTranslator& translator, const QString& fileName);
     void applyStartupLanguage();
-    QString language() const { return currentLanguage; }
-
-    // Where audit_xx.qm and qt_xx.qm are looked for: the executable's folder unless a test
-    // points elsewhere (an empty string restores the default).
-    static void setTranslationsDir(const QString& dir);
-    static QString translationsDir();
+    QString language() const { return m_languages.current(); }
 
     // What the window shows, as the exports read it: every row (filtered ones too), the yellow
     // marks, the users table, the configuration captions and values, labelDlDate.
     ReportData reportData() const;
 
-    AuditStore& auditStore() { return *audit; }
+    AuditStore& auditStore() { return *m_audit; }
     const QStringList& interfaces() const { return interfaceNames; }
     bool hasUnsavedAudit() const { return m_unsaved; }
     int preparedDallasBlocks() const { return dallasImageLength; }
     // The image the last Create Dallas audit key wrote.
-    const DallasImageBytes& preparedKeyImage() const { return *blankKeyImage; }
+    const DallasImageBytes& preparedKeyImage() const { return *m_blankKeyImage; }
 
 public slots:
     void onExportPdf();
@@ -99,33 +96,20 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void connectCommands();
-    // Wide enough for the whole text of the current date and hour formats.
-    int dateColumnWidth() const;
-    void fitEventColumn();
     // Save; true when the file was written.
     bool saveAudit();
     // Before an audit that was never saved goes: Save, Discard or Cancel. True to go on.
     bool confirmDiscard();
-    QString noInterfaceHelp() const;
     void withFilterBar(void (FilterBar::*step)());
     // Refreshes the interface list; false, after saying so, when no interface is attached.
     bool interfaceAttached();
     void rebuildMenus();
-    void switchLanguage(const QString& code, int storedValue);
-    void refreshInterfaceList();
-    // Fills the interface list from interfaceNames and selects `preferred` when that bridge is
-    // still there (else the first).
-    void fillInterfaceList(const QString& preferred);
-    int indexOfInterface(const QString& name) const;
+    void switchLanguage(LanguageSwitch::Language language);
     void storeInterfaceChoice();
-    QStringList enumerateInterfaces() const;
     void prepareDialog(QDialog* dialog);
-    // The interface chosen in the list (the first when none is).
-    int currentInterfaceIndex() const;
     void buildFilterBar();
     void rebuildFilterLists();
     void requestVersionFile();
@@ -140,26 +124,30 @@ private:
 
     Ui::MainWindow* ui;
     QStringList interfaceNames;
-    QString currentLanguage;
-    QTranslator appTranslator;
-    QTranslator qtTranslator;
+    LanguageSwitch m_languages;
     QString settingsPath;
     qint32 dallasImageLength = 0;
-    AuditStorePtr audit;
-    std::unique_ptr<DallasImageBytes> blankKeyImage;
-    bool filtersBuilt = false;
+    AuditStorePtr m_audit;
+    std::unique_ptr<DallasImageBytes> m_blankKeyImage;
+    bool m_filtersBuilt = false;
     // The audit on show came from a download or a key read and has not been saved since.
     bool m_unsaved = false;
-    UpdateChecker* updateChecker = nullptr;
-    FilterBar* filterBar = nullptr;
+    UpdateChecker* m_updateChecker = nullptr;
+    FilterBar* m_filterBar = nullptr;
     QString m_archiveLocation;
     // The archive could not be opened (said once); Archive tries it again.
     bool m_archiveUnusable = false;
 
-    QMenu* downloadMenu = nullptr;
-    QMenu* languageMenu = nullptr;
-    QMenu* exportMenu = nullptr;
-    QAction* actionItalian = nullptr;
-    QAction* actionEnglish = nullptr;
-    QAction* actionSpanish = nullptr;
+    // The interface list over interfaceNames and comboBox, the events table's columns (owned
+    // by the table) and the daylight-saving lists.
+    std::unique_ptr<InterfaceList> m_interfaces;
+    EventColumns* m_eventColumns = nullptr;
+    std::unique_ptr<DstLists> m_dstLists;
+
+    QMenu* m_downloadMenu = nullptr;
+    QMenu* m_languageMenu = nullptr;
+    QMenu* m_exportMenu = nullptr;
+    QAction* m_actionItalian = nullptr;
+    QAction* m_actionEnglish = nullptr;
+    QAction* m_actionSpanish = nullptr;
 };

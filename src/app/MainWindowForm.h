@@ -1,5 +1,28 @@
 #pragma once
 
+// The main window's widgets keep the generated names that the slots (on_<name>_clicked) and the
+// rest of the program find them by. What the less telling ones are:
+//
+//   btnDownlad        Download button (Audit, Users log menu); the name's spelling is kept
+//   btnSettings       Settings button
+//   btnLanguage       Language button (Italian, English, Spanish menu)
+//   label             the bridge picture beside the interface list
+//   comboBox          the interface list (bridges found; InterfaceList)
+//   buttonRefresh     refreshes the interface list
+//   tabWidget         the three tabs: tab Events, tab_2 Configuration, tab_3 Users
+//   labelDlDate2      PC date/time at audit download
+//   labelDlDate       keypad date/time at audit download
+//   groupBox_3        the daylight-saving panel (comboBoxFrom ... comboBoxHours; DstLists)
+//   pushButton        the panel's "Set": runs the daylight-saving correction
+//   groupBox_4        "Filters"; widget inside it holds the filter bar
+//   tableWidget       the events table (EventColumns)
+//   groupBox          "Informations": lock name, serial number, versions
+//   groupBox_2        "Configuration": the lock's configuration values
+//   tableWidget_2     the users table
+//
+// Each value label (labelLockName, labelTD, ...) has its caption beside it, named
+// <label>Caption.
+
 #include <QVector>
 
 class QComboBox;

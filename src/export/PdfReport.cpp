@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QWidget>
 
 namespace {
 
@@ -42,7 +41,8 @@ bool isCompletePdf(const QString& path)
     return file.read(32).contains("%%EOF");
 }
 
-// The reports' page set-up, for a PDF file and for a printer alike.
+} // namespace
+
 void setUpReport(TextPrinter& printer, const ReportPages& pages, const QString& fileName)
 {
     printer.setMargins(12.0);
@@ -57,13 +57,11 @@ void setUpReport(TextPrinter& printer, const ReportPages& pages, const QString& 
     printer.setCreator(reportCreator());
 }
 
-ReportPages auditPages(const ReportData& data)
+ReportPages auditReportPages(const ReportData& data)
 {
     return {reportTitle(ExportTexts::audit(), data.lockName, data.serialNumber, data.downloadDate),
             auditReportHtml(data), data.downloadDate};
 }
-
-} // namespace
 
 namespace ReportHtml {
 
@@ -237,22 +235,10 @@ bool writeReportPdf(const ReportPages& pages, const QString& fileName)
            file.commit();
 }
 
-bool printReportPages(const ReportPages& pages, QWidget* parent)
-{
-    TextPrinter printer(parent);
-    setUpReport(printer, pages, QString());
-    return printer.printWithDialog(nullptr, QString());
-}
-
-bool printAuditReport(const ReportData& data, QWidget* parent)
-{
-    return printReportPages(auditPages(data), parent);
-}
-
 bool writeAuditReport(const ReportData& data, const QString& fileName, QString* errorText)
 {
     const bool written =
-        writeReportPdf(auditPages(data), withDefaultSuffix(fileName, QStringLiteral("pdf")));
+        writeReportPdf(auditReportPages(data), withDefaultSuffix(fileName, QStringLiteral("pdf")));
     if (!written && errorText)
         *errorText = ExportTexts::exportFailed();
     return written;

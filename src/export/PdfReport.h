@@ -6,7 +6,7 @@
 #include <QString>
 #include <QVector>
 
-class QWidget;
+class TextPrinter;
 
 // The landscape PDF report of the audit: events (six columns, or seven with the "Date with DST"
 // column when dstApplied), users and configuration, a page header with the program title and a
@@ -33,9 +33,6 @@ QString reportCreator();
 // as it was) and sets *errorText, when given, to "Unable to export the audit".
 bool writeAuditReport(const ReportData& data, const QString& fileName,
                       QString* errorText = nullptr);
-
-// The same report on a printer chosen in the print dialog; false when the dialog was cancelled.
-bool printAuditReport(const ReportData& data, QWidget* parent);
 
 // What every report is made of, so that other tables are laid out as the audit is.
 struct ReportPages
@@ -64,5 +61,8 @@ QString informationSection(const QVector<QPair<QString, QString>>& pairs);
 // Writes pages as a PDF to fileName exactly as given (no suffix added). False when the file
 // could not be written completely; then nothing is left behind.
 bool writeReportPdf(const ReportPages& pages, const QString& fileName);
-// Prints pages through the print dialog; false when it was cancelled.
-bool printReportPages(const ReportPages& pages, QWidget* parent);
+// The reports' page set-up on printer, for a PDF file and for a printer alike: margins,
+// landscape, the bands (fileName named in the footer; empty on paper), title and creator.
+void setUpReport(TextPrinter& printer, const ReportPages& pages, const QString& fileName);
+// The audit report's pages.
+ReportPages auditReportPages(const ReportData& data);

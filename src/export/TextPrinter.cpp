@@ -1,17 +1,11 @@
 #include "TextPrinter.h"
 
-#include "FileDialog.h"
-#include "PrintDialog.h"
-#include "ReportData.h"
-
 #include <QAbstractTextDocumentLayout>
 #include <QDate>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextDocument>
 #include <QTextFrame>
-#include <QWidget>
 
 #include <algorithm>
 
@@ -44,8 +38,6 @@ TextPrinter::TextPrinter(QObject* parent)
     m_printer->setFullPage(true);
     m_printer->setPageOrientation(QPageLayout::Portrait);
     m_printer->setPageSize(QPageSize(defaultPageSize(QLocale::system().country())));
-    if (parent && parent->isWidgetType())
-        m_parentWidget = static_cast<QWidget*>(parent);
 }
 
 TextPrinter::~TextPrinter() = default;
@@ -263,38 +255,15 @@ bool TextPrinter::exportPdf(const QTextDocument* document, const QString& fileNa
 {
     m_printer->setOutputFormat(QPrinter::PdfFormat);
     m_printer->setOutputFileName(fileName);
+    return printDocument(document);
+}
+
+bool TextPrinter::printDocument(const QTextDocument* document)
+{
     prepareDocument(document);
     print(m_printer.get());
     m_tempDoc.reset();
     return m_printed;
-}
-
-bool TextPrinter::exportPdf(const QTextDocument* document, const QString& caption,
-                            const QString& fileName)
-{
-    QString name = fileName;
-    if (!QFileInfo::exists(name)) {
-        name = FileDialog::getSaveFileName(m_parentWidget,
-                                           caption.isEmpty() ? tr("Export PDF") : caption, fileName,
-                                           QStringLiteral("*.pdf"));
-        if (name.isEmpty())
-            return false;
-        name = withDefaultSuffix(name, QStringLiteral("pdf"));
-    }
-    return exportPdf(document, name);
-}
-
-bool TextPrinter::printWithDialog(const QTextDocument* document, const QString& caption)
-{
-    m_printer->setOutputFormat(QPrinter::NativeFormat);
-    m_printer->setOutputFileName(QString());
-    if (!PrintDialog::exec(m_printer.get(), m_parentWidget,
-                           caption.isEmpty() ? tr("Print Document") : caption))
-        return false;
-    prepareDocument(document);
-    print(m_printer.get());
-    m_tempDoc.reset();
-    return true;
 }
 
 void TextPrinter::print(QPrinter* printer)

@@ -15,7 +15,6 @@ class QPaintDevice;
 class QPainter;
 class QPrinter;
 class QTextDocument;
-class QWidget;
 
 // Lays an HTML body out on printer pages, with an optional HTML header band and footer band on
 // every page. In the bands "&page;", "&total;" and "&date;" become the page number, the page
@@ -72,11 +71,9 @@ public:
     // Writes document (or, when null, the stored body) as PDF to fileName, as given. Returns
     // whether the file was written completely.
     bool exportPdf(const QTextDocument* document, const QString& fileName);
-    // Interactive form: asks for the name (caption, default "Export PDF") unless fileName names
-    // an existing file, and completes a name without suffix with ".pdf". False when cancelled.
-    bool exportPdf(const QTextDocument* document, const QString& caption, const QString& fileName);
-    // Prints through the print dialog; returns whether the dialog was accepted.
-    bool printWithDialog(const QTextDocument* document, const QString& caption = QString());
+    // Prints document (or, when null, the stored body) on printer() as it is set up, a print
+    // dialog's choice for instance. Returns whether every page was painted.
+    bool printDocument(const QTextDocument* document);
 
     QPrinter* printer() const { return m_printer.get(); }
 
@@ -110,7 +107,6 @@ private:
     int paperWidth() const;
     int paperHeight() const;
 
-    QWidget* m_parentWidget = nullptr;
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QTextDocument> m_tempDoc;
     double m_leftMargin = 5.0;

@@ -41,13 +41,6 @@ QString cell(const UsersLogReport& report, int row, int column)
     return report.rows.at(row).value(column);
 }
 
-ReportPages pages(const UsersLogReport& report)
-{
-    return {reportTitle(UsersLogTexts::usersLog(), report.lockName, report.serialNumber,
-                        report.downloadTime),
-            usersLogReportHtml(report), report.downloadTime};
-}
-
 } // namespace
 
 namespace UsersLogTexts {
@@ -135,16 +128,18 @@ bool writeUsersLogWorkbook(const UsersLogReport& report, const QString& fileName
     return written;
 }
 
+ReportPages usersLogReportPages(const UsersLogReport& report)
+{
+    return {reportTitle(UsersLogTexts::usersLog(), report.lockName, report.serialNumber,
+                        report.downloadTime),
+            usersLogReportHtml(report), report.downloadTime};
+}
+
 bool writeUsersLogPdf(const UsersLogReport& report, const QString& fileName, QString* errorText)
 {
-    const bool written =
-        writeReportPdf(pages(report), withDefaultSuffix(fileName, QStringLiteral("pdf")));
+    const bool written = writeReportPdf(usersLogReportPages(report),
+                                        withDefaultSuffix(fileName, QStringLiteral("pdf")));
     if (!written && errorText)
         *errorText = UsersLogTexts::exportFailed();
     return written;
-}
-
-bool printUsersLog(const UsersLogReport& report, QWidget* parent)
-{
-    return printReportPages(pages(report), parent);
 }

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QVector>
 
-class QWidget;
+struct ReportPages;
 
 // The users log as its window shows it, for a workbook and a PDF report in the audit's style.
 struct UsersLogReport
@@ -40,5 +40,5 @@ bool writeUsersLogWorkbook(const UsersLogReport& report, const QString& fileName
                            QString* errorText = nullptr);
 bool writeUsersLogPdf(const UsersLogReport& report, const QString& fileName,
                       QString* errorText = nullptr);
-// The report on a printer chosen in the print dialog; false when the dialog was cancelled.
-bool printUsersLog(const UsersLogReport& report, QWidget* parent);
+// The report's pages, in the audit report's style.
+ReportPages usersLogReportPages(const UsersLogReport& report);

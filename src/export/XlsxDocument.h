@@ -33,8 +33,6 @@ public:
     void setBorderStyle(BorderStyle style);
     void setLeftBorderStyle(BorderStyle style) { m_left = style; }
     void setRightBorderStyle(BorderStyle style) { m_right = style; }
-    void setTopBorderStyle(BorderStyle style) { m_top = style; }
-    void setBottomBorderStyle(BorderStyle style) { m_bottom = style; }
     BorderStyle leftBorderStyle() const { return m_left; }
     BorderStyle rightBorderStyle() const { return m_right; }
     BorderStyle topBorderStyle() const { return m_top; }
@@ -42,7 +40,6 @@ public:
 
     // Also selects a solid fill while no pattern is set.
     void setPatternBackgroundColor(const QColor& color);
-    void setFillPattern(FillPattern pattern) { m_pattern = pattern; }
     FillPattern fillPattern() const { return m_pattern; }
     bool hasBackgroundColor() const { return m_hasBackground; }
     QRgb backgroundColor() const { return m_background; } // 0xRRGGBB

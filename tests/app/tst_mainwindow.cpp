@@ -4,6 +4,7 @@
 #include "EventDecoding.h"
 #include "EventRecords.h"
 #include "FileDialog.h"
+#include "LanguageSwitch.h"
 #include "LockInfoDecoding.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
@@ -169,7 +170,7 @@ void TestMainWindow::initTestCase()
     // A home of our own, so that no other test program shares the settings file.
     QVERIFY(m_home.enter());
     qunsetenv("CORVATEX_PORTS");
-    MainWindow::setTranslationsDir(m_noTranslations.path());
+    LanguageSwitch::setTranslationsDir(m_noTranslations.path());
 }
 
 void TestMainWindow::init()

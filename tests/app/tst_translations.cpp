@@ -1,5 +1,6 @@
 #include "AuditStore.h"
 #include "EventRecords.h"
+#include "LanguageSwitch.h"
 #include "MainWindow.h"
 #include "SettingsDialog.h"
 #include "TestHome.h"
@@ -284,7 +285,7 @@ void TestTranslations::compiledCatalogues()
 
 void TestTranslations::mainWindowFollowsLanguage()
 {
-    MainWindow::setTranslationsDir(binDir);
+    LanguageSwitch::setTranslationsDir(binDir);
     MainWindow window;
     AuditStore& store = window.auditStore();
     store.auditFromLock = true;
@@ -361,7 +362,7 @@ void TestTranslations::mainWindowFollowsLanguage()
         QCOMPARE(standardCancelText(), step.cancel);
         QVERIFY(window.findChild<QAction*>(QString::fromLatin1(step.action))->isChecked());
     }
-    MainWindow::setTranslationsDir(QString());
+    LanguageSwitch::setTranslationsDir(QString());
 }
 
 QTEST_MAIN(TestTranslations)

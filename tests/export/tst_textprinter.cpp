@@ -1,6 +1,5 @@
 #include "TextPrinter.h"
 
-#include "PrintDialog.h"
 #include "ToolOutput.h"
 
 #include <QDate>
@@ -54,9 +53,6 @@ private slots:
     void defaultPageSize_data();
     void defaultPageSize();
     void unwritablePdf();
-    void existingFileNeedsNoDialog();
-    void printDialog_data();
-    void printDialog();
 };
 
 void TestTextPrinter::defaults()
@@ -340,53 +336,6 @@ void TestTextPrinter::unwritablePdf()
     TextPrinter printer;
     printer.setHtml("<p>x</p>");
     QVERIFY(!printer.exportPdf(nullptr, dir.filePath("missing/x.pdf")));
-}
-
-void TestTextPrinter::existingFileNeedsNoDialog()
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("existing");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    TextPrinter printer;
-    printer.setHtml("<p>REPLACED</p>");
-    // The interactive form takes an existing name as it is, without asking and without suffix.
-    QVERIFY(printer.exportPdf(nullptr, QString(), path));
-    QVERIFY(pdfText(path).contains("REPLACED"));
-}
-
-void TestTextPrinter::printDialog_data()
-{
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<bool>("print");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("cancelled") << QString() << false << "Print Document";
-    QTest::newRow("printed to a file") << QString() << true << "Print Document";
-    QTest::newRow("own caption") << "Audit report" << true << "Audit report";
-}
-
-void TestTextPrinter::printDialog()
-{
-    QFETCH(QString, caption);
-    QFETCH(bool, print);
-    QFETCH(QString, title);
-    QTemporaryDir dir;
-    const QString path = dir.filePath("printed.pdf");
-    PrintDialog::clearHooks();
-    // The user picks printing to a file, then prints or cancels.
-    PrintDialog::setNextAnswer([&](QPrinter* printer) {
-        printer->setOutputFileName(path);
-        return print;
-    });
-    TextPrinter printer;
-    printer.setHtml("<p>ON PAPER</p>");
-    QCOMPARE(printer.printWithDialog(nullptr, caption), print);
-    QCOMPARE(PrintDialog::answeredTitles(), QStringList{title});
-    QCOMPARE(QFileInfo::exists(path), print);
-    if (print)
-        QVERIFY(pdfText(path).contains("ON PAPER"));
-    PrintDialog::clearHooks();
 }
 
 int main(int argc, char** argv)

@@ -6,7 +6,11 @@
 
 #include <functional>
 
+class QTextDocument;
 class QWidget;
+class TextPrinter;
+struct ReportPages;
+struct UsersLogReport;
 
 enum class ExportKind
 {
@@ -27,3 +31,13 @@ void exportFileWithDialog(QWidget* parent, ExportKind kind,
 
 // What the system says about the place an export could not be written to.
 QString exportFailureReason(const QString& fileName);
+
+// Prints document (or, when null, printer's stored body) on a printer chosen in the print
+// dialog, titled caption or "Print Document"; returns whether the dialog was accepted.
+bool printWithDialog(TextPrinter& printer, const QTextDocument* document, QWidget* parent,
+                     const QString& caption = QString());
+
+// A report on a printer chosen in the print dialog; false when the dialog was cancelled.
+bool printReportPages(const ReportPages& pages, QWidget* parent);
+bool printAuditReport(const ReportData& data, QWidget* parent);
+bool printUsersLog(const UsersLogReport& report, QWidget* parent);

@@ -4,10 +4,14 @@
 #include "FileDialog.h"
 #include "MessageBox.h"
 #include "PdfReport.h"
+#include "PrintDialog.h"
+#include "TextPrinter.h"
+#include "UsersLogReport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPrinter>
 
 #include <cerrno>
 #include <cstring>
@@ -61,4 +65,35 @@ QString exportFailureReason(const QString& fileName)
                    QString::fromLocal8Bit(std::strerror(errno));
     }
     return QDir::toNativeSeparators(target.absoluteFilePath());
+}
+
+bool printWithDialog(TextPrinter& printer, const QTextDocument* document, QWidget* parent,
+                     const QString& caption)
+{
+    QPrinter* device = printer.printer();
+    device->setOutputFormat(QPrinter::NativeFormat);
+    device->setOutputFileName(QString());
+    const QString title =
+        caption.isEmpty() ? QCoreApplication::translate("ExportDialog", "Print Document") : caption;
+    if (!PrintDialog::exec(device, parent, title))
+        return false;
+    printer.printDocument(document);
+    return true;
+}
+
+bool printReportPages(const ReportPages& pages, QWidget* parent)
+{
+    TextPrinter printer;
+    setUpReport(printer, pages, QString());
+    return printWithDialog(printer, nullptr, parent);
+}
+
+bool printAuditReport(const ReportData& data, QWidget* parent)
+{
+    return printReportPages(auditReportPages(data), parent);
+}
+
+bool printUsersLog(const UsersLogReport& report, QWidget* parent)
+{
+    return printReportPages(usersLogReportPages(report), parent);
 }

@@ -1,0 +1,62 @@
+#include "ShownReport.h"
+
+#include "AuditStore.h"
+#include "LockInfoDecoding.h"
+
+#include <QBrush>
+#include <QLabel>
+#include <QTableWidget>
+
+namespace {
+
+QStringList rowTexts(const QTableWidget& table, int row, int columns)
+{
+    QStringList cells;
+    for (int column = 0; column < columns; ++column) {
+        const QTableWidgetItem* item = table.item(row, column);
+        cells << (item ? item->text() : QString());
+    }
+    return cells;
+}
+
+} // namespace
+
+ReportData ShownReport::read(const QWidget& window, const QTableWidget& events,
+                             const QTableWidget& users, bool dstApplied)
+{
+    ReportData data;
+    const QBrush marked(Qt::yellow, Qt::SolidPattern);
+    data.eventRows.reserve(events.rowCount());
+    for (int row = 0; row < events.rowCount(); ++row) {
+        data.eventRows.append(rowTexts(events, row, ReportData::eventColumnCount));
+        const QTableWidgetItem* dst = events.item(row, ReportData::dstColumn);
+        data.dstMarked.append(dst && dst->background() == marked);
+    }
+    for (int row = 0; row < users.rowCount(); ++row)
+        data.userRows.append(rowTexts(users, row, ReportData::userColumnCount));
+    for (int i = 0; i < ReportData::configurationCount; ++i) {
+        const QString name = ReportData::configurationLabelName(i);
+        const auto* value = window.findChild<QLabel*>(name);
+        const auto* caption = window.findChild<QLabel*>(name + QStringLiteral("Caption"));
+        data.setConfiguration(name, caption ? caption->text() : ReportData::defaultCaption(i),
+                              value ? value->text() : QString());
+    }
+    const auto* downloadDate = window.findChild<QLabel*>(QStringLiteral("labelDlDate"));
+    data.downloadDate = downloadDate ? downloadDate->text() : QString();
+    // Which lock, in the panel's order: identity, then the two download dates.
+    for (const PanelField& field : informationPanelFields(AuditStore(), 0, 0)) {
+        if (!ReportData::isInformationLabel(field.objectName))
+            continue;
+        const auto* value = window.findChild<QLabel*>(field.objectName);
+        const auto* caption =
+            window.findChild<QLabel*>(field.objectName + QStringLiteral("Caption"));
+        const QString text = value ? value->text() : QString();
+        data.addInformation(caption ? caption->text() : field.caption, text);
+        if (field.objectName == QLatin1String("labelLockName"))
+            data.lockName = text;
+        else if (field.objectName == QLatin1String("labelLockSN"))
+            data.serialNumber = text;
+    }
+    data.dstApplied = dstApplied;
+    return data;
+}
