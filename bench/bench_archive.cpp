@@ -3,9 +3,9 @@
 // written or read by plain prepared statements in one transaction. Prints figures; never fails
 // on time. The PostgreSQL figures need Debian's server binaries (a throwaway cluster).
 
-#include "Archive.h"
 #include "ArchiveTestData.h"
 #include "PgCluster.h"
+#include "archive/Archive.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

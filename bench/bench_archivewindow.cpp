@@ -4,9 +4,9 @@
 // a bare QTableWidget filled with the same texts, and a change of period. Offscreen; prints
 // figures and "TABLE" lines for bench/run.sh; sets no limits.
 
-#include "Archive.h"
 #include "ArchiveTestData.h"
-#include "ArchiveWindow.h"
+#include "archive/Archive.h"
+#include "history/ArchiveWindow.h"
 
 #include <QApplication>
 #include <QDateEdit>

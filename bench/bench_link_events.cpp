@@ -4,9 +4,9 @@
 //
 //   bench_link_events [--events N] [--full-window-events M]
 
-#include "Frames.h"
-#include "KeypadExchange.h"
-#include "UsbLink.h"
+#include "link/Frames.h"
+#include "link/KeypadExchange.h"
+#include "link/UsbLink.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

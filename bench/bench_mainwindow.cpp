@@ -9,12 +9,12 @@
 //   bench_mainwindow [--runs N] [--keep FILE.caud]
 //   bench_mainwindow --memory window|window-audit|table|table-filled FILE.caud   (one figure)
 
-#include "AuditFile.h"
-#include "AuditStore.h"
-#include "FileDialog.h"
-#include "MainWindow.h"
-#include "QCheckList.h"
-#include "Settings.h"
+#include "app/MainWindow.h"
+#include "audit/AuditFile.h"
+#include "audit/AuditStore.h"
+#include "audit/Settings.h"
+#include "gui/FileDialog.h"
+#include "widgets/QCheckList.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 // update check: the version file in memory (cut at 64 KiB), the package into a file (cut at its
 // signed size, 300 KB here).
 #include "FtpServer.h"
-#include "UpdateTransfer.h"
-#include "VersionCheck.h"
+#include "update/UpdateTransfer.h"
+#include "update/VersionCheck.h"
 
 #include <QCoreApplication>
 #include <QDir>

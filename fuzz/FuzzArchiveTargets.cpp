@@ -1,7 +1,7 @@
 #include "FuzzTargets.h"
 
-#include "AuditRecords.h"
-#include "HistoryMerge.h"
+#include "archive/AuditRecords.h"
+#include "archive/HistoryMerge.h"
 
 #include <QHash>
 

@@ -15,8 +15,8 @@
 // no answer and onExhausted runs at each of them (the harness stops the worker there, as a user
 // would press Cancel).
 
-#include "BridgeBackend.h"
-#include "VirtualLine.h"
+#include "link/BridgeBackend.h"
+#include "support/VirtualLine.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,11 +1,11 @@
 #include "FuzzBridge.h"
 #include "FuzzTargets.h"
 
-#include "AuditFile.h"
-#include "AuditStore.h"
-#include "DallasImage.h"
-#include "Frames.h"
-#include "VersionFile.h"
+#include "audit/AuditFile.h"
+#include "audit/AuditStore.h"
+#include "audit/DallasImage.h"
+#include "link/Frames.h"
+#include "update/VersionFile.h"
 
 #include <memory>
 

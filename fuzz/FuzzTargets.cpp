@@ -1,15 +1,15 @@
 #include "FuzzTargets.h"
 
-#include "AuditDecoding.h"
-#include "AuditFile.h"
-#include "AuditStore.h"
-#include "DallasImage.h"
-#include "DstCorrection.h"
-#include "EventDecoding.h"
-#include "EventFilter.h"
-#include "LockInfoDecoding.h"
-#include "UsersLog.h"
-#include "VersionCheck.h"
+#include "audit/AuditDecoding.h"
+#include "audit/AuditFile.h"
+#include "audit/AuditStore.h"
+#include "audit/DallasImage.h"
+#include "audit/DstCorrection.h"
+#include "audit/EventDecoding.h"
+#include "audit/EventFilter.h"
+#include "audit/LockInfoDecoding.h"
+#include "audit/UsersLog.h"
+#include "update/VersionCheck.h"
 
 #include <QCryptographicHash>
 #include <QStandardPaths>

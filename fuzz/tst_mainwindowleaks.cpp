@@ -1,9 +1,9 @@
 // Opens, shows, fills and closes the main window a few times. Built in the sanitizer build only,
 // where the leak checker runs at exit: anything a cycle leaks is reported there and fails the
 // test.
-#include "FileDialog.h"
-#include "MainWindow.h"
-#include "MessageBox.h"
+#include "app/MainWindow.h"
+#include "gui/FileDialog.h"
+#include "gui/MessageBox.h"
 
 #include <QStandardPaths>
 #include <QTableWidget>

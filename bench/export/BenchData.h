@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportData.h"
+#include "export/ReportData.h"
 
 // A full lock audit as the window shows it: n events with the correction applied, every tenth
 // date marked, 100 users.

@@ -1,7 +1,7 @@
 // Time of the PDF report beside its floor: the same HTML laid out and printed by the toolkit
 // alone (QTextDocument::print on a landscape PDF printer). Prints figures; sets no limits.
 #include "BenchData.h"
-#include "PdfReport.h"
+#include "export/PdfReport.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

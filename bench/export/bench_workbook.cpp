@@ -1,7 +1,7 @@
 // Time of the workbook beside a bare libxlsxwriter program writing the same cells with the same
 // formats. Prints figures; sets no limits.
 #include "BenchData.h"
-#include "ExcelExport.h"
+#include "export/ExcelExport.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "DstLists.h"
+#include "app/DstLists.h"
 
-#include "Settings.h"
+#include "audit/Settings.h"
 
 #include <QComboBox>
 #include <QSettings>

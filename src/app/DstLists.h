@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DstCorrection.h"
+#include "audit/DstCorrection.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
-#include "EventColumns.h"
+#include "app/EventColumns.h"
 
-#include "AuditStore.h"
-#include "AuditTime.h"
-#include "TranslationFiles.h"
+#include "audit/AuditStore.h"
+#include "audit/AuditTime.h"
+#include "audit/TranslationFiles.h"
 
 #include <QDateTime>
 #include <QEvent>

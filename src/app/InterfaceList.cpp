@@ -1,8 +1,8 @@
-#include "InterfaceList.h"
+#include "app/InterfaceList.h"
 
-#include "Settings.h"
-#include "TranslationFiles.h"
-#include "UsbLink.h"
+#include "audit/Settings.h"
+#include "audit/TranslationFiles.h"
+#include "link/UsbLink.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,7 +1,7 @@
-#include "LanguageSwitch.h"
+#include "app/LanguageSwitch.h"
 
-#include "Settings.h"
-#include "TranslationFiles.h"
+#include "audit/Settings.h"
+#include "audit/TranslationFiles.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AuditStore.h"
-#include "DallasImage.h"
-#include "LanguageSwitch.h"
-#include "ReportData.h"
+#include "app/LanguageSwitch.h"
+#include "audit/AuditStore.h"
+#include "audit/DallasImage.h"
+#include "export/ReportData.h"
 
 #include <QMainWindow>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "MainWindowForm.h"
+#include "app/MainWindowForm.h"
 
-#include "DstCorrection.h"
-#include "LockInfoDecoding.h"
-#include "MessageBox.h"
+#include "audit/DstCorrection.h"
+#include "audit/LockInfoDecoding.h"
+#include "gui/MessageBox.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "PartialDownload.h"
+#include "app/PartialDownload.h"
 
-#include "TranslationFiles.h"
+#include "audit/TranslationFiles.h"
 
 #include <QCoreApplication>
 

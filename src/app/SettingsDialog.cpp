@@ -1,6 +1,6 @@
-#include "SettingsDialog.h"
+#include "app/SettingsDialog.h"
 
-#include "Settings.h"
+#include "audit/Settings.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

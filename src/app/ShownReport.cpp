@@ -1,7 +1,7 @@
-#include "ShownReport.h"
+#include "app/ShownReport.h"
 
-#include "AuditStore.h"
-#include "LockInfoDecoding.h"
+#include "audit/AuditStore.h"
+#include "audit/LockInfoDecoding.h"
 
 #include <QBrush>
 #include <QLabel>

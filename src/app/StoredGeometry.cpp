@@ -1,4 +1,4 @@
-#include "StoredGeometry.h"
+#include "app/StoredGeometry.h"
 
 #include <QDataStream>
 #include <QGuiApplication>

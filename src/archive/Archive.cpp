@@ -1,5 +1,5 @@
 // The archive's plumbing that every job uses: errors, checked statements, transactions.
-#include "Archive.h"
+#include "archive/Archive.h"
 
 #include <QCoreApplication>
 #include <QSqlError>

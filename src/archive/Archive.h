@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AuditRecords.h"
-#include "HistoryMerge.h"
+#include "archive/AuditRecords.h"
+#include "archive/HistoryMerge.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>

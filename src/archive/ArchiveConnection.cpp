@@ -1,8 +1,8 @@
 // Opening the archive: an SQLite file or a PostgreSQL server, its time-outs, and the schema with
 // its migrations.
-#include "Archive.h"
+#include "archive/Archive.h"
 
-#include "Settings.h"
+#include "audit/Settings.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // Importing an audit: the audit as received, its lock, and its events merged into the lock's
 // history, in one transaction.
-#include "Archive.h"
+#include "archive/Archive.h"
 
-#include "AuditFile.h"
-#include "AuditStore.h"
+#include "audit/AuditFile.h"
+#include "audit/AuditStore.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,5 +1,5 @@
 // Reading the archive: its locks, a lock's history, and the newest records for the repeat download.
-#include "Archive.h"
+#include "archive/Archive.h"
 
 #include <QCoreApplication>
 #include <QSqlError>

@@ -1,4 +1,4 @@
-#include "ArchiveTask.h"
+#include "archive/ArchiveTask.h"
 
 #include <QThread>
 

@@ -1,8 +1,8 @@
-#include "AuditRecords.h"
+#include "archive/AuditRecords.h"
 
-#include "AuditTime.h"
-#include "DallasImage.h"
-#include "LockInfoDecoding.h"
+#include "audit/AuditTime.h"
+#include "audit/DallasImage.h"
+#include "audit/LockInfoDecoding.h"
 
 #include <QCoreApplication>
 

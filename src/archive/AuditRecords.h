@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AuditStore.h"
-#include "HistoryMerge.h"
+#include "archive/HistoryMerge.h"
+#include "audit/AuditStore.h"
 
 #include <QString>
 #include <QVector>

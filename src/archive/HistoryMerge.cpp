@@ -1,4 +1,4 @@
-#include "HistoryMerge.h"
+#include "archive/HistoryMerge.h"
 
 #include <algorithm>
 

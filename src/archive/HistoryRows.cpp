@@ -1,8 +1,8 @@
-#include "HistoryRows.h"
+#include "archive/HistoryRows.h"
 
-#include "AuditRecords.h"
-#include "AuditTime.h"
-#include "EventDecoding.h"
+#include "archive/AuditRecords.h"
+#include "audit/AuditTime.h"
+#include "audit/EventDecoding.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "RepeatLookup.h"
+#include "archive/RepeatLookup.h"
 
-#include "Archive.h"
+#include "archive/Archive.h"
 
 ArchivedNewest newestForRepeat(Archive& archive, const QString& serial, int count, QString* error)
 {

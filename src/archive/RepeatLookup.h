@@ -7,7 +7,7 @@
 //       return newestForRepeat(archive, serial, DownloadAuditWorker::eventLimitFor(count));
 //   });
 
-#include "ArchivedNewest.h"
+#include "audit/ArchivedNewest.h"
 
 #include <QString>
 

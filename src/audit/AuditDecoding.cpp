@@ -1,7 +1,7 @@
-#include "AuditDecoding.h"
+#include "audit/AuditDecoding.h"
 
-#include "EventDecoding.h"
-#include "LockInfoDecoding.h"
+#include "audit/EventDecoding.h"
+#include "audit/LockInfoDecoding.h"
 
 void decodeLockAudit(AuditStore& store, int auditType)
 {

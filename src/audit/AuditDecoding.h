@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AuditStore.h"
-#include "DallasImage.h"
+#include "audit/AuditStore.h"
+#include "audit/DallasImage.h"
 
 // The decode sequence from the raw blocks to the events and lock information on show, written
 // once for the window, the command-line tool and its download and read-key commands. The caller

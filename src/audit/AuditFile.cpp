@@ -1,6 +1,6 @@
-#include "AuditFile.h"
+#include "audit/AuditFile.h"
 
-#include "TranslationFiles.h"
+#include "audit/TranslationFiles.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

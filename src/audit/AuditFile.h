@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AuditStore.h"
+#include "audit/AuditStore.h"
 
 #include <QByteArray>
 #include <QString>

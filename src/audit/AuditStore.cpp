@@ -1,4 +1,4 @@
-#include "AuditStore.h"
+#include "audit/AuditStore.h"
 
 void AuditStore::clearAllBlocks()
 {

@@ -1,8 +1,8 @@
-#include "DallasImage.h"
+#include "audit/DallasImage.h"
 
-#include "AuditTime.h"
-#include "LockInfoDecoding.h"
-#include "TranslationFiles.h"
+#include "audit/AuditTime.h"
+#include "audit/LockInfoDecoding.h"
+#include "audit/TranslationFiles.h"
 
 #include <QCoreApplication>
 

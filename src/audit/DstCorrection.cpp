@@ -1,7 +1,7 @@
-#include "DstCorrection.h"
+#include "audit/DstCorrection.h"
 
-#include "AuditTime.h"
-#include "Settings.h"
+#include "audit/AuditTime.h"
+#include "audit/Settings.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,7 +1,7 @@
-#include "EventDecoding.h"
+#include "audit/EventDecoding.h"
 
-#include "AuditTime.h"
-#include "TranslationFiles.h"
+#include "audit/AuditTime.h"
+#include "audit/TranslationFiles.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
-#include "LockInfoDecoding.h"
+#include "audit/LockInfoDecoding.h"
 
-#include "AuditTime.h"
-#include "LockLayout.h"
-#include "TranslationFiles.h"
+#include "audit/AuditTime.h"
+#include "audit/LockLayout.h"
+#include "audit/TranslationFiles.h"
 
 #include <QCoreApplication>
 

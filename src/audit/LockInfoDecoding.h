@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "AuditStore.h"
+#include "audit/AuditStore.h"
 
 #include <QString>
 #include <QStringList>

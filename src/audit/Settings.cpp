@@ -1,4 +1,4 @@
-#include "Settings.h"
+#include "audit/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "TranslationFiles.h"
+#include "audit/TranslationFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

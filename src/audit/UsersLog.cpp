@@ -1,6 +1,6 @@
-#include "UsersLog.h"
+#include "audit/UsersLog.h"
 
-#include "AuditTime.h"
+#include "audit/AuditTime.h"
 
 #include <QCoreApplication>
 #include <QDate>

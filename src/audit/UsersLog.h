@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LockLayout.h"
+#include "audit/LockLayout.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,12 +1,12 @@
-#include "ArchiveCommand.h"
+#include "cli/ArchiveCommand.h"
 
-#include "Archive.h"
-#include "AuditFile.h"
-#include "CliLanguage.h"
-#include "HistoryRows.h"
-#include "ReportData.h"
-#include "Settings.h"
-#include "TextOutput.h"
+#include "archive/Archive.h"
+#include "archive/HistoryRows.h"
+#include "audit/AuditFile.h"
+#include "audit/Settings.h"
+#include "cli/CliLanguage.h"
+#include "cli/TextOutput.h"
+#include "export/ReportData.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

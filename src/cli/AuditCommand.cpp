@@ -1,9 +1,9 @@
-#include "AuditCommand.h"
+#include "cli/AuditCommand.h"
 
-#include "AuditLoading.h"
-#include "CliLanguage.h"
-#include "DstCorrection.h"
-#include "TextOutput.h"
+#include "audit/DstCorrection.h"
+#include "cli/AuditLoading.h"
+#include "cli/CliLanguage.h"
+#include "cli/TextOutput.h"
 
 #include <QCommandLineParser>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Command.h"
+#include "cli/Command.h"
 
-#include "AuditStore.h"
-#include "Settings.h"
+#include "audit/AuditStore.h"
+#include "audit/Settings.h"
 
 class QCommandLineParser;
 class QTextStream;

@@ -1,8 +1,8 @@
-#include "AuditLoading.h"
+#include "cli/AuditLoading.h"
 
-#include "AuditDecoding.h"
-#include "AuditFile.h"
-#include "Command.h"
+#include "audit/AuditDecoding.h"
+#include "audit/AuditFile.h"
+#include "cli/Command.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

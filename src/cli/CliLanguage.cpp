@@ -1,8 +1,8 @@
-#include "CliLanguage.h"
+#include "cli/CliLanguage.h"
 
-#include "Settings.h"
-#include "TextOutput.h"
-#include "TranslationFiles.h"
+#include "audit/Settings.h"
+#include "audit/TranslationFiles.h"
+#include "cli/TextOutput.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

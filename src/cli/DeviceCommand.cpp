@@ -1,16 +1,16 @@
-#include "DeviceCommand.h"
+#include "cli/DeviceCommand.h"
 
-#include "DallasKeyWorker.h"
+#include "workers/DallasKeyWorker.h"
 
-#include "AuditFile.h"
-#include "AuditStore.h"
-#include "BridgeBackend.h"
-#include "LinkTrace.h"
-#include "LockInfoDecoding.h"
-#include "SerialBridgeBackend.h"
-#include "Settings.h"
-#include "TextOutput.h"
-#include "UsbLink.h"
+#include "audit/AuditFile.h"
+#include "audit/AuditStore.h"
+#include "audit/LockInfoDecoding.h"
+#include "audit/Settings.h"
+#include "cli/TextOutput.h"
+#include "link/BridgeBackend.h"
+#include "link/LinkTrace.h"
+#include "link/SerialBridgeBackend.h"
+#include "link/UsbLink.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Command.h"
+#include "cli/Command.h"
 
-#include "BridgeBackend.h"
-#include "StopFlag.h"
-#include "UsbLink.h"
+#include "link/BridgeBackend.h"
+#include "link/UsbLink.h"
+#include "workers/StopFlag.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,13 +1,13 @@
-#include "DownloadCommand.h"
+#include "cli/DownloadCommand.h"
 
-#include "Archive.h"
-#include "RepeatLookup.h"
+#include "archive/Archive.h"
+#include "archive/RepeatLookup.h"
 
-#include "AuditDecoding.h"
-#include "DownloadAuditWorker.h"
-#include "KeypadExchange.h"
-#include "Settings.h"
-#include "TextOutput.h"
+#include "audit/AuditDecoding.h"
+#include "audit/Settings.h"
+#include "cli/TextOutput.h"
+#include "link/KeypadExchange.h"
+#include "workers/DownloadAuditWorker.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

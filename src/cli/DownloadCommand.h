@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceCommand.h"
+#include "cli/DeviceCommand.h"
 
 // Downloads a lock's audit through the keypad and writes it as an audit file, as Save would
 // after the same download in the program.

@@ -1,9 +1,9 @@
-#include "EventsCommand.h"
+#include "cli/EventsCommand.h"
 
-#include "DstCorrection.h"
-#include "EventDecoding.h"
-#include "ReportData.h"
-#include "TextOutput.h"
+#include "audit/DstCorrection.h"
+#include "audit/EventDecoding.h"
+#include "cli/TextOutput.h"
+#include "export/ReportData.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

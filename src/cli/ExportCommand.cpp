@@ -1,9 +1,9 @@
-#include "ExportCommand.h"
+#include "cli/ExportCommand.h"
 
-#include "AuditReport.h"
-#include "ExcelExport.h"
-#include "PdfReport.h"
-#include "TextOutput.h"
+#include "cli/TextOutput.h"
+#include "export/AuditReport.h"
+#include "export/ExcelExport.h"
+#include "export/PdfReport.h"
 
 #include <QCommandLineParser>
 

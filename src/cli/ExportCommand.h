@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AuditCommand.h"
+#include "cli/AuditCommand.h"
 
 // Writes the workbook or the PDF report the program would export after opening the same audit
 // with the same settings.

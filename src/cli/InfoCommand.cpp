@@ -1,7 +1,7 @@
-#include "InfoCommand.h"
+#include "cli/InfoCommand.h"
 
-#include "LockInfoDecoding.h"
-#include "TextOutput.h"
+#include "audit/LockInfoDecoding.h"
+#include "cli/TextOutput.h"
 
 // The Configuration tab and the two download dates: one "caption,value" line per label.
 InfoCommand::InfoCommand()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AuditCommand.h"
+#include "cli/AuditCommand.h"
 
 class InfoCommand : public AuditCommand
 {

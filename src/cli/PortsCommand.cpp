@@ -1,7 +1,7 @@
-#include "PortsCommand.h"
+#include "cli/PortsCommand.h"
 
-#include "TextOutput.h"
-#include "UsbLink.h"
+#include "cli/TextOutput.h"
+#include "link/UsbLink.h"
 
 #include <QCommandLineParser>
 

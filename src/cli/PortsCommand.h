@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Command.h"
+#include "cli/Command.h"
 
 // Lists the interfaces as the program's interface list shows them, one per line.
 class PortsCommand : public Command

@@ -1,9 +1,9 @@
-#include "ReadKeyCommand.h"
+#include "cli/ReadKeyCommand.h"
 
-#include "AuditDecoding.h"
-#include "ReadDallasWorker.h"
-#include "Settings.h"
-#include "TextOutput.h"
+#include "audit/AuditDecoding.h"
+#include "audit/Settings.h"
+#include "cli/TextOutput.h"
+#include "workers/ReadDallasWorker.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceCommand.h"
+#include "cli/DeviceCommand.h"
 
 // Waits for a Dallas audit key on the programmer, reads it and writes it as a key audit file.
 class ReadKeyCommand : public DeviceCommand

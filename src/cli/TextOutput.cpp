@@ -1,4 +1,4 @@
-#include "TextOutput.h"
+#include "cli/TextOutput.h"
 
 #include <cstdio>
 

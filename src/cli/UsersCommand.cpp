@@ -1,8 +1,8 @@
-#include "UsersCommand.h"
+#include "cli/UsersCommand.h"
 
-#include "LockInfoDecoding.h"
-#include "ReportData.h"
-#include "TextOutput.h"
+#include "audit/LockInfoDecoding.h"
+#include "cli/TextOutput.h"
+#include "export/ReportData.h"
 
 UsersCommand::UsersCommand()
 {

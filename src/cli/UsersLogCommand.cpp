@@ -1,14 +1,14 @@
-#include "UsersLogCommand.h"
+#include "cli/UsersLogCommand.h"
 
-#include "AuditTime.h"
-#include "CliLanguage.h"
-#include "LockInfoDecoding.h"
-#include "ReportData.h"
-#include "Settings.h"
-#include "TextOutput.h"
-#include "UsersLog.h"
-#include "UsersLogReport.h"
-#include "UsersLogWorker.h"
+#include "audit/AuditTime.h"
+#include "audit/LockInfoDecoding.h"
+#include "audit/Settings.h"
+#include "audit/UsersLog.h"
+#include "cli/CliLanguage.h"
+#include "cli/TextOutput.h"
+#include "export/ReportData.h"
+#include "export/UsersLogReport.h"
+#include "workers/UsersLogWorker.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

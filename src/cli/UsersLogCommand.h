@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceCommand.h"
+#include "cli/DeviceCommand.h"
 
 // Downloads the lock's users log through the keypad and prints its table as CSV.
 class UsersLogCommand : public DeviceCommand

@@ -1,8 +1,8 @@
-#include "WriteKeyCommand.h"
+#include "cli/WriteKeyCommand.h"
 
-#include "DallasImage.h"
-#include "TextOutput.h"
-#include "WriteDallasWorker.h"
+#include "audit/DallasImage.h"
+#include "cli/TextOutput.h"
+#include "workers/WriteDallasWorker.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

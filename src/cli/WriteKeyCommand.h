@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceCommand.h"
+#include "cli/DeviceCommand.h"
 
 // Writes the blank audit image onto a Dallas key, after a confirmation unless --yes.
 class WriteKeyCommand : public DeviceCommand

@@ -1,5 +1,5 @@
-#include "Command.h"
-#include "TextOutput.h"
+#include "cli/Command.h"
+#include "cli/TextOutput.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

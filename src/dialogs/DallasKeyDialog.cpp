@@ -1,4 +1,4 @@
-#include "DallasKeyDialog.h"
+#include "dialogs/DallasKeyDialog.h"
 
 DallasKeyDialog::DallasKeyDialog(QWidget* parent, DallasKeyWorker* worker, bool* done)
     : WorkerDialog(parent)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DallasKeyWorker.h"
-#include "WorkerDialog.h"
+#include "dialogs/WorkerDialog.h"
+#include "workers/DallasKeyWorker.h"
 
 // Runs a key read or write under a modal progress dialog that closes when the worker has
 // finished. A read's final "Done" is shown and sets the caller's done flag; a finished write

@@ -1,7 +1,7 @@
-#include "DownloadAuditDialog.h"
+#include "dialogs/DownloadAuditDialog.h"
 
-#include "KeypadExchange.h"
-#include "RepeatLookup.h"
+#include "archive/RepeatLookup.h"
+#include "link/KeypadExchange.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DownloadAuditWorker.h"
-#include "WorkerDialog.h"
+#include "dialogs/WorkerDialog.h"
+#include "workers/DownloadAuditWorker.h"
 
 #include <memory>
 

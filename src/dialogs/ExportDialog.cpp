@@ -1,12 +1,12 @@
-#include "ExportDialog.h"
+#include "dialogs/ExportDialog.h"
 
-#include "ExcelExport.h"
-#include "FileDialog.h"
-#include "MessageBox.h"
-#include "PdfReport.h"
-#include "PrintDialog.h"
-#include "TextPrinter.h"
-#include "UsersLogReport.h"
+#include "export/ExcelExport.h"
+#include "export/PdfReport.h"
+#include "export/TextPrinter.h"
+#include "export/UsersLogReport.h"
+#include "gui/FileDialog.h"
+#include "gui/MessageBox.h"
+#include "gui/PrintDialog.h"
 
 #include <QApplication>
 #include <QDir>

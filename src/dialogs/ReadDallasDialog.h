@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DallasKeyDialog.h"
-#include "ReadDallasWorker.h"
+#include "dialogs/DallasKeyDialog.h"
+#include "workers/ReadDallasWorker.h"
 
 // Reads a Dallas audit key into the image buffer; the final "Done" sets the caller's done flag.
 class ReadDallasDialog : public DallasKeyDialog

@@ -1,7 +1,7 @@
-#include "SelectLockDialog.h"
+#include "dialogs/SelectLockDialog.h"
 
-#include "MessageBox.h"
-#include "Settings.h"
+#include "audit/Settings.h"
+#include "gui/MessageBox.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

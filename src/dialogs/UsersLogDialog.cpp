@@ -1,10 +1,10 @@
-#include "UsersLogDialog.h"
+#include "dialogs/UsersLogDialog.h"
 
-#include "AuditTime.h"
-#include "ExportDialog.h"
-#include "LockInfoDecoding.h"
-#include "Settings.h"
-#include "UsersLog.h"
+#include "audit/AuditTime.h"
+#include "audit/LockInfoDecoding.h"
+#include "audit/Settings.h"
+#include "audit/UsersLog.h"
+#include "dialogs/ExportDialog.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

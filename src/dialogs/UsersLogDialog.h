@@ -1,8 +1,8 @@
 #pragma once
 
-#include "UsersLogReport.h"
-#include "UsersLogWorker.h"
-#include "WorkerDialog.h"
+#include "dialogs/WorkerDialog.h"
+#include "export/UsersLogReport.h"
+#include "workers/UsersLogWorker.h"
 
 #include <QDateTime>
 

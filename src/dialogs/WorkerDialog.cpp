@@ -1,8 +1,8 @@
-#include "WorkerDialog.h"
+#include "dialogs/WorkerDialog.h"
 
-#include "MessageBox.h"
-#include "SerialBridgeBackend.h"
-#include "Settings.h"
+#include "audit/Settings.h"
+#include "gui/MessageBox.h"
+#include "link/SerialBridgeBackend.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

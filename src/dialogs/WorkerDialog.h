@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BridgeBackend.h"
-#include "LinkWorker.h"
-#include "StopFlag.h"
-#include "UsbLink.h"
+#include "link/BridgeBackend.h"
+#include "link/UsbLink.h"
+#include "workers/LinkWorker.h"
+#include "workers/StopFlag.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DallasKeyDialog.h"
-#include "WriteDallasWorker.h"
+#include "dialogs/DallasKeyDialog.h"
+#include "workers/WriteDallasWorker.h"
 
 // Writes the image buffer onto a Dallas key; the final "Done" is not shown.
 class WriteDallasDialog : public DallasKeyDialog

@@ -1,9 +1,9 @@
-#include "AuditReport.h"
+#include "export/AuditReport.h"
 
-#include "AuditStore.h"
-#include "DstCorrection.h"
-#include "EventDecoding.h"
-#include "LockInfoDecoding.h"
+#include "audit/AuditStore.h"
+#include "audit/DstCorrection.h"
+#include "audit/EventDecoding.h"
+#include "audit/LockInfoDecoding.h"
 
 ReportData reportDataFromAudit(const AuditStore& store, int dateFormat, int hourFormat)
 {

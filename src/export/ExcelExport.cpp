@@ -1,8 +1,8 @@
-#include "ExcelExport.h"
+#include "export/ExcelExport.h"
 
-#include "ExportFile.h"
-#include "TextPrinter.h"
-#include "XlsxDocument.h"
+#include "export/ExportFile.h"
+#include "export/TextPrinter.h"
+#include "export/XlsxDocument.h"
 
 #include <QColor>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportData.h"
+#include "export/ReportData.h"
 
 #include <QPair>
 #include <QString>

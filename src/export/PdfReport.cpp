@@ -1,8 +1,8 @@
-#include "PdfReport.h"
+#include "export/PdfReport.h"
 
-#include "ExportFile.h"
-#include "TextPrinter.h"
-#include "TranslationFiles.h"
+#include "audit/TranslationFiles.h"
+#include "export/ExportFile.h"
+#include "export/TextPrinter.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "ReportData.h"
+#include "export/ReportData.h"
 
-#include "LockInfoDecoding.h"
-#include "TranslationFiles.h"
+#include "audit/LockInfoDecoding.h"
+#include "audit/TranslationFiles.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

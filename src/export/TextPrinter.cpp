@@ -1,4 +1,4 @@
-#include "TextPrinter.h"
+#include "export/TextPrinter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDate>

@@ -1,10 +1,10 @@
-#include "UsersLogReport.h"
+#include "export/UsersLogReport.h"
 
-#include "ExcelExport.h"
-#include "LockInfoDecoding.h"
-#include "PdfReport.h"
-#include "ReportData.h"
-#include "XlsxDocument.h"
+#include "audit/LockInfoDecoding.h"
+#include "export/ExcelExport.h"
+#include "export/PdfReport.h"
+#include "export/ReportData.h"
+#include "export/XlsxDocument.h"
 
 #include <QCoreApplication>
 

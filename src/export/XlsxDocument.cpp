@@ -1,4 +1,4 @@
-#include "XlsxDocument.h"
+#include "export/XlsxDocument.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "FileDialog.h"
+#include "gui/FileDialog.h"
 
-#include "Settings.h"
+#include "audit/Settings.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "PrintDialog.h"
+#include "gui/PrintDialog.h"
 
 #include <QList>
 #include <QPrintDialog>

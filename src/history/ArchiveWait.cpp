@@ -1,6 +1,6 @@
-#include "ArchiveWait.h"
+#include "history/ArchiveWait.h"
 
-#include "MessageBox.h"
+#include "gui/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ArchiveTask.h"
+#include "archive/ArchiveTask.h"
 
 #include <QString>
 

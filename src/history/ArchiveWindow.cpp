@@ -1,11 +1,11 @@
-#include "ArchiveWindow.h"
-#include "AuditTime.h"
+#include "history/ArchiveWindow.h"
+#include "audit/AuditTime.h"
 
-#include "EventsChart.h"
-#include "ExportDialog.h"
-#include "FilterBar.h"
-#include "MessageBox.h"
-#include "Settings.h"
+#include "audit/Settings.h"
+#include "dialogs/ExportDialog.h"
+#include "gui/MessageBox.h"
+#include "history/EventsChart.h"
+#include "widgets/FilterBar.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ArchiveWait.h"
-#include "HistoryRows.h"
-#include "ReportData.h"
-#include "Settings.h"
+#include "archive/HistoryRows.h"
+#include "audit/Settings.h"
+#include "export/ReportData.h"
+#include "history/ArchiveWait.h"
 
 #include <QDialog>
 

@@ -1,5 +1,5 @@
-#include "EventsChart.h"
-#include "AuditTime.h"
+#include "history/EventsChart.h"
+#include "audit/AuditTime.h"
 
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSet>

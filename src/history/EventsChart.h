@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HistoryRows.h"
+#include "archive/HistoryRows.h"
 
 #include <QtCharts/QChartView>
 

@@ -1,6 +1,6 @@
-#include "BridgeBackend.h"
+#include "link/BridgeBackend.h"
 
-#include "SerialBridgeBackend.h"
+#include "link/SerialBridgeBackend.h"
 
 #include <QElapsedTimer>
 

@@ -1,7 +1,7 @@
-#include "EventReader.h"
+#include "link/EventReader.h"
 
-#include "Frames.h"
-#include "LinkTrace.h"
+#include "link/Frames.h"
+#include "link/LinkTrace.h"
 
 #include <QtAlgorithms>
 

@@ -24,8 +24,8 @@
 //   Done: reader.walk().events(); Failed: o.failure (link closed); RedoPrevious: the answer of
 //   the request before the first ReadRecord is in doubt, ask it again and run again.
 
-#include "EventWalk.h"
-#include "KeypadExchange.h"
+#include "link/EventWalk.h"
+#include "link/KeypadExchange.h"
 
 #include <QByteArray>
 

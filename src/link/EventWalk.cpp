@@ -1,4 +1,4 @@
-#include "EventWalk.h"
+#include "link/EventWalk.h"
 
 #include <algorithm>
 

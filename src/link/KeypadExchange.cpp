@@ -1,6 +1,6 @@
-#include "KeypadExchange.h"
+#include "link/KeypadExchange.h"
 
-#include "LinkTrace.h"
+#include "link/LinkTrace.h"
 
 #include <QCoreApplication>
 

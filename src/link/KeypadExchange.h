@@ -21,8 +21,8 @@
 //
 // Every failure closes the link before it is returned, so the caller only emits the message.
 
-#include "Frames.h"
-#include "UsbLink.h"
+#include "link/Frames.h"
+#include "link/UsbLink.h"
 
 #include <QByteArray>
 #include <QString>

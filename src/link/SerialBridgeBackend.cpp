@@ -1,4 +1,4 @@
-#include "SerialBridgeBackend.h"
+#include "link/SerialBridgeBackend.h"
 
 #include <QFileInfo>
 #include <QSerialPortInfo>

@@ -5,7 +5,7 @@
 // pseudo-terminals of the device simulator and plain serial ports). I/O is termios + poll() with
 // millisecond time-outs on the monotonic clock.
 
-#include "BridgeBackend.h"
+#include "link/BridgeBackend.h"
 
 #include <QMap>
 #include <QMutex>

@@ -1,7 +1,7 @@
-#include "UsbLink.h"
+#include "link/UsbLink.h"
 
-#include "BridgeBackend.h"
-#include "LinkTrace.h"
+#include "link/BridgeBackend.h"
+#include "link/LinkTrace.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "AboutDialog.h"
+#include "update/AboutDialog.h"
 
-#include "MessageBox.h"
-#include "UpdateChecker.h"
-#include "UpdateHooks.h"
+#include "gui/MessageBox.h"
+#include "update/UpdateChecker.h"
+#include "update/UpdateHooks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

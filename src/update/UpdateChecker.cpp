@@ -1,8 +1,8 @@
-#include "UpdateChecker.h"
+#include "update/UpdateChecker.h"
 
-#include "AboutDialog.h"
-#include "UpdateDialog.h"
-#include "UpdateHooks.h"
+#include "update/AboutDialog.h"
+#include "update/UpdateDialog.h"
+#include "update/UpdateHooks.h"
 
 #include <QCoreApplication>
 #include <QIcon>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VersionCheck.h"
+#include "update/VersionCheck.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
-#include "UpdateDialog.h"
+#include "update/UpdateDialog.h"
 
-#include "UpdateHooks.h"
-#include "UpdateTransfer.h"
+#include "update/UpdateHooks.h"
+#include "update/UpdateTransfer.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "UpdateHooks.h"
-#include "UpdateTransport.h"
-#include "VersionCheck.h"
+#include "update/UpdateHooks.h"
+#include "update/UpdateTransport.h"
+#include "update/VersionCheck.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "UpdateHooks.h"
+#include "update/UpdateHooks.h"
 
-#include "MessageBox.h"
+#include "gui/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

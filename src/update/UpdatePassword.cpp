@@ -1,6 +1,6 @@
-#include "UpdatePassword.h"
+#include "update/UpdatePassword.h"
 
-#include "Settings.h"
+#include "audit/Settings.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "UpdateTransfer.h"
+#include "update/UpdateTransfer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UpdateTransport.h"
+#include "update/UpdateTransport.h"
 
 #include <QObject>
 

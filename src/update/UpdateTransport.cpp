@@ -1,4 +1,4 @@
-#include "UpdateTransport.h"
+#include "update/UpdateTransport.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

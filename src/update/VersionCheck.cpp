@@ -1,9 +1,9 @@
-#include "VersionCheck.h"
+#include "update/VersionCheck.h"
 
-#include "Settings.h"
-#include "UpdatePassword.h"
+#include "audit/Settings.h"
+#include "update/UpdatePassword.h"
 
-#include "UpdateTransfer.h"
+#include "update/UpdateTransfer.h"
 
 #include <QSettings>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UpdateTransport.h"
-#include "VersionFile.h"
+#include "update/UpdateTransport.h"
+#include "update/VersionFile.h"
 
 #include <QByteArray>
 #include <QObject>

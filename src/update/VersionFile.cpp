@@ -1,4 +1,4 @@
-#include "VersionFile.h"
+#include "update/VersionFile.h"
 
 #include <QRegularExpression>
 #include <QStringList>

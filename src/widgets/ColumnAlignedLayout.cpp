@@ -1,4 +1,4 @@
-#include "ColumnAlignedLayout.h"
+#include "widgets/ColumnAlignedLayout.h"
 
 #include <QHeaderView>
 #include <QWidget>

@@ -1,8 +1,8 @@
-#include "FilterBar.h"
+#include "widgets/FilterBar.h"
 
-#include "ColumnAlignedLayout.h"
-#include "EventFilter.h"
-#include "QCheckList.h"
+#include "audit/EventFilter.h"
+#include "widgets/ColumnAlignedLayout.h"
+#include "widgets/QCheckList.h"
 
 #include <QCoreApplication>
 #include <QFont>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ColumnAlignedLayout.h"
+#include "widgets/ColumnAlignedLayout.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "QCheckList.h"
+#include "widgets/QCheckList.h"
 
 #include <QAbstractItemView>
 #include <QEvent>

@@ -1,7 +1,7 @@
-#include "DallasKeyWorker.h"
+#include "workers/DallasKeyWorker.h"
 
-#include "DallasTransfer.h"
-#include "Frames.h"
+#include "link/Frames.h"
+#include "workers/DallasTransfer.h"
 
 using namespace DallasTransfer;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LinkWorker.h"
-#include "RawBlocks.h"
+#include "workers/LinkWorker.h"
+#include "workers/RawBlocks.h"
 
 // Reads a Dallas audit key into the key image buffer, or writes the buffer onto a key, block by
 // block through the programmer: one transfer, two directions.

@@ -1,6 +1,6 @@
-#include "DallasTransfer.h"
+#include "workers/DallasTransfer.h"
 
-#include "Frames.h"
+#include "link/Frames.h"
 
 namespace DallasTransfer {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UsbLink.h"
+#include "link/UsbLink.h"
 
 #include <QtGlobal>
 

@@ -1,9 +1,9 @@
-#include "DownloadAuditWorker.h"
+#include "workers/DownloadAuditWorker.h"
 
-#include "EventReader.h"
-#include "Frames.h"
-#include "KeypadExchange.h"
-#include "LockInfoDecoding.h"
+#include "audit/LockInfoDecoding.h"
+#include "link/EventReader.h"
+#include "link/Frames.h"
+#include "link/KeypadExchange.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ArchivedNewest.h"
-#include "EventWalk.h"
-#include "KeypadExchange.h"
-#include "LinkWorker.h"
-#include "RawBlocks.h"
+#include "audit/ArchivedNewest.h"
+#include "link/EventWalk.h"
+#include "link/KeypadExchange.h"
+#include "workers/LinkWorker.h"
+#include "workers/RawBlocks.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "LinkWorker.h"
+#include "workers/LinkWorker.h"
 
-#include "Settings.h"
+#include "audit/Settings.h"
 
 LinkWorker::LinkWorker(BridgeBackend& bridge, UsbLink::ReadMode readMode, bool* success)
     : m_bridge(&bridge), m_readMode(readMode), m_success(success)

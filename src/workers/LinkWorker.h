@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BridgeBackend.h"
-#include "StopFlag.h"
-#include "UsbLink.h"
+#include "link/BridgeBackend.h"
+#include "link/UsbLink.h"
+#include "workers/StopFlag.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DallasKeyWorker.h"
+#include "workers/DallasKeyWorker.h"
 
 // Reads a Dallas audit key into the key image buffer.
 class ReadDallasWorker : public DallasKeyWorker

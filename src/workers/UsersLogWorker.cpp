@@ -1,8 +1,8 @@
-#include "UsersLogWorker.h"
+#include "workers/UsersLogWorker.h"
 
-#include "Frames.h"
-#include "KeypadExchange.h"
-#include "UsersLog.h"
+#include "audit/UsersLog.h"
+#include "link/Frames.h"
+#include "link/KeypadExchange.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LinkWorker.h"
-#include "RawBlocks.h"
+#include "workers/LinkWorker.h"
+#include "workers/RawBlocks.h"
 
 // Downloads the lock's users log (104 records of 8 bytes) through the keypad.
 class UsersLogWorker : public LinkWorker

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DallasKeyWorker.h"
+#include "workers/DallasKeyWorker.h"
 
 // Writes the key image buffer onto a Dallas key.
 class WriteDallasWorker : public DallasKeyWorker

@@ -1,4 +1,4 @@
-#include "DstLists.h"
+#include "app/DstLists.h"
 
 #include <QComboBox>
 #include <QSettings>

@@ -1,7 +1,7 @@
-#include "EventColumns.h"
+#include "app/EventColumns.h"
 
-#include "AuditStore.h"
-#include "AuditTime.h"
+#include "audit/AuditStore.h"
+#include "audit/AuditTime.h"
 
 #include <QDateTime>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "InterfaceList.h"
+#include "app/InterfaceList.h"
 
 #include <QComboBox>
 #include <QSettings>

@@ -1,6 +1,6 @@
-#include "LanguageSwitch.h"
+#include "app/LanguageSwitch.h"
 
-#include "TranslationFiles.h"
+#include "audit/TranslationFiles.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "PartialDownload.h"
+#include "app/PartialDownload.h"
 
 #include <QtTest>
 

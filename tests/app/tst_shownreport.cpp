@@ -1,6 +1,6 @@
-#include "ShownReport.h"
+#include "app/ShownReport.h"
 
-#include "MainWindowForm.h"
+#include "app/MainWindowForm.h"
 
 #include <QBrush>
 #include <QLabel>

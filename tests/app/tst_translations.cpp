@@ -1,9 +1,9 @@
-#include "AuditStore.h"
-#include "EventRecords.h"
-#include "LanguageSwitch.h"
-#include "MainWindow.h"
-#include "SettingsDialog.h"
-#include "TestHome.h"
+#include "app/LanguageSwitch.h"
+#include "app/MainWindow.h"
+#include "app/SettingsDialog.h"
+#include "audit/AuditStore.h"
+#include "support/EventRecords.h"
+#include "support/TestHome.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

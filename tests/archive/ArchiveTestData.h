@@ -5,11 +5,11 @@
 // after the number ("2b") is the same moment with another user: different bytes, as a cleared
 // lock's new log would give. A history reads oldest first; "|" is a gap, "||" a new segment.
 
-#include "AuditRecords.h"
-#include "AuditStore.h"
-#include "AuditTime.h"
-#include "DallasImage.h"
-#include "HistoryMerge.h"
+#include "archive/AuditRecords.h"
+#include "archive/HistoryMerge.h"
+#include "audit/AuditStore.h"
+#include "audit/AuditTime.h"
+#include "audit/DallasImage.h"
 
 #include <QByteArray>
 #include <QDateTime>

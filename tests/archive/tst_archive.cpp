@@ -1,9 +1,9 @@
-#include "Archive.h"
 #include "ArchiveTestChecks.h"
-#include "AuditFile.h"
-#include "EventDecoding.h"
-#include "LockInfoDecoding.h"
-#include "Settings.h"
+#include "archive/Archive.h"
+#include "audit/AuditFile.h"
+#include "audit/EventDecoding.h"
+#include "audit/LockInfoDecoding.h"
+#include "audit/Settings.h"
 
 #include <QCryptographicHash>
 #include <QFile>

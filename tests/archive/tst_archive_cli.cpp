@@ -1,6 +1,6 @@
-#include "Archive.h"
 #include "ArchiveTestData.h"
-#include "AuditFile.h"
+#include "archive/Archive.h"
+#include "audit/AuditFile.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

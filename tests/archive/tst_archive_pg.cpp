@@ -1,7 +1,7 @@
-#include "Archive.h"
 #include "ArchiveTestChecks.h"
-#include "AuditFile.h"
 #include "PgCluster.h"
+#include "archive/Archive.h"
+#include "audit/AuditFile.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

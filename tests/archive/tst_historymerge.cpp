@@ -1,5 +1,5 @@
 #include "ArchiveTestData.h"
-#include "HistoryMerge.h"
+#include "archive/HistoryMerge.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "AuditTime.h"
+#include "audit/AuditTime.h"
 
 #include <QtTest>
 

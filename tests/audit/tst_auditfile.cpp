@@ -1,5 +1,5 @@
-#include "AuditFile.h"
-#include "AuditStore.h"
+#include "audit/AuditFile.h"
+#include "audit/AuditStore.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "AuditStore.h"
-#include "DallasImage.h"
+#include "audit/AuditStore.h"
+#include "audit/DallasImage.h"
 
 #include <QtTest>
 

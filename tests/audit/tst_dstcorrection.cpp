@@ -1,6 +1,6 @@
-#include "AuditStore.h"
-#include "AuditTime.h"
-#include "DstCorrection.h"
+#include "audit/AuditStore.h"
+#include "audit/AuditTime.h"
+#include "audit/DstCorrection.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "AuditTime.h"
-#include "EventDecoding.h"
-#include "EventRecords.h"
+#include "audit/AuditTime.h"
+#include "audit/EventDecoding.h"
+#include "support/EventRecords.h"
 
 #include <QtTest>
 

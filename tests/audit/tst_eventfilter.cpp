@@ -1,4 +1,4 @@
-#include "EventFilter.h"
+#include "audit/EventFilter.h"
 
 #include <QtTest>
 

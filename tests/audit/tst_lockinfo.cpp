@@ -1,5 +1,5 @@
-#include "AuditTime.h"
-#include "LockInfoDecoding.h"
+#include "audit/AuditTime.h"
+#include "audit/LockInfoDecoding.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "UsersLog.h"
+#include "audit/UsersLog.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "AuditStore.h"
-#include "DallasImage.h"
-#include "TestHome.h"
+#include "audit/AuditStore.h"
+#include "audit/DallasImage.h"
+#include "support/TestHome.h"
 
 #include <QCryptographicHash>
 #include <QProcess>

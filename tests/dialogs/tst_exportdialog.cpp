@@ -1,7 +1,7 @@
 #include "../export/ToolOutput.h"
-#include "ExportDialog.h"
-#include "PrintDialog.h"
-#include "TextPrinter.h"
+#include "dialogs/ExportDialog.h"
+#include "export/TextPrinter.h"
+#include "gui/PrintDialog.h"
 
 #include <QFileInfo>
 #include <QPrinter>

@@ -3,13 +3,13 @@
 // What the main window shows of an audit, as text, for comparing a download or key read with
 // the audit file it came from.
 
-#include "AuditDecoding.h"
-#include "AuditFile.h"
-#include "AuditStore.h"
-#include "DallasImage.h"
-#include "EventDecoding.h"
-#include "LockInfoDecoding.h"
-#include "Settings.h"
+#include "audit/AuditDecoding.h"
+#include "audit/AuditFile.h"
+#include "audit/AuditStore.h"
+#include "audit/DallasImage.h"
+#include "audit/EventDecoding.h"
+#include "audit/LockInfoDecoding.h"
+#include "audit/Settings.h"
 
 #include <QStringList>
 

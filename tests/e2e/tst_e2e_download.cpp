@@ -1,13 +1,13 @@
 // The audit download end to end: the real dialog and worker against the device simulator over a
 // pseudo-terminal, and the command-line tool's download.
 
-#include "DevsimProcess.h"
-#include "DownloadAuditDialog.h"
 #include "E2eShownAudit.h"
-#include "MessageBox.h"
-#include "Settings.h"
-#include "TestHome.h"
-#include "UsbLink.h"
+#include "audit/Settings.h"
+#include "dialogs/DownloadAuditDialog.h"
+#include "gui/MessageBox.h"
+#include "link/UsbLink.h"
+#include "support/DevsimProcess.h"
+#include "support/TestHome.h"
 
 #include <QCryptographicHash>
 #include <QLabel>

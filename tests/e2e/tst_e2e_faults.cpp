@@ -3,15 +3,15 @@
 // ends with its message, its dialog closed, nothing of a failed transfer on show, and a window
 // that still opens a file afterwards.
 
-#include "AuditFile.h"
-#include "DevsimProcess.h"
-#include "FileDialog.h"
-#include "MainWindow.h"
-#include "MessageBox.h"
-#include "SelectLockDialog.h"
-#include "Settings.h"
-#include "TestHome.h"
-#include "UsersLogDialog.h"
+#include "app/MainWindow.h"
+#include "audit/AuditFile.h"
+#include "audit/Settings.h"
+#include "dialogs/SelectLockDialog.h"
+#include "dialogs/UsersLogDialog.h"
+#include "gui/FileDialog.h"
+#include "gui/MessageBox.h"
+#include "support/DevsimProcess.h"
+#include "support/TestHome.h"
 
 #include <QApplication>
 #include <QComboBox>

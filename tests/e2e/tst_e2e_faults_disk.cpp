@@ -6,14 +6,14 @@
 // folder removed while the tool downloads: the file is not written, the archive still gets the
 // download, and the exit status names the file.
 
-#include "Archive.h"
-#include "AuditFile.h"
-#include "DevsimProcess.h"
-#include "FileDialog.h"
-#include "MainWindow.h"
-#include "MessageBox.h"
-#include "Settings.h"
-#include "TestHome.h"
+#include "app/MainWindow.h"
+#include "archive/Archive.h"
+#include "audit/AuditFile.h"
+#include "audit/Settings.h"
+#include "gui/FileDialog.h"
+#include "gui/MessageBox.h"
+#include "support/DevsimProcess.h"
+#include "support/TestHome.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,12 +1,12 @@
 // Dallas audit keys end to end: the real key dialogs and workers, and the command-line tool,
 // against the simulator's key programmer over a pseudo-terminal.
 
-#include "DevsimProcess.h"
 #include "E2eShownAudit.h"
-#include "MessageBox.h"
-#include "ReadDallasDialog.h"
-#include "Settings.h"
-#include "WriteDallasDialog.h"
+#include "audit/Settings.h"
+#include "dialogs/ReadDallasDialog.h"
+#include "dialogs/WriteDallasDialog.h"
+#include "gui/MessageBox.h"
+#include "support/DevsimProcess.h"
 
 #include <QLabel>
 #include <QProcess>

@@ -2,17 +2,17 @@
 // 0 and a keypad on bridge 1, downloads, key reads and writes, audit files, and the questions
 // that keep an unsaved audit from being lost.
 
-#include "AuditFile.h"
-#include "DallasImage.h"
-#include "DevsimProcess.h"
-#include "DownloadAuditDialog.h"
-#include "FileDialog.h"
-#include "LockInfoDecoding.h"
-#include "MainWindow.h"
-#include "MessageBox.h"
-#include "SelectLockDialog.h"
-#include "Settings.h"
-#include "TestHome.h"
+#include "app/MainWindow.h"
+#include "audit/AuditFile.h"
+#include "audit/DallasImage.h"
+#include "audit/LockInfoDecoding.h"
+#include "audit/Settings.h"
+#include "dialogs/DownloadAuditDialog.h"
+#include "dialogs/SelectLockDialog.h"
+#include "gui/FileDialog.h"
+#include "gui/MessageBox.h"
+#include "support/DevsimProcess.h"
+#include "support/TestHome.h"
 
 #include <QApplication>
 #include <QComboBox>

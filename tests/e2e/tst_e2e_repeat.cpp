@@ -1,11 +1,11 @@
 // Repeat downloads through the command-line tool: a lock that gained events since its last visit
 // gives only the new ones plus the overlap, and the file written is the full download's.
 
-#include "AuditFile.h"
-#include "AuditStore.h"
-#include "DevsimProcess.h"
 #include "E2eShownAudit.h"
-#include "TestHome.h"
+#include "audit/AuditFile.h"
+#include "audit/AuditStore.h"
+#include "support/DevsimProcess.h"
+#include "support/TestHome.h"
 
 #include <QtTest>
 

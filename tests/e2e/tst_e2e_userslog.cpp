@@ -2,10 +2,10 @@
 // device simulator over a pseudo-terminal.
 
 #include "../export/ToolOutput.h"
-#include "DevsimProcess.h"
-#include "MessageBox.h"
-#include "Settings.h"
-#include "UsersLogDialog.h"
+#include "audit/Settings.h"
+#include "dialogs/UsersLogDialog.h"
+#include "gui/MessageBox.h"
+#include "support/DevsimProcess.h"
 
 #include <QProcess>
 #include <QProgressBar>

@@ -3,19 +3,19 @@
 // opened is said once while downloads go on in full, a download that failed is not archived,
 // and an archive held by another program keeps the window responsive and ends in "busy".
 
-#include "Archive.h"
-#include "AuditFile.h"
-#include "AuditStore.h"
-#include "DevsimProcess.h"
-#include "DownloadAuditDialog.h"
 #include "E2eShownAudit.h"
-#include "FileDialog.h"
-#include "MainWindow.h"
-#include "MessageBox.h"
 #include "PgCluster.h"
-#include "SelectLockDialog.h"
-#include "Settings.h"
-#include "TestHome.h"
+#include "app/MainWindow.h"
+#include "archive/Archive.h"
+#include "audit/AuditFile.h"
+#include "audit/AuditStore.h"
+#include "audit/Settings.h"
+#include "dialogs/DownloadAuditDialog.h"
+#include "dialogs/SelectLockDialog.h"
+#include "gui/FileDialog.h"
+#include "gui/MessageBox.h"
+#include "support/DevsimProcess.h"
+#include "support/TestHome.h"
 
 #include <QApplication>
 #include <QCheckBox>

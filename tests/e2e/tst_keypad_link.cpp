@@ -1,9 +1,9 @@
 // The keypad discipline over a real pseudo-terminal, against the device simulator.
 
-#include "DevsimProcess.h"
-#include "Frames.h"
-#include "KeypadExchange.h"
-#include "Settings.h"
+#include "audit/Settings.h"
+#include "link/Frames.h"
+#include "link/KeypadExchange.h"
+#include "support/DevsimProcess.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

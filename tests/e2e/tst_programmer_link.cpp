@@ -1,11 +1,11 @@
 // The Dallas key programmer frames over a real pseudo-terminal, against the device simulator.
 
-#include "AuditStore.h"
-#include "DallasImage.h"
-#include "DevsimProcess.h"
-#include "Frames.h"
-#include "Settings.h"
-#include "UsbLink.h"
+#include "audit/AuditStore.h"
+#include "audit/DallasImage.h"
+#include "audit/Settings.h"
+#include "link/Frames.h"
+#include "link/UsbLink.h"
+#include "support/DevsimProcess.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
-#include "ExcelExport.h"
-#include "TextPrinter.h"
 #include "ToolOutput.h"
-#include "UsersLogReport.h"
-#include "XlsxDocument.h"
+#include "export/ExcelExport.h"
+#include "export/TextPrinter.h"
+#include "export/UsersLogReport.h"
+#include "export/XlsxDocument.h"
 
 #include <QDir>
 #include <QFile>

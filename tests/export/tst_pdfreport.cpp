@@ -1,5 +1,5 @@
-#include "PdfReport.h"
 #include "ToolOutput.h"
+#include "export/PdfReport.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,15 +3,15 @@
 // whichever way the lock moves its read pointer for an answer that did not arrive whole. A read
 // that gives up keeps only events whose places are certain.
 
-#include "EventReader.h"
-#include "EventWalk.h"
-#include "KeypadExchange.h"
-#include "LinkTrace.h"
-#include "SimulatedLock.h"
+#include "link/EventReader.h"
+#include "link/EventWalk.h"
+#include "link/KeypadExchange.h"
+#include "link/LinkTrace.h"
+#include "support/SimulatedLock.h"
 
 #include <QtTest>
 
-#include "Frames.h"
+#include "link/Frames.h"
 
 using Fault = SimulatedLock::Fault;
 using Pointer = SimulatedLock::Pointer;

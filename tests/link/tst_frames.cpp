@@ -1,5 +1,5 @@
-#include "Frames.h"
-#include "KeypadExchange.h"
+#include "link/Frames.h"
+#include "link/KeypadExchange.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "FakeBridge.h"
-#include "Frames.h"
-#include "KeypadExchange.h"
+#include "link/Frames.h"
+#include "link/KeypadExchange.h"
+#include "support/FakeBridge.h"
 
 #include <QtTest>
 

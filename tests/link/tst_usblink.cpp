@@ -1,5 +1,5 @@
-#include "FakeBridge.h"
-#include "UsbLink.h"
+#include "link/UsbLink.h"
+#include "support/FakeBridge.h"
 
 #include <QtTest>
 

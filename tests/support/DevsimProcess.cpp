@@ -1,6 +1,6 @@
-#include "DevsimProcess.h"
+#include "support/DevsimProcess.h"
 
-#include "UsbLink.h"
+#include "link/UsbLink.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -4,8 +4,8 @@
 // answer: bursts of bytes arriving at given offsets after the write. Reads follow the bridge's
 // rules against that clock (VirtualLine), so the exchange rules are checked without real time.
 
-#include "BridgeBackend.h"
-#include "VirtualLine.h"
+#include "link/BridgeBackend.h"
+#include "support/VirtualLine.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "SimulatedLock.h"
+#include "support/SimulatedLock.h"
 
-#include "Frames.h"
-#include "LockLayout.h"
+#include "audit/LockLayout.h"
+#include "link/Frames.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 //   lock.faultAt = [](int n) { return n % 7 == 0 ? SimulatedLock::Fault::Cut : ...None; };
 //   DownloadAuditWorker worker(lock, 0, ...);
 
-#include "FakeBridge.h"
+#include "support/FakeBridge.h"
 
 #include <QByteArray>
 #include <QVector>

@@ -1,6 +1,6 @@
-#include "VirtualLine.h"
+#include "support/VirtualLine.h"
 
-#include "BridgeBackend.h"
+#include "link/BridgeBackend.h"
 
 #include <algorithm>
 

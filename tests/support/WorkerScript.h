@@ -2,9 +2,9 @@
 
 // Answers of the keypad, the lock and the key programmer for worker tests over FakeBridge.
 
-#include "FakeBridge.h"
-#include "Frames.h"
-#include "Settings.h"
+#include "audit/Settings.h"
+#include "link/Frames.h"
+#include "support/FakeBridge.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,13 +1,13 @@
-#include "AboutDialog.h"
 #include "FtpServer.h"
-#include "MessageBox.h"
-#include "Settings.h"
-#include "UpdateChecker.h"
-#include "UpdateDialog.h"
-#include "UpdateHooks.h"
-#include "UpdatePassword.h"
-#include "UpdateTransfer.h"
-#include "VersionCheck.h"
+#include "audit/Settings.h"
+#include "gui/MessageBox.h"
+#include "update/AboutDialog.h"
+#include "update/UpdateChecker.h"
+#include "update/UpdateDialog.h"
+#include "update/UpdateHooks.h"
+#include "update/UpdatePassword.h"
+#include "update/UpdateTransfer.h"
+#include "update/VersionCheck.h"
 
 #include <QCryptographicHash>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "FtpServer.h"
-#include "UpdateTransfer.h"
-#include "UpdateTransport.h"
+#include "update/UpdateTransfer.h"
+#include "update/UpdateTransport.h"
 
 #include <QElapsedTimer>
 #include <QFile>

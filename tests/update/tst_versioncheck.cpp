@@ -1,6 +1,6 @@
-#include "Settings.h"
-#include "UpdatePassword.h"
-#include "VersionCheck.h"
+#include "audit/Settings.h"
+#include "update/UpdatePassword.h"
+#include "update/VersionCheck.h"
 
 #include <QSettings>
 #include <QStandardPaths>

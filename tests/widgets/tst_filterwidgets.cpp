@@ -1,6 +1,6 @@
-#include "ColumnAlignedLayout.h"
-#include "FilterBar.h"
-#include "QCheckList.h"
+#include "widgets/ColumnAlignedLayout.h"
+#include "widgets/FilterBar.h"
+#include "widgets/QCheckList.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>

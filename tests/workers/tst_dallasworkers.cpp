@@ -1,7 +1,7 @@
-#include "DallasTransfer.h"
-#include "ReadDallasWorker.h"
-#include "WorkerScript.h"
-#include "WriteDallasWorker.h"
+#include "support/WorkerScript.h"
+#include "workers/DallasTransfer.h"
+#include "workers/ReadDallasWorker.h"
+#include "workers/WriteDallasWorker.h"
 
 #include <QtTest>
 

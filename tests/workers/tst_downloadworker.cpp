@@ -1,6 +1,6 @@
-#include "DownloadAuditWorker.h"
-#include "SimulatedLock.h"
-#include "WorkerScript.h"
+#include "support/SimulatedLock.h"
+#include "support/WorkerScript.h"
+#include "workers/DownloadAuditWorker.h"
 
 #include <QtTest>
 

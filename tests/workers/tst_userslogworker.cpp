@@ -1,7 +1,7 @@
-#include "SimulatedLock.h"
-#include "UsersLog.h"
-#include "UsersLogWorker.h"
-#include "WorkerScript.h"
+#include "audit/UsersLog.h"
+#include "support/SimulatedLock.h"
+#include "support/WorkerScript.h"
+#include "workers/UsersLogWorker.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "Devices.h"
 
-#include "Frames.h"
+#include "link/Frames.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -3,8 +3,8 @@
 // The devices behind the simulated bridge: the keypad (relaying to the lock) and the Dallas key
 // programmer. Each turns one request frame into an answer, or into silence.
 
-#include "DallasImage.h"
 #include "LockContent.h"
+#include "audit/DallasImage.h"
 
 #include <QByteArray>
 #include <QString>

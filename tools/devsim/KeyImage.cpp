@@ -1,6 +1,6 @@
 #include "KeyImage.h"
 
-#include "AuditStore.h"
+#include "audit/AuditStore.h"
 
 #include <QDate>
 #include <QDateTime>

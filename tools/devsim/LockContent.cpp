@@ -1,9 +1,9 @@
 #include "LockContent.h"
 
-#include "AuditFile.h"
-#include "AuditStore.h"
-#include "LockInfoDecoding.h"
-#include "LockLayout.h"
+#include "audit/AuditFile.h"
+#include "audit/AuditStore.h"
+#include "audit/LockInfoDecoding.h"
+#include "audit/LockLayout.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>

@@ -3,7 +3,7 @@
 // What the simulated keypad and lock hold: the raw blocks the program downloads, laid out as the
 // lock delivers them, plus the users log. Generated from a seed or taken from a lock audit file.
 
-#include "LockLayout.h"
+#include "audit/LockLayout.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "PtyServer.h"
 
-#include "LinkTrace.h"
+#include "link/LinkTrace.h"
 
 #include <QFileInfo>
 

@@ -6,8 +6,8 @@
 #include "LockContent.h"
 #include "PtyServer.h"
 
-#include "AuditFile.h"
-#include "AuditStore.h"
+#include "audit/AuditFile.h"
+#include "audit/AuditStore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 //   corvatex-sign public SECRET-KEY-FILE
 //   corvatex-sign sign SECRET-KEY-FILE VERSION OUTPUT PACKAGE-FILE...
 
-#include "VersionFile.h"
+#include "update/VersionFile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
