@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
+scripts/check-format.sh
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DCORVATEX_WERROR=ON \
     -DCORVATEX_BENCHMARKS=ON >/dev/null
 cmake --build build/test -j"$(nproc)"
