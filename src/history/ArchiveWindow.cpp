@@ -261,18 +261,18 @@ void ArchiveWindow::showPeriod()
 
 ReportData ArchiveWindow::reportData() const
 {
-    ReportData data;
-    data.eventsOnly = true;
+    ReportData report;
+    report.eventsOnly = true;
     const int rows = m_history->rowCount();
-    data.eventRows.reserve(rows);
+    report.eventRows.reserve(rows);
     for (int row = 0; row < rows; ++row) {
         QStringList cells;
         for (int column = 0; column < ReportData::eventColumnCount; ++column) {
             const QTableWidgetItem* item = m_history->item(row, column);
             cells.append(item ? item->text() : QString());
         }
-        data.eventRows.append(cells);
-        data.dstMarked.append(false);
+        report.eventRows.append(cells);
+        report.dstMarked.append(false);
     }
     const QStringList titles = lockColumnTitles();
     for (const Archive::LockSummary& lock : m_lockList) {
@@ -280,14 +280,14 @@ ReportData ArchiveWindow::reportData() const
             continue;
         const QStringList texts = lockRowTexts(lock, m_display.dateFormat, m_display.hourFormat);
         for (int i = 0; i < titles.size() && i < texts.size(); ++i)
-            data.addInformation(titles.at(i) + QLatin1Char(':'), texts.at(i));
-        data.downloadDate = texts.value(6);
-        data.serialNumber = texts.value(0);
-        data.lockName = texts.value(1);
+            report.addInformation(titles.at(i) + QLatin1Char(':'), texts.at(i));
+        report.downloadDate = texts.value(6);
+        report.serialNumber = texts.value(0);
+        report.lockName = texts.value(1);
     }
     if (m_span.from.isValid())
-        data.addInformation(tr("Period:"), m_from->text() + QStringLiteral(" - ") + m_to->text());
-    return data;
+        report.addInformation(tr("Period:"), m_from->text() + QStringLiteral(" - ") + m_to->text());
+    return report;
 }
 
 void ArchiveWindow::exportPdf()

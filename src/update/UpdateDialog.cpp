@@ -100,8 +100,8 @@ UpdateDialog::UpdateDialog(const UpdateServer& server, const PublishedFile& file
     connect(m_transfer, &UpdateTransfer::progress, this, &UpdateDialog::getDownloadData);
     connect(m_transfer, &UpdateTransfer::finished, this, &UpdateDialog::transferFinished);
     m_transfer->start(server.request(m_expected.name, m_expected.size),
-                      [package = m_package](const char* data, qint64 size) {
-                          return package->write(data, size);
+                      [package = m_package](const char* bytes, qint64 size) {
+                          return package->write(bytes, size);
                       });
 }
 

@@ -47,28 +47,29 @@ void QCheckList::setTextWhenUndetermined(const QString& text)
     refreshText();
 }
 
-QStandardItem* QCheckList::makeItem(const QString& label, const QVariant& data,
+QStandardItem* QCheckList::makeItem(const QString& label, const QVariant& value,
                                     Qt::CheckState state) const
 {
     auto* item = new QStandardItem(label);
     item->setData(int(state), Qt::CheckStateRole);
-    item->setData(data, valueRole);
+    item->setData(value, valueRole);
     item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
     return item;
 }
 
-void QCheckList::appendValue(const QString& label, const QVariant& data, Qt::CheckState state)
+void QCheckList::appendValue(const QString& label, const QVariant& value, Qt::CheckState state)
 {
-    m_model->appendRow(makeItem(label, data, state));
+    m_model->appendRow(makeItem(label, value, state));
     refreshText();
 }
 
-void QCheckList::appendValues(const QStringList& labels, const QVariant& data, Qt::CheckState state)
+void QCheckList::appendValues(const QStringList& labels, const QVariant& value,
+                              Qt::CheckState state)
 {
     QList<QStandardItem*> items;
     items.reserve(labels.size());
     for (const QString& label : labels)
-        items.append(makeItem(label, data, state));
+        items.append(makeItem(label, value, state));
     // One insertion for the lot: the combo box reacts to every insertion on its own.
     m_model->invisibleRootItem()->appendRows(items);
     refreshText();

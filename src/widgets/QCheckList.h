@@ -29,9 +29,9 @@ public:
     void setTextWhenUndetermined(const QString& text);
 
     // One row: text, data under role user + 1, check state; checkable and enabled only.
-    void appendValue(const QString& label, const QVariant& data, Qt::CheckState state);
+    void appendValue(const QString& label, const QVariant& value, Qt::CheckState state);
     // Many rows with the same data and state; the face is refreshed once.
-    void appendValues(const QStringList& labels, const QVariant& data, Qt::CheckState state);
+    void appendValues(const QStringList& labels, const QVariant& value, Qt::CheckState state);
     // Sets every row to state, with one change notification for the whole list.
     void setAllCheckStates(Qt::CheckState state);
 
@@ -53,7 +53,8 @@ public slots:
 
 private:
     void refreshText();
-    QStandardItem* makeItem(const QString& label, const QVariant& data, Qt::CheckState state) const;
+    QStandardItem* makeItem(const QString& label, const QVariant& value,
+                            Qt::CheckState state) const;
 
     QStandardItemModel* m_model = nullptr;
     QString m_textWhenNone;

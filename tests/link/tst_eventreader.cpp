@@ -188,10 +188,11 @@ void TestEventReader::faultyLine()
         if (read.events != reference.events) {
             traceTail();
             for (int i = 0; i < qMax(read.events.size(), reference.events.size()); ++i) {
-                const auto hex = [](const QVector<EventRecordBytes>& v, int i) {
-                    return i < v.size() ? QByteArray(reinterpret_cast<const char*>(v[i].data()), 12)
-                                              .toHex(' ')
-                                        : QByteArray("-");
+                const auto hex = [](const QVector<EventRecordBytes>& v, int at) {
+                    return at < v.size()
+                               ? QByteArray(reinterpret_cast<const char*>(v[at].data()), 12)
+                                     .toHex(' ')
+                               : QByteArray("-");
                 };
                 qWarning("%2d %s | %s", i, hex(read.events, i).constData(),
                          hex(reference.events, i).constData());

@@ -167,8 +167,8 @@ int SimulatedLock::write(quint32, const quint8* data, int length, int& bytesWrit
         m_content.events.prepend(e);
         ++m_next;
     }
-    const Fault fault = faultAt ? faultAt(m_lockRequests) : Fault::None;
-    if (fault == Fault::RequestLost)
+    const Fault answerFault = faultAt ? faultAt(m_lockRequests) : Fault::None;
+    if (answerFault == Fault::RequestLost)
         return Success;
     bool moved = false;
     QByteArray a = lockAnswer(frame, moved);
@@ -176,12 +176,12 @@ int SimulatedLock::write(quint32, const quint8* data, int length, int& bytesWrit
         return Success;
     // A lock that keeps its pointer does so for an answer that did not go out whole; one that
     // went out late, twice or in two parts was delivered.
-    const bool notWhole =
-        fault == Fault::AnswerLost || fault == Fault::Cut || fault == Fault::Flipped;
+    const bool notWhole = answerFault == Fault::AnswerLost || answerFault == Fault::Cut ||
+                          answerFault == Fault::Flipped;
     if (notWhole && moved && pointer == Pointer::Kept)
         --m_next;
     const double end = latencyMs + wireMs(a.size());
-    switch (fault) {
+    switch (answerFault) {
     case Fault::None:
     case Fault::RequestLost:
         schedule(end, a);
