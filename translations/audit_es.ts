@@ -364,18 +364,6 @@
         <translation>Registro de usuarios</translation>
     </message>
     <message>
-        <source>Italian</source>
-        <translation>Italiano</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>Inglés</translation>
-    </message>
-    <message>
-        <source>Spanish</source>
-        <translation>Español</translation>
-    </message>
-    <message>
         <source>Export to Pdf</source>
         <translation>Exportar a PDF</translation>
     </message>
@@ -1136,6 +1124,33 @@ Dallas</translation>
     </message>
 </context>
 <context>
+    <name>SearchBar</name>
+    <message>
+        <source>%1 of %2 events shown</source>
+        <translation>%1 de %2 eventos mostrados</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>Desde:</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>Hasta:</translation>
+    </message>
+    <message>
+        <source>Search:</source>
+        <translation>Buscar:</translation>
+    </message>
+    <message>
+        <source>Any text</source>
+        <translation>Cualquier texto</translation>
+    </message>
+    <message>
+        <source>any</source>
+        <translation>cualquiera</translation>
+    </message>
+</context>
+<context>
     <name>SelectLockDialog</name>
     <message>
         <source>Number of events to download:</source>
@@ -1207,6 +1222,13 @@ Dallas</translation>
     <message>
         <source>mm/dd/yyyy</source>
         <translation>mm/dd/aaaa</translation>
+    </message>
+</context>
+<context>
+    <name>TableCopy</name>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Copiar</translation>
     </message>
 </context>
 <context>

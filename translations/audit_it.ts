@@ -364,18 +364,6 @@
         <translation>Registro utenti</translation>
     </message>
     <message>
-        <source>Italian</source>
-        <translation>Italiano</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>Inglese</translation>
-    </message>
-    <message>
-        <source>Spanish</source>
-        <translation>Spagnolo</translation>
-    </message>
-    <message>
         <source>Export to Pdf</source>
         <translation>Esporta in PDF</translation>
     </message>
@@ -1136,6 +1124,33 @@ audit Dallas</translation>
     </message>
 </context>
 <context>
+    <name>SearchBar</name>
+    <message>
+        <source>%1 of %2 events shown</source>
+        <translation>%1 di %2 eventi mostrati</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>Da:</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>A:</translation>
+    </message>
+    <message>
+        <source>Search:</source>
+        <translation>Cerca:</translation>
+    </message>
+    <message>
+        <source>Any text</source>
+        <translation>Qualsiasi testo</translation>
+    </message>
+    <message>
+        <source>any</source>
+        <translation>qualsiasi</translation>
+    </message>
+</context>
+<context>
     <name>SelectLockDialog</name>
     <message>
         <source>Number of events to download:</source>
@@ -1207,6 +1222,13 @@ audit Dallas</translation>
     <message>
         <source>mm/dd/yyyy</source>
         <translation>mm/gg/aaaa</translation>
+    </message>
+</context>
+<context>
+    <name>TableCopy</name>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Copia</translation>
     </message>
 </context>
 <context>

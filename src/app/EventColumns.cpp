@@ -2,7 +2,9 @@
 
 #include "audit/AuditStore.h"
 #include "audit/AuditTime.h"
+#include "audit/EventDecoding.h"
 #include "audit/TranslationFiles.h"
+#include "widgets/SortKeyItem.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -16,10 +18,20 @@
 namespace {
 
 constexpr int dateColumn = 2;
+constexpr int userColumn = 4;
+constexpr int eventId = 6;
 constexpr int minimumDateWidth = 150;
-constexpr int eventNameWidth = 470;
-constexpr int eventNameWidthWithDst = 320;
-constexpr int eventIdWidth = 80;
+// Codes and users whose texts the table can show.
+constexpr int eventCodes = 256;
+constexpr int userNumbers = 100;
+
+int widest(const QFontMetrics& metrics, const QStringList& texts)
+{
+    int width = 0;
+    for (const QString& text : texts)
+        width = std::max(width, metrics.horizontalAdvance(text));
+    return width;
+}
 
 } // namespace
 
@@ -41,30 +53,69 @@ void EventColumns::setUp(int dateFormat, int hourFormat)
           QT_TRANSLATE_NOOP("MainWindow", "Event ID")})
         titles << trMain(title);
     m_table->setHorizontalHeaderLabels(titles);
+    // Each column as wide as the widest text it can hold and its header with the sort arrow;
+    // the Event column takes whatever is left over (fit).
+    const QFontMetrics cells(m_table->font());
+    QStyle* style = m_table->style();
+    const int margin =
+        2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1) + 8;
+    QStringList devices, users, events;
+    AuditEvent keypad;
+    keypad.source = AuditEvent::keypadSource;
+    devices << eventDeviceText(keypad) << eventDeviceText(AuditEvent());
+    for (int user = 0; user < userNumbers; ++user)
+        users << eventUserText(0, user);
+    for (int code = 0; code < eventCodes; ++code)
+        events << eventNameText(code, 1);
     const int date = dateWidth(dateFormat, hourFormat);
-    const int widths[count] = {40, 110, date, date, 150, eventNameWidth, eventIdWidth};
-    for (int column = 0; column < count; ++column)
-        m_table->setColumnWidth(column, widths[column]);
+    const int contents[count] = {cells.horizontalAdvance(QStringLiteral("00000")),
+                                 widest(cells, devices),
+                                 0,
+                                 0,
+                                 widest(cells, users),
+                                 widest(cells, events),
+                                 cells.horizontalAdvance(QStringLiteral("000"))};
+    for (int column = 0; column < count; ++column) {
+        const int width = column == dateColumn || column == dstDate
+                              ? date
+                              : std::max(contents[column] + margin, headerWidth(column));
+        m_table->setColumnWidth(column, width);
+        m_minimum[column] = width;
+    }
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setColumnHidden(dstDate, true);
+    enableHeaderSorting(m_table);
+}
+
+int EventColumns::headerWidth(int column) const
+{
+    const QTableWidgetItem* item = m_table->horizontalHeaderItem(column);
+    if (!item)
+        return 0;
+    QStyle* style = m_table->style();
+    const int margin = style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_table);
+    // The sort arrow takes room beside the text of the sorted column.
+    const int arrow = style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, m_table) + margin;
+    const QFontMetrics header(m_table->horizontalHeader()->font());
+    return header.horizontalAdvance(item->text()) + 2 * margin + arrow + 8;
 }
 
 void EventColumns::showDstDate(bool shown)
 {
     m_table->setColumnHidden(dstDate, !shown);
-    m_table->setColumnWidth(eventName, shown ? eventNameWidthWithDst : eventNameWidth);
     fit();
 }
 
 void EventColumns::fit()
 {
-    const int base = m_audit.dstApplied ? eventNameWidthWithDst : eventNameWidth;
-    int others = eventIdWidth;
+    // The last column stretches: its own width counts, not what it stretched to.
+    int others = m_minimum[count - 1];
     for (int column = 0; column < count - 1; ++column) {
         if (column != eventName && !m_table->isColumnHidden(column))
             others += m_table->columnWidth(column);
     }
-    m_table->setColumnWidth(eventName, std::max(base, m_table->viewport()->width() - others));
+    m_table->setColumnWidth(eventName,
+                            std::max(m_minimum[eventName], m_table->viewport()->width() - others));
 }
 
 int EventColumns::dateWidth(int dateFormat, int hourFormat) const
@@ -87,21 +138,40 @@ int EventColumns::dateWidth(int dateFormat, int hourFormat) const
         }
     }
     const QFontMetrics cells(m_table->font());
-    int widest = 0;
-    for (const QString& sample : qAsConst(samples))
-        widest = std::max(widest, cells.horizontalAdvance(sample));
+    const int widestSample = widest(cells, samples);
     // Room for the cell's margins and focus frame.
     QStyle* style = m_table->style();
     const int margin =
         2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1) + 8;
-    const QFontMetrics header(m_table->horizontalHeader()->font());
-    const int headerMargin = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_table) + 8;
-    int headerWidth = 0;
-    for (const int column : {dateColumn, dstDate}) {
-        if (const QTableWidgetItem* item = m_table->horizontalHeaderItem(column))
-            headerWidth = std::max(headerWidth, header.horizontalAdvance(item->text()));
+    return std::max(
+        {minimumDateWidth, widestSample + margin, headerWidth(dateColumn), headerWidth(dstDate)});
+}
+
+QTableWidgetItem* EventColumns::cell(const AuditEvent& event, int row, int column,
+                                     const QString& text)
+{
+    switch (column) {
+    case 0:
+        return new SortKeyItem(text, row, row);
+    case dateColumn:
+        return new SortKeyItem(text, event.time, row);
+    case dstDate:
+        return new SortKeyItem(text, event.dstTime, row);
+    case userColumn: {
+        // A person's cell reads as the user number's own text; option and configuration
+        // events name something else there.
+        constexpr qint64 others = 1 << 20;
+        if (text.isEmpty())
+            return new SortKeyItem(text, 2 * others, row);
+        const bool person = text == eventUserText(0, event.user);
+        return new SortKeyItem(text, person ? event.user : others + event.code * 256 + event.user,
+                               row);
     }
-    return std::max({minimumDateWidth, widest + margin, headerWidth + headerMargin});
+    case eventId:
+        return new SortKeyItem(text, event.code, row);
+    default:
+        return new SortKeyItem(text, row);
+    }
 }
 
 bool EventColumns::eventFilter(QObject* watched, QEvent* event)

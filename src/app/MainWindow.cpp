@@ -29,6 +29,7 @@
 #include "history/ArchiveWindow.h"
 #include "update/UpdateChecker.h"
 #include "widgets/FilterBar.h"
+#include "widgets/SortKeyItem.h"
 
 #include <QAction>
 #include <QBrush>
@@ -237,6 +238,7 @@ void MainWindow::fillEventsTable()
     const DisplaySettings display = DisplaySettings::read();
     QTableWidget* table = ui->tableWidget;
     table->setUpdatesEnabled(false);
+    const SortingPause unsorted(table);
     table->setRowCount(0);
     AuditEventList& events = m_audit->displayedEvents;
     table->setRowCount(events.size());
@@ -245,7 +247,7 @@ void MainWindow::fillEventsTable()
         event.text = QString::number(row + 1);
         const QStringList cells = eventRowTexts(event, display.dateFormat, display.hourFormat);
         for (int column = 0; column < EventColumns::count && column < cells.size(); ++column) {
-            auto* item = new QTableWidgetItem(cells[column]);
+            QTableWidgetItem* item = EventColumns::cell(event, row, column, cells[column]);
             // Uncertain corrected dates stand out once a correction has run.
             if (column == EventColumns::dstDate && isDstMarked(*m_audit, event))
                 item->setBackground(QBrush(Qt::yellow));
@@ -367,14 +369,14 @@ void MainWindow::rebuildMenus()
 
     m_languageMenu = new QMenu(this);
     m_languageMenu->setObjectName(QStringLiteral("menuLanguage"));
-    m_actionItalian =
-        m_languageMenu->addAction(QIcon(QStringLiteral(":/Resources/Italy.png")), tr("Italian"));
+    m_actionItalian = m_languageMenu->addAction(QIcon(QStringLiteral(":/Resources/Italy.png")),
+                                                QStringLiteral("Italiano"));
     m_actionItalian->setObjectName(QStringLiteral("actionItalian"));
     m_actionEnglish = m_languageMenu->addAction(
-        QIcon(QStringLiteral(":/Resources/United Kingdom.png")), tr("English"));
+        QIcon(QStringLiteral(":/Resources/United Kingdom.png")), QStringLiteral("English"));
     m_actionEnglish->setObjectName(QStringLiteral("actionEnglish"));
-    m_actionSpanish =
-        m_languageMenu->addAction(QIcon(QStringLiteral(":/Resources/Spain.png")), tr("Spanish"));
+    m_actionSpanish = m_languageMenu->addAction(QIcon(QStringLiteral(":/Resources/Spain.png")),
+                                                QStringLiteral("Espa\u00f1ol"));
     m_actionSpanish->setObjectName(QStringLiteral("actionSpanish"));
     for (QAction* action : {m_actionItalian, m_actionEnglish, m_actionSpanish})
         action->setCheckable(true);
@@ -706,6 +708,7 @@ void MainWindow::buildFilterBar()
     if (!m_filterBar)
         m_filterBar = new FilterBar(ui->widget, ui->tableWidget, this);
     m_filterBar->build();
+    m_filterBar->attachSearch(ui->searchBar);
 }
 
 void MainWindow::withFilterBar(void (FilterBar::*step)())

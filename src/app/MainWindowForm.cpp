@@ -1,8 +1,12 @@
 #include "app/MainWindowForm.h"
 
+#include "app/WindowFit.h"
 #include "audit/DstCorrection.h"
 #include "audit/LockInfoDecoding.h"
 #include "gui/MessageBox.h"
+#include "widgets/FlowLayout.h"
+#include "widgets/SearchBar.h"
+#include "widgets/TableCopy.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -17,6 +21,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpacerItem>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -29,9 +34,11 @@ QToolButton* commandButton(QWidget* parent, const char* objectName, const char* 
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(objectName));
-    button->setFixedSize(75, 75);
+    // At least 75 wide, wider where a language's words need it.
+    button->setMinimumWidth(75);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button->setIcon(QIcon(QString::fromUtf8(icon)));
-    button->setIconSize(QSize(40, 40));
+    button->setIconSize(QSize(32, 32));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     // Two short lines must fit under the icon of a 75-pixel button with the usual Linux fonts.
     QFont font = button->font();
@@ -74,10 +81,14 @@ void addPairs(QGridLayout* grid, QWidget* parent, const PanelLabel* pairs, int c
 void setUpTableView(QTableWidget* table)
 {
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->setVisible(false);
+    // Rows as high as the text needs, not the style's roomy default.
+    table->verticalHeader()->setMinimumSectionSize(table->fontMetrics().height() + 2);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 3);
     table->horizontalHeader()->setHighlightSections(false);
+    new TableCopy(table);
 }
 
 } // namespace
@@ -87,21 +98,28 @@ namespace Ui {
 void MainWindow::setupUi(QMainWindow* mainWindow)
 {
     mainWindow->setObjectName(QStringLiteral("MainWindow"));
-    mainWindow->resize(1180, 700);
-    mainWindow->setMinimumSize(1180, 700);
+    // No larger than the screen; the layouts give the least size it can take.
+    mainWindow->resize(WindowFit::onPrimaryScreen());
     mainWindow->setWindowIcon(QIcon(QStringLiteral(":/Resources/LogoQuellmark.ico")));
 
     centralWidget = new QWidget(mainWindow);
     centralWidget->setObjectName(QStringLiteral("centralWidget"));
     verticalLayout = new QVBoxLayout(centralWidget);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setContentsMargins(11, 11, 11, 11);
-    verticalLayout->setSpacing(6);
+    verticalLayout->setContentsMargins(6, 6, 6, 0);
+    verticalLayout->setSpacing(4);
 
-    // The command row.
-    horizontalLayout = new QHBoxLayout();
+    // The command row; on a narrow window the interface list goes to a line of its own.
+    auto* commandRow = new FlowLayout();
+    commandRow->setObjectName(QStringLiteral("flowLayoutCommands"));
+    commandRow->setSpacing(3);
+    commandRow->setLastItemRight(true);
+    auto* interfaceGroup = new QWidget(centralWidget);
+    interfaceGroup->setObjectName(QStringLiteral("interfaceGroup"));
+    horizontalLayout = new QHBoxLayout(interfaceGroup);
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setSpacing(6);
+    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    horizontalLayout->setSpacing(3);
     buttonNew = commandButton(centralWidget, "buttonNew", ":/Resources/new_page-128.png");
     buttonSave = commandButton(centralWidget, "buttonSave", ":/Resources/Save.png");
     buttonOpen = commandButton(centralWidget, "buttonOpen", ":/Resources/Open.png");
@@ -121,53 +139,62 @@ void MainWindow::setupUi(QMainWindow* mainWindow)
     for (QToolButton* button :
          {buttonNew, buttonSave, buttonOpen, buttonExport, buttonWriteDallas, buttonReadDallas,
           btnDownlad, buttonArchive, btnSettings, btnLanguage, buttonAbout})
-        horizontalLayout->addWidget(button);
-    horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding));
+        commandRow->addWidget(button);
 
-    label = new QLabel(centralWidget);
+    label = new QLabel(interfaceGroup);
     label->setObjectName(QStringLiteral("label"));
-    label->setFixedSize(40, 40);
+    label->setFixedSize(32, 32);
     label->setPixmap(QPixmap(QStringLiteral(":/Resources/Flash Disk.png")));
     label->setScaledContents(true);
     horizontalLayout->addWidget(label);
-    comboBox = new QComboBox(centralWidget);
+    comboBox = new QComboBox(interfaceGroup);
     comboBox->setObjectName(QStringLiteral("comboBox"));
-    comboBox->setFixedSize(150, 23);
+    comboBox->setFixedWidth(124);
     horizontalLayout->addWidget(comboBox);
-    buttonRefresh = new QToolButton(centralWidget);
+    buttonRefresh = new QToolButton(interfaceGroup);
     buttonRefresh->setObjectName(QStringLiteral("buttonRefresh"));
     buttonRefresh->setIcon(QIcon(QStringLiteral(":/Resources/Refresh.png")));
     buttonRefresh->setIconSize(QSize(25, 25));
     horizontalLayout->addWidget(buttonRefresh);
-    verticalLayout->addLayout(horizontalLayout);
+    commandRow->addWidget(interfaceGroup);
+    verticalLayout->addLayout(commandRow);
 
     tabWidget = new QTabWidget(centralWidget);
     tabWidget->setObjectName(QStringLiteral("tabWidget"));
+    // Tabs scroll rather than cut their names.
+    tabWidget->setUsesScrollButtons(true);
+    tabWidget->setElideMode(Qt::ElideNone);
+    tabWidget->setDocumentMode(true);
 
     // Events tab.
     tab = new QWidget();
     tab->setObjectName(QStringLiteral("tab"));
     gridLayout = new QGridLayout(tab);
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    gridLayout->setContentsMargins(11, 11, 11, 11);
-    gridLayout->setSpacing(6);
+    gridLayout->setContentsMargins(6, 6, 6, 6);
+    gridLayout->setSpacing(4);
 
-    auto* pcDateRow = new QHBoxLayout();
-    labelDlDate2Caption = namedLabel(tab, QStringLiteral("labelDlDate2Caption"));
-    labelDlDate2 = namedLabel(tab, QStringLiteral("labelDlDate2"));
-    pcDateRow->addWidget(labelDlDate2Caption);
-    pcDateRow->addWidget(labelDlDate2);
-    pcDateRow->addStretch();
-    gridLayout->addLayout(pcDateRow, 0, 0);
-
-    auto* keypadDateRow = new QHBoxLayout();
-    labelDlDateCaption = namedLabel(tab, QStringLiteral("labelDlDateCaption"));
-    labelDlDate = namedLabel(tab, QStringLiteral("labelDlDate"));
-    keypadDateRow->addWidget(labelDlDateCaption);
-    keypadDateRow->addWidget(labelDlDate);
-    keypadDateRow->addStretch();
-    gridLayout->addLayout(keypadDateRow, 2, 0);
-    gridLayout->addItem(new QSpacerItem(20, 6, QSizePolicy::Minimum, QSizePolicy::Fixed), 3, 0);
+    // The download dates and the daylight-saving panel share a row, which wraps on a narrow
+    // window.
+    auto* topRow = new FlowLayout();
+    topRow->setObjectName(QStringLiteral("flowLayoutTop"));
+    auto* dates = new QWidget(tab);
+    dates->setObjectName(QStringLiteral("downloadDates"));
+    auto* datesGrid = new QGridLayout(dates);
+    datesGrid->setContentsMargins(0, 0, 0, 0);
+    labelDlDate2Caption = namedLabel(dates, QStringLiteral("labelDlDate2Caption"));
+    labelDlDate2 = namedLabel(dates, QStringLiteral("labelDlDate2"));
+    labelDlDateCaption = namedLabel(dates, QStringLiteral("labelDlDateCaption"));
+    labelDlDate = namedLabel(dates, QStringLiteral("labelDlDate"));
+    // Room for a date before one is shown, so the row does not reflow on the first audit.
+    for (QLabel* value : {labelDlDate2, labelDlDate})
+        value->setMinimumWidth(
+            value->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00.00.00 PM")));
+    datesGrid->addWidget(labelDlDate2Caption, 0, 0);
+    datesGrid->addWidget(labelDlDate2, 0, 1);
+    datesGrid->addWidget(labelDlDateCaption, 1, 0);
+    datesGrid->addWidget(labelDlDate, 1, 1);
+    topRow->addWidget(dates);
 
     // The daylight-saving panel.
     groupBox_3 = new QGroupBox(tab);
@@ -197,37 +224,56 @@ void MainWindow::setupUi(QMainWindow* mainWindow)
     dstGrid->addWidget(comboBoxTo, 1, 1);
     dstGrid->addWidget(comboBoxToDay, 1, 2);
     dstGrid->addWidget(comboBoxToMonth, 1, 3);
-    dstGrid->addItem(new QSpacerItem(20, 20, QSizePolicy::Fixed), 1, 4);
+    dstGrid->addItem(new QSpacerItem(12, 20, QSizePolicy::Fixed), 1, 4);
     dstGrid->addWidget(comboBoxAddSub, 1, 5);
     dstGrid->addWidget(comboBoxHours, 1, 6);
     dstGrid->addWidget(labelHours, 1, 7);
-    dstGrid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding), 1, 8);
+    dstGrid->addItem(new QSpacerItem(12, 20, QSizePolicy::Fixed), 1, 8);
     dstGrid->addWidget(pushButton, 1, 9);
-    gridLayout->addWidget(groupBox_3, 4, 0);
+    dstGrid->setContentsMargins(6, 2, 6, 4);
+    dstGrid->setVerticalSpacing(2);
+    topRow->addWidget(groupBox_3);
+    gridLayout->addLayout(topRow, 0, 0);
 
     // The filter bar's container; the bar itself is laid into `widget`.
     groupBox_4 = new QGroupBox(tab);
     groupBox_4->setObjectName(QStringLiteral("groupBox_4"));
     auto* filtersLayout = new QVBoxLayout(groupBox_4);
     filtersLayout->setObjectName(QStringLiteral("verticalLayoutFilters"));
+    filtersLayout->setContentsMargins(6, 0, 6, 4);
+    filtersLayout->setSpacing(2);
     widget = new QWidget(groupBox_4);
     widget->setObjectName(QStringLiteral("widget"));
-    widget->setMinimumHeight(30);
+    widget->setMinimumHeight(26);
     filtersLayout->addWidget(widget);
-    gridLayout->addWidget(groupBox_4, 5, 0);
+    searchBar = new SearchBar(groupBox_4);
+    filtersLayout->addWidget(searchBar);
+    gridLayout->addWidget(groupBox_4, 1, 0);
 
     tableWidget = new QTableWidget(tab);
     tableWidget->setObjectName(QStringLiteral("tableWidget"));
     setUpTableView(tableWidget);
-    gridLayout->addWidget(tableWidget, 6, 0);
+    gridLayout->addWidget(tableWidget, 2, 0);
+    gridLayout->setRowStretch(2, 1);
     tabWidget->addTab(tab, QString());
 
     // Configuration tab.
+    // The panels scroll on a small window rather than widen it.
     tab_2 = new QWidget();
     tab_2->setObjectName(QStringLiteral("tab_2"));
-    auto* configurationTabLayout = new QVBoxLayout(tab_2);
+    auto* configurationScroll = new QVBoxLayout(tab_2);
+    configurationScroll->setContentsMargins(0, 0, 0, 0);
+    auto* scrollArea = new QScrollArea(tab_2);
+    scrollArea->setObjectName(QStringLiteral("configurationScroll"));
+    scrollArea->setWidgetResizable(true);
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    configurationScroll->addWidget(scrollArea);
+    auto* panels = new QWidget(scrollArea);
+    panels->setObjectName(QStringLiteral("configurationPanels"));
+    scrollArea->setWidget(panels);
+    auto* configurationTabLayout = new QVBoxLayout(panels);
     configurationTabLayout->setObjectName(QStringLiteral("verticalLayoutConfiguration"));
-    groupBox = new QGroupBox(tab_2);
+    groupBox = new QGroupBox(panels);
     groupBox->setObjectName(QStringLiteral("groupBox"));
     auto* informationGrid = new QGridLayout(groupBox);
     informationGrid->setObjectName(QStringLiteral("gridLayoutInformations"));
@@ -237,7 +283,7 @@ void MainWindow::setupUi(QMainWindow* mainWindow)
     informationGrid->setColumnStretch(1, 1);
     configurationTabLayout->addWidget(groupBox);
 
-    groupBox_2 = new QGroupBox(tab_2);
+    groupBox_2 = new QGroupBox(panels);
     groupBox_2->setObjectName(QStringLiteral("groupBox_2"));
     auto* configurationGrid = new QGridLayout(groupBox_2);
     configurationGrid->setObjectName(QStringLiteral("gridLayoutConfiguration"));

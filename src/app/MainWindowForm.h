@@ -14,7 +14,8 @@
 //   labelDlDate       keypad date/time at audit download
 //   groupBox_3        the daylight-saving panel (comboBoxFrom ... comboBoxHours; DstLists)
 //   pushButton        the panel's "Set": runs the daylight-saving correction
-//   groupBox_4        "Filters"; widget inside it holds the filter bar
+//   groupBox_4        "Filters"; widget inside it holds the filter bar, searchBar the date
+//                     range, the search and the count under it
 //   tableWidget       the events table (EventColumns)
 //   groupBox          "Informations": lock name, serial number, versions
 //   groupBox_2        "Configuration": the lock's configuration values
@@ -33,6 +34,7 @@ class QLabel;
 class QMainWindow;
 class QPushButton;
 class QTabWidget;
+class SearchBar;
 class QTableWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -86,6 +88,7 @@ public:
     QPushButton* pushButton = nullptr;
     QGroupBox* groupBox_4 = nullptr;
     QWidget* widget = nullptr;
+    SearchBar* searchBar = nullptr;
     QTableWidget* tableWidget = nullptr;
 
     // Configuration tab: captions and value labels in panel order.

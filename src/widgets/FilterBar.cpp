@@ -1,8 +1,11 @@
 #include "widgets/FilterBar.h"
 
+#include "audit/AuditTime.h"
 #include "audit/EventFilter.h"
 #include "widgets/ColumnAlignedLayout.h"
 #include "widgets/QCheckList.h"
+#include "widgets/SearchBar.h"
+#include "widgets/SortKeyItem.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -12,6 +15,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -33,6 +39,39 @@ QVector<FilterRow> tableRows(const QTableWidget* table)
                                        cellText(table, row, FilterBar::EventIdColumn)));
     }
     return rows;
+}
+
+// The sort key of a cell (its time, its user number), when it has one.
+bool cellKey(const QTableWidget* table, int row, int column, qint64& key)
+{
+    const QTableWidgetItem* item = table->item(row, column);
+    if (!item || item->type() != SortKeyItem::itemType)
+        return false;
+    const auto* keyed = static_cast<const SortKeyItem*>(item);
+    key = keyed->key();
+    return keyed->hasKey();
+}
+
+// Users in the order of their numbers; users without one after them, as they came.
+void sortByUserNumber(QStringList& users, const QTableWidget* table)
+{
+    QHash<QString, qint64> numbers;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        qint64 number = 0;
+        const QString text = cellText(table, row, FilterBar::UserColumn);
+        if (!numbers.contains(text) && cellKey(table, row, FilterBar::UserColumn, number))
+            numbers.insert(text, number);
+    }
+    const qint64 none = std::numeric_limits<qint64>::max();
+    std::stable_sort(users.begin(), users.end(),
+                     [&numbers, none](const QString& a, const QString& b) {
+                         return numbers.value(a, none) < numbers.value(b, none);
+                     });
+}
+
+qint64 dayStart(const QDate& day)
+{
+    return auditEpoch().secsTo(QDateTime(day, QTime(0, 0), Qt::UTC));
 }
 
 } // namespace
@@ -60,7 +99,7 @@ void FilterBar::build()
         delete m_setFilterButton;
     }
 
-    // Own entries ("filter bar"): the buttons share 80 pixels, so their words must be short.
+    // Own entries ("filter bar"): the buttons share the Device column, so their words are short.
     m_setFilterButton =
         new QPushButton(QCoreApplication::translate("MainWindow", "Set", "filter bar"));
     m_setFilterButton->setObjectName(QStringLiteral("setFilterButton"));
@@ -75,6 +114,15 @@ void FilterBar::build()
         font.setPointSizeF(font.pointSizeF() * 0.85);
         button->setFont(font);
     }
+    // The Device column is widened where the words need more than it has.
+    int needed = 2 * ColumnAlignedLayout::inset + 3;
+    for (QPushButton* button : {m_setFilterButton.data(), m_resetFilterButton.data()}) {
+        const int width = button->fontMetrics().horizontalAdvance(button->text()) + 12;
+        button->setMinimumWidth(width);
+        needed += width;
+    }
+    if (m_table->horizontalHeader()->sectionSize(DeviceColumn) < needed)
+        m_table->horizontalHeader()->resizeSection(DeviceColumn, needed);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(3);
     buttons->addWidget(m_setFilterButton);
@@ -95,6 +143,8 @@ void FilterBar::build()
             &FilterBar::invalidateAlignedLayout, Qt::UniqueConnection);
     connect(m_table->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             &FilterBar::invalidateAlignedLayout, Qt::UniqueConnection);
+    connect(m_table->model(), &QAbstractItemModel::layoutChanged, this, &FilterBar::onRowsMoved,
+            Qt::UniqueConnection);
     m_built = true;
 }
 
@@ -103,29 +153,37 @@ void FilterBar::rebuildLists()
     QCheckList* lists[] = {m_dateFilter, m_userFilter, m_eventNameFilter, m_eventIdFilter};
     for (QCheckList* list : lists)
         list->clear();
+    m_applied = FilterSelection();
     if (!m_table)
         return;
-    const FilterValues values = collectFilterValues(tableRows(m_table));
+    FilterValues values = collectFilterValues(tableRows(m_table));
+    sortByUserNumber(values.users, m_table);
     m_dateFilter->appendValues(values.dates, false, Qt::Unchecked);
     m_userFilter->appendValues(values.users, false, Qt::Unchecked);
     m_eventNameFilter->appendValues(values.events, false, Qt::Unchecked);
     m_eventIdFilter->appendValues(values.eventIds, false, Qt::Unchecked);
-    showAllRows();
+    fillDays();
+    applyVisibility();
+}
+
+void FilterBar::attachSearch(SearchBar* bar)
+{
+    if (m_search == bar)
+        return;
+    m_search = bar;
+    if (!bar)
+        return;
+    connect(bar, &SearchBar::changed, this, &FilterBar::applyVisibility);
+    fillDays();
+    applyVisibility();
 }
 
 void FilterBar::setFilter()
 {
-    if (!m_table)
-        return;
-    const FilterSelection selection = FilterSelection::fromLists(
+    m_applied = FilterSelection::fromLists(
         m_dateFilter->checkedTexts(), m_userFilter->checkedTexts(),
         m_eventNameFilter->checkedTexts(), m_eventIdFilter->checkedTexts());
-    const QVector<bool> shown = matchFilter(tableRows(m_table), selection);
-    // Only rows whose visibility changes are touched.
-    for (int row = 0; row < shown.size(); ++row) {
-        if (m_table->isRowHidden(row) == shown.at(row))
-            m_table->setRowHidden(row, !shown.at(row));
-    }
+    applyVisibility();
 }
 
 void FilterBar::resetFilter()
@@ -133,21 +191,91 @@ void FilterBar::resetFilter()
     QCheckList* lists[] = {m_dateFilter, m_userFilter, m_eventNameFilter, m_eventIdFilter};
     for (QCheckList* list : lists)
         list->setAllCheckStates(Qt::Unchecked);
-    showAllRows();
+    m_applied = FilterSelection();
+    if (m_search)
+        m_search->clear();
+    applyVisibility();
+}
+
+void FilterBar::applyVisibility()
+{
+    if (!m_table)
+        return;
+    const int count = m_table->rowCount();
+    QVector<bool> shown(count, true);
+    if (!m_applied.isEmpty())
+        shown = matchFilter(tableRows(m_table), m_applied);
+    const QString needle = m_search ? m_search->text() : QString();
+    const QDate from = m_search ? m_search->from() : QDate();
+    const QDate to = m_search ? m_search->to() : QDate();
+    const qint64 first = from.isValid() ? dayStart(from) : std::numeric_limits<qint64>::min();
+    const qint64 last =
+        to.isValid() ? dayStart(to.addDays(1)) - 1 : std::numeric_limits<qint64>::max();
+    const bool ranged = from.isValid() || to.isValid();
+    QVector<int> columns;
+    for (int column = 0; column < m_table->columnCount(); ++column) {
+        if (!m_table->isColumnHidden(column))
+            columns.append(column);
+    }
+    for (int row = 0; row < count; ++row) {
+        if (!shown.at(row))
+            continue;
+        if (ranged) {
+            qint64 time = 0;
+            if (!cellKey(m_table, row, DateColumn, time) || time == 0 || time < first ||
+                time > last) {
+                shown[row] = false;
+                continue;
+            }
+        }
+        if (!needle.isEmpty()) {
+            bool found = false;
+            for (const int column : qAsConst(columns)) {
+                if (cellText(m_table, row, column).contains(needle, Qt::CaseInsensitive)) {
+                    found = true;
+                    break;
+                }
+            }
+            shown[row] = found;
+        }
+    }
+    // Only rows whose visibility changes are touched.
+    m_shownRows = 0;
+    for (int row = 0; row < count; ++row) {
+        if (m_table->isRowHidden(row) == shown.at(row))
+            m_table->setRowHidden(row, !shown.at(row));
+        m_shownRows += shown.at(row) ? 1 : 0;
+    }
+    if (m_search)
+        m_search->showCount(m_shownRows, count, !m_applied.isEmpty() || m_search->isActive());
+}
+
+void FilterBar::onRowsMoved()
+{
+    // A sort moves the rows; what was hidden is worked out again on the new order.
+    if (!m_applied.isEmpty() || (m_search && m_search->isActive()))
+        applyVisibility();
+}
+
+void FilterBar::fillDays()
+{
+    if (!m_search || !m_table)
+        return;
+    qint64 first = std::numeric_limits<qint64>::max();
+    qint64 last = 0;
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        qint64 time = 0;
+        if (cellKey(m_table, row, DateColumn, time) && time != 0) {
+            first = std::min(first, time);
+            last = std::max(last, time);
+        }
+    }
+    if (last != 0)
+        m_search->setDays(auditEpoch().addSecs(first).date(), auditEpoch().addSecs(last).date());
 }
 
 void FilterBar::invalidateAlignedLayout()
 {
     if (m_filterLayout)
         m_filterLayout->invalidate();
-}
-
-void FilterBar::showAllRows()
-{
-    if (!m_table)
-        return;
-    for (int row = 0; row < m_table->rowCount(); ++row) {
-        if (m_table->isRowHidden(row))
-            m_table->setRowHidden(row, false);
-    }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "audit/EventFilter.h"
 #include "widgets/ColumnAlignedLayout.h"
+#include "widgets/SearchBar.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,6 +20,9 @@ class QLabel;
 //   buildFilterBar()          -> m_filterBar->build();        // also after a language change
 //   end of every table refill -> m_filterBar->rebuildLists();
 // Set and Reset are wired to setFilter() / resetFilter() by build(); nothing is persisted.
+// With a SearchBar attached, its search text and date range narrow the rows further as they
+// change, together with the lists' last Set; all of it holds on whatever order the table is
+// sorted in, and again after a refill.
 class FilterBar : public QObject
 {
     Q_OBJECT
@@ -28,9 +33,14 @@ public:
 
     // (Re)creates the layout and the two buttons with the current language's texts.
     void build();
-    // Refills the four lists from the table: unchecked values in order of first appearance.
-    // All rows become visible again.
+    // Refills the four lists from the table: unchecked values in order of first appearance, the
+    // users by user number. The rows the search bar leaves are shown.
     void rebuildLists();
+    // The search text and date range of bar (owned elsewhere) also narrow the rows.
+    void attachSearch(SearchBar* bar);
+    SearchBar* searchBar() const { return m_search; }
+    // Rows on show after the last Set, search and range.
+    int shownRows() const { return m_shownRows; }
 
     QCheckList* dateFilter() const { return m_dateFilter; }
     QCheckList* userFilter() const { return m_userFilter; }
@@ -42,6 +52,7 @@ public:
 
     enum Column
     {
+        DeviceColumn = 1,
         DateColumn = 2,
         UserColumn = 4,
         EventColumn = 5,
@@ -49,14 +60,17 @@ public:
     };
 
 public slots:
-    // Hides every row that does not match the checked values.
+    // Hides every row that does not match the checked values (nor the search and range).
     void setFilter();
-    // Unchecks every value and shows every row.
+    // Unchecks every value, empties the search and the range, and shows every row.
     void resetFilter();
+    // Shows the rows that match the last Set, the search and the range; hides the others.
+    void applyVisibility();
     void invalidateAlignedLayout();
 
 private:
-    void showAllRows();
+    void onRowsMoved();
+    void fillDays();
 
     QPointer<QWidget> m_container;
     QPointer<QTableWidget> m_table;
@@ -69,5 +83,9 @@ private:
     QPointer<QPushButton> m_setFilterButton;
     QPointer<QPushButton> m_resetFilterButton;
     QPointer<ColumnAlignedLayout> m_filterLayout;
+    QPointer<SearchBar> m_search;
+    // The lists' selection at the last Set.
+    FilterSelection m_applied;
+    int m_shownRows = 0;
     bool m_built = false;
 };

@@ -1,4 +1,5 @@
 #include "app/EventColumns.h"
+#include "audit/EventDecoding.h"
 
 #include "audit/AuditStore.h"
 #include "audit/AuditTime.h"
@@ -23,9 +24,12 @@ QStringList headerTexts(const QTableWidget& table)
 }
 
 // What the columns other than Event take, as the fit counts them.
+// The Event ID column's own width, before the table stretches it.
+int idWidth = 0;
+
 int othersWidth(const QTableWidget& table)
 {
-    int others = 80;
+    int others = idWidth;
     for (int c = 0; c < EventColumns::count - 1; ++c) {
         if (c != EventColumns::eventName && !table.isColumnHidden(c))
             others += table.columnWidth(c);
@@ -68,9 +72,26 @@ void TestEventColumns::setUp()
     QCOMPARE(headerTexts(table),
              QStringList({"#", "Device", "Date", "Date with DST", "User", "Event", "Event ID"}));
     const int date = columns.dateWidth(dateFormat, hourFormat);
-    const int widths[] = {40, 110, date, 0, 150, 470};
-    for (int c = 0; c < 6; ++c)
-        QCOMPARE(table.columnWidth(c), widths[c]);
+    // Each column holds the widest text it can show, and its header.
+    const QFontMetrics cells(table.font());
+    QStringList users, events;
+    for (int user = 0; user < 100; ++user)
+        users << eventUserText(0, user);
+    for (int code = 0; code < 256; ++code)
+        events << eventNameText(code, 1);
+    const auto widest = [&cells](const QStringList& texts) {
+        int width = 0;
+        for (const QString& text : texts)
+            width = std::max(width, cells.horizontalAdvance(text));
+        return width;
+    };
+    QVERIFY(table.columnWidth(0) > cells.horizontalAdvance(QStringLiteral("5666")));
+    QVERIFY(table.columnWidth(4) > widest(users));
+    QVERIFY(table.columnWidth(5) > widest(events));
+    for (int c : {0, 1, 2, 4, 5, 6})
+        QVERIFY(table.columnWidth(c) > table.horizontalHeader()->fontMetrics().horizontalAdvance(
+                                           table.horizontalHeaderItem(c)->text()));
+    QCOMPARE(table.columnWidth(2), date);
     QVERIFY(table.isColumnHidden(EventColumns::dstDate));
     table.setColumnHidden(EventColumns::dstDate, false);
     QCOMPARE(table.columnWidth(EventColumns::dstDate), date);
@@ -90,20 +111,19 @@ void TestEventColumns::setUp()
 void TestEventColumns::showDstDate_data()
 {
     QTest::addColumn<bool>("shown");
-    QTest::addColumn<int>("eventWidth");
-    QTest::newRow("after a correction") << true << 320;
-    QTest::newRow("without") << false << 470;
+    QTest::newRow("after a correction") << true;
+    QTest::newRow("without") << false;
 }
 
 // In a table too narrow to give it more, the Event column has its own width.
 void TestEventColumns::showDstDate()
 {
     QFETCH(bool, shown);
-    QFETCH(int, eventWidth);
     QTableWidget table;
     auto audit = std::make_unique<AuditStore>();
     EventColumns columns(&table, *audit);
     columns.setUp(0, 0);
+    const int eventWidth = table.columnWidth(EventColumns::eventName);
     audit->dstApplied = shown;
     columns.showDstDate(shown);
     QCOMPARE(table.isColumnHidden(EventColumns::dstDate), !shown);
@@ -117,18 +137,21 @@ void TestEventColumns::eventColumnTakesTheRest()
     auto audit = std::make_unique<AuditStore>();
     EventColumns columns(&table, *audit);
     columns.setUp(0, 0);
+    idWidth = table.columnWidth(EventColumns::count - 1);
+    const int device = table.columnWidth(1);
+    const int eventWidth = table.columnWidth(EventColumns::eventName);
     table.resize(1700, 400);
     table.show();
     QVERIFY(QTest::qWaitForWindowExposed(&table));
-    QTRY_VERIFY(table.columnWidth(EventColumns::eventName) > 470 + 300);
+    QTRY_VERIFY(table.columnWidth(EventColumns::eventName) > eventWidth);
     QCOMPARE(table.columnWidth(EventColumns::eventName),
              table.viewport()->width() - othersWidth(table));
-    QCOMPARE(table.columnWidth(1), 110);
+    QCOMPARE(table.columnWidth(1), device);
 
     audit->dstApplied = true;
     columns.showDstDate(true);
     QCOMPARE(table.columnWidth(EventColumns::eventName),
-             std::max(320, table.viewport()->width() - othersWidth(table)));
+             std::max(eventWidth, table.viewport()->width() - othersWidth(table)));
 
     table.resize(2200, 400);
     QTRY_COMPARE(table.columnWidth(EventColumns::eventName),

@@ -1,6 +1,7 @@
 #include "app/LanguageSwitch.h"
 #include "app/MainWindow.h"
 #include "app/SettingsDialog.h"
+#include "app/WindowFit.h"
 #include "audit/AuditFile.h"
 #include "audit/AuditTime.h"
 #include "audit/EventDecoding.h"
@@ -241,25 +242,27 @@ void TestMainWindow::windowAndCommandRow()
     MainWindow window;
     QCOMPARE(window.objectName(), QStringLiteral("MainWindow"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Corvatex Audit"));
-    QCOMPARE(window.minimumSize(), QSize(1180, 700));
+    // Fits 1600x1000 at 150 % (1066x666 less the title bar).
+    QVERIFY(window.minimumSizeHint().width() <= 1060);
+    QVERIFY(window.minimumSizeHint().height() <= 610);
     QVERIFY(!window.windowIcon().isNull());
 
     auto* button = window.findChild<QToolButton*>(name);
     QVERIFY(button);
     QCOMPARE(button->text(), text);
-    QCOMPARE(button->size(), QSize(75, 75));
-    QCOMPARE(button->minimumSize(), QSize(75, 75));
-    QCOMPARE(button->maximumSize(), QSize(75, 75));
-    QCOMPARE(button->iconSize(), QSize(40, 40));
+    // At least 75 wide, wider when the words need it.
+    QCOMPARE(button->minimumWidth(), 75);
+    QCOMPARE(button->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    QCOMPARE(button->iconSize(), QSize(32, 32));
     QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     QVERIFY(!button->icon().isNull());
     QCOMPARE(button->popupMode() == QToolButton::InstantPopup, instantMenu);
     QCOMPARE(button->menu() != nullptr, instantMenu);
 
     auto* label = child<QLabel>(&window, "label");
-    QCOMPARE(label->size(), QSize(40, 40));
+    QCOMPARE(label->size(), QSize(32, 32));
     QVERIFY(!label->pixmap(Qt::ReturnByValue).isNull());
-    QCOMPARE(child<QComboBox>(&window, "comboBox")->size(), QSize(150, 23));
+    QCOMPARE(child<QComboBox>(&window, "comboBox")->width(), 124);
     auto* refresh = child<QToolButton>(&window, "buttonRefresh");
     QVERIFY(refresh->text().isEmpty());
     QCOMPARE(refresh->iconSize(), QSize(25, 25));
@@ -279,9 +282,10 @@ void TestMainWindow::tabsTablesAndPanels()
     auto* events = child<QTableWidget>(&window, "tableWidget");
     QCOMPARE(headerTexts(events),
              QStringList({"#", "Device", "Date", "Date with DST", "User", "Event", "Event ID"}));
-    const int widths[] = {40, 110, 150, 0, 150, 470};
-    for (int c : {0, 1, 3, 4, 5})
-        QCOMPARE(events->columnWidth(c), widths[c]);
+    // Every column as wide as its header at least (EventColumns has the details).
+    for (int c : {0, 1, 4, 5, 6})
+        QVERIFY(events->columnWidth(c) >
+                events->fontMetrics().horizontalAdvance(events->horizontalHeaderItem(c)->text()));
     // The date columns are at least 150 wide, more when the font needs it.
     const int dateWidth = events->columnWidth(2);
     QVERIFY(dateWidth >= 150);
@@ -293,7 +297,7 @@ void TestMainWindow::tabsTablesAndPanels()
     QVERIFY(!events->verticalHeader()->isVisible());
     QCOMPARE(events->editTriggers(), QAbstractItemView::NoEditTriggers);
     QCOMPARE(events->selectionBehavior(), QAbstractItemView::SelectRows);
-    QCOMPARE(events->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(events->selectionMode(), QAbstractItemView::ExtendedSelection);
 
     auto* users = child<QTableWidget>(&window, "tableWidget_2");
     QCOMPARE(headerTexts(users), QStringList({"User", "Status", "Opening mode"}));
@@ -341,7 +345,7 @@ void TestMainWindow::menus()
         QStringList texts;
     } expected[] = {
         {"btnDownlad", {"Audit", "Users log"}},
-        {"btnLanguage", {"Italian", "English", "Spanish"}},
+        {"btnLanguage", {"Italiano", "English", "Espa\u00f1ol"}},
         {"buttonExport", {"Export to Pdf", "Export to Excel"}},
     };
     for (const auto& entry : expected) {
@@ -435,7 +439,7 @@ void TestMainWindow::firstStartDefaults()
     MainWindow window;
     QVERIFY(QFileInfo(QFileInfo(settingsFile()).path()).isDir());
     QCOMPARE(QFileInfo(settingsFile()).dir().dirName(), QStringLiteral("CorvatexAudit"));
-    QCOMPARE(window.size(), QSize(1180, 700));
+    QCOMPARE(window.size(), WindowFit::onPrimaryScreen());
     for (const char* name : dstListNames)
         QCOMPARE(child<QComboBox>(&window, name)->currentIndex(), 0);
     QCOMPARE(window.language(), QStringLiteral("en"));
@@ -508,7 +512,7 @@ void TestMainWindow::openLockAudit()
     for (const PanelField& field : informationPanelFields(*fixture, 0, 0))
         QVERIFY(child<QLabel>(&window, qPrintable(field.objectName))->text().isEmpty());
     QVERIFY(events->isColumnHidden(3));
-    QCOMPARE(events->columnWidth(5), 470);
+    QVERIFY(events->columnWidth(5) > 0);
     QVERIFY(window.auditStore().displayedEvents.isEmpty());
     QVERIFY(window.auditStore().eventRecordBuffer[0] == 0);
 }
@@ -536,7 +540,7 @@ void TestMainWindow::daylightSavingAndFilters()
     set->click();
     QVERIFY(MessageBox::answeredBoxes().isEmpty());
     QVERIFY(!events->isColumnHidden(3));
-    QCOMPARE(events->columnWidth(5), 320);
+    QVERIFY(events->columnWidth(5) > 0);
     // No time-change record: every row lacks a reference and is yellow; only the rows inside
     // the window move.
     QCOMPARE(events->item(0, 3)->text(), QStringLiteral("21/03/2021 11.30.00"));
@@ -871,8 +875,9 @@ void TestMainWindow::settingsRedrawInNewFormat()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.resize(1700, 700);
-    QTRY_VERIFY(events->columnWidth(5) > 470 + 300);
-    QCOMPARE(events->columnWidth(1), 110);
+    const int device = events->columnWidth(1);
+    QTRY_VERIFY(events->columnWidth(5) > 700);
+    QCOMPARE(events->columnWidth(1), device);
     QVERIFY(events->columnWidth(6) < 200);
 
     // Cancel still redraws, from the raw blocks, with what is stored.
