@@ -318,6 +318,13 @@
     </message>
 </context>
 <context>
+    <name>LinkWorker</name>
+    <message>
+        <source>The USB interface was disconnected. Check the cable.</source>
+        <translation>L'interfaccia USB è stata scollegata. Controllare il cavo.</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>#</source>
