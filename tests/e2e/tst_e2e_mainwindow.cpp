@@ -376,7 +376,12 @@ void TestE2eMainWindow::interruptedDownloadKept()
     QVERIFY(kept >= received && kept < 600);
     QCOMPARE(window.auditStore().lockEvents.size(), kept);
     QVERIFY(window.hasUnsavedAudit());
-    const QStringList partial = shownTexts(window, false);
+    QStringList partial = shownTexts(window, false);
+    // The same as a download limited to that count, but for the partial mark.
+    const QString mark = QStringLiteral(" [partial download]");
+    const int marked = partial.indexOf(QRegularExpression(QStringLiteral("^labelDlDate=.*")));
+    QVERIFY(marked >= 0 && partial.at(marked).endsWith(mark));
+    partial[marked].chop(mark.size());
 
     // What a download limited to that count shows.
     answerEveryBox();
