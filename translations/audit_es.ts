@@ -179,6 +179,29 @@
     </message>
 </context>
 <context>
+    <name>AuditDocument</name>
+    <message>
+        <source>Lock %1</source>
+        <translation>Cerradura %1</translation>
+    </message>
+    <message>
+        <source>(partial)</source>
+        <translation>(parcial)</translation>
+    </message>
+    <message>
+        <source>partial download</source>
+        <translation>descarga parcial</translation>
+    </message>
+    <message>
+        <source>Partial download: %1 events kept</source>
+        <translation>Descarga parcial: %1 eventos conservados</translation>
+    </message>
+    <message>
+        <source>Partial download</source>
+        <translation>Descarga parcial</translation>
+    </message>
+</context>
+<context>
     <name>Cli</name>
     <message>
         <source>Cannot read file: %1</source>
@@ -223,6 +246,57 @@
     <message>
         <source>imported</source>
         <translation>importado</translation>
+    </message>
+</context>
+<context>
+    <name>CommandTips</name>
+    <message>
+        <source>Close the audit on show</source>
+        <translation>Cierra la auditoría mostrada</translation>
+    </message>
+    <message>
+        <source>Save the audit to a file</source>
+        <translation>Guarda la auditoría en un archivo</translation>
+    </message>
+    <message>
+        <source>Open an audit file; the arrow lists recent files</source>
+        <translation>Abre un archivo de auditoría; la flecha muestra los archivos recientes</translation>
+    </message>
+    <message>
+        <source>Export the audit as a PDF report or a workbook</source>
+        <translation>Exporta la auditoría como informe PDF o libro de cálculo</translation>
+    </message>
+    <message>
+        <source>Erase a Dallas key and prepare it to collect a lock&apos;s audit</source>
+        <translation>Borra una llave Dallas y la prepara para recoger la auditoría de una cerradura</translation>
+    </message>
+    <message>
+        <source>Read the audit collected on a Dallas key</source>
+        <translation>Lee la auditoría recogida en una llave Dallas</translation>
+    </message>
+    <message>
+        <source>Download the audit or the users log from the lock through the keypad</source>
+        <translation>Descarga la auditoría o el registro de usuarios de la cerradura a través del teclado</translation>
+    </message>
+    <message>
+        <source>Show every audit kept in the archive, per lock</source>
+        <translation>Muestra todas las auditorías guardadas en el archivo, por cerradura</translation>
+    </message>
+    <message>
+        <source>Date and hour formats and the audit type</source>
+        <translation>Formatos de fecha y hora y tipo de auditoría</translation>
+    </message>
+    <message>
+        <source>Choose the language of the program</source>
+        <translation>Elige el idioma del programa</translation>
+    </message>
+    <message>
+        <source>Version, licence and the update check</source>
+        <translation>Versión, licencia y búsqueda de actualizaciones</translation>
+    </message>
+    <message>
+        <source>Look for the USB interfaces again</source>
+        <translation>Busca de nuevo las interfaces USB</translation>
     </message>
 </context>
 <context>
@@ -318,6 +392,13 @@
     </message>
 </context>
 <context>
+    <name>LinkWorker</name>
+    <message>
+        <source>The USB interface was disconnected. Check the cable.</source>
+        <translation>La interfaz USB se ha desconectado. Compruebe el cable.</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>#</source>
@@ -370,10 +451,6 @@
     <message>
         <source>Export to Excel</source>
         <translation>Exportar a Excel</translation>
-    </message>
-    <message>
-        <source>Done</source>
-        <translation>Operación completada</translation>
     </message>
     <message>
         <source>Unable to find any USB interface</source>
@@ -1058,10 +1135,6 @@
         <translation>¿Conservar los %1 eventos descargados antes de la interrupción?</translation>
     </message>
     <message>
-        <source>Check that the interface cable is plugged in. On Linux your user must be a member of the dialout group (see the README).</source>
-        <translation>Compruebe que el cable de la interfaz está conectado. En Linux su usuario debe pertenecer al grupo dialout (consulte el README).</translation>
-    </message>
-    <message>
         <source>Information</source>
         <translation>Información</translation>
     </message>
@@ -1121,6 +1194,29 @@ Dallas</translation>
     <message>
         <source>The audit was not added to the archive.</source>
         <translation>La auditoría no se ha añadido al archivo.</translation>
+    </message>
+    <message>
+        <source>Check that the interface cable is plugged in. On Linux your user must be a member of the dialout group (see &quot;man corvatex-audit&quot;).</source>
+        <translation>Compruebe que el cable de la interfaz esté conectado. En Linux su usuario debe pertenecer al grupo dialout (consulte "man corvatex-audit").</translation>
+    </message>
+    <message>
+        <source>Saved to %1</source>
+        <translation>Guardado en %1</translation>
+    </message>
+    <message>
+        <source>The Dallas audit key has been created.</source>
+        <translation>Se ha creado la llave Dallas de auditoría.</translation>
+    </message>
+</context>
+<context>
+    <name>RecentFilesMenu</name>
+    <message>
+        <source>Recent files</source>
+        <translation>Archivos recientes</translation>
+    </message>
+    <message>
+        <source>No recent files</source>
+        <translation>No hay archivos recientes</translation>
     </message>
 </context>
 <context>

@@ -179,6 +179,29 @@
     </message>
 </context>
 <context>
+    <name>AuditDocument</name>
+    <message>
+        <source>Lock %1</source>
+        <translation>Serratura %1</translation>
+    </message>
+    <message>
+        <source>(partial)</source>
+        <translation>(parziale)</translation>
+    </message>
+    <message>
+        <source>partial download</source>
+        <translation>scaricamento parziale</translation>
+    </message>
+    <message>
+        <source>Partial download: %1 events kept</source>
+        <translation>Scaricamento parziale: %1 eventi conservati</translation>
+    </message>
+    <message>
+        <source>Partial download</source>
+        <translation>Scaricamento parziale</translation>
+    </message>
+</context>
+<context>
     <name>Cli</name>
     <message>
         <source>Cannot read file: %1</source>
@@ -223,6 +246,57 @@
     <message>
         <source>imported</source>
         <translation>importato</translation>
+    </message>
+</context>
+<context>
+    <name>CommandTips</name>
+    <message>
+        <source>Close the audit on show</source>
+        <translation>Chiude l'audit visualizzato</translation>
+    </message>
+    <message>
+        <source>Save the audit to a file</source>
+        <translation>Salva l'audit in un file</translation>
+    </message>
+    <message>
+        <source>Open an audit file; the arrow lists recent files</source>
+        <translation>Apre un file di audit; la freccia elenca i file recenti</translation>
+    </message>
+    <message>
+        <source>Export the audit as a PDF report or a workbook</source>
+        <translation>Esporta l'audit come rapporto PDF o cartella di lavoro</translation>
+    </message>
+    <message>
+        <source>Erase a Dallas key and prepare it to collect a lock&apos;s audit</source>
+        <translation>Cancella una chiave Dallas e la prepara a raccogliere l'audit di una serratura</translation>
+    </message>
+    <message>
+        <source>Read the audit collected on a Dallas key</source>
+        <translation>Legge l'audit raccolto su una chiave Dallas</translation>
+    </message>
+    <message>
+        <source>Download the audit or the users log from the lock through the keypad</source>
+        <translation>Scarica l'audit o il registro utenti dalla serratura tramite la tastiera</translation>
+    </message>
+    <message>
+        <source>Show every audit kept in the archive, per lock</source>
+        <translation>Mostra ogni audit conservato nell'archivio, per serratura</translation>
+    </message>
+    <message>
+        <source>Date and hour formats and the audit type</source>
+        <translation>Formati di data e ora e tipo di audit</translation>
+    </message>
+    <message>
+        <source>Choose the language of the program</source>
+        <translation>Sceglie la lingua del programma</translation>
+    </message>
+    <message>
+        <source>Version, licence and the update check</source>
+        <translation>Versione, licenza e verifica degli aggiornamenti</translation>
+    </message>
+    <message>
+        <source>Look for the USB interfaces again</source>
+        <translation>Cerca di nuovo le interfacce USB</translation>
     </message>
 </context>
 <context>
@@ -318,6 +392,13 @@
     </message>
 </context>
 <context>
+    <name>LinkWorker</name>
+    <message>
+        <source>The USB interface was disconnected. Check the cable.</source>
+        <translation>L&apos;interfaccia USB è stata scollegata. Controllare il cavo.</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>#</source>
@@ -370,10 +451,6 @@
     <message>
         <source>Export to Excel</source>
         <translation>Esporta in Excel</translation>
-    </message>
-    <message>
-        <source>Done</source>
-        <translation>Operazione completata</translation>
     </message>
     <message>
         <source>Unable to find any USB interface</source>
@@ -1058,10 +1135,6 @@
         <translation>Conservare i %1 eventi scaricati prima dell&apos;interruzione?</translation>
     </message>
     <message>
-        <source>Check that the interface cable is plugged in. On Linux your user must be a member of the dialout group (see the README).</source>
-        <translation>Verificare che il cavo dell&apos;interfaccia sia collegato. Su Linux l&apos;utente deve appartenere al gruppo dialout (vedere il README).</translation>
-    </message>
-    <message>
         <source>Information</source>
         <translation>Informazioni</translation>
     </message>
@@ -1121,6 +1194,29 @@ audit Dallas</translation>
     <message>
         <source>The audit was not added to the archive.</source>
         <translation>L&apos;audit non è stato aggiunto all&apos;archivio.</translation>
+    </message>
+    <message>
+        <source>Check that the interface cable is plugged in. On Linux your user must be a member of the dialout group (see &quot;man corvatex-audit&quot;).</source>
+        <translation>Verificare che il cavo dell'interfaccia sia collegato. Su Linux l'utente deve far parte del gruppo dialout (vedere "man corvatex-audit").</translation>
+    </message>
+    <message>
+        <source>Saved to %1</source>
+        <translation>Salvato in %1</translation>
+    </message>
+    <message>
+        <source>The Dallas audit key has been created.</source>
+        <translation>La chiave Dallas di audit è stata creata.</translation>
+    </message>
+</context>
+<context>
+    <name>RecentFilesMenu</name>
+    <message>
+        <source>Recent files</source>
+        <translation>File recenti</translation>
+    </message>
+    <message>
+        <source>No recent files</source>
+        <translation>Nessun file recente</translation>
     </message>
 </context>
 <context>

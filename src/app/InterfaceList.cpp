@@ -106,5 +106,5 @@ QString InterfaceList::noInterfaceHelp()
     // Said by the window, in its words.
     return trMain(QT_TRANSLATE_NOOP(
         "MainWindow", "Check that the interface cable is plugged in. On Linux your "
-                      "user must be a member of the dialout group (see the README)."));
+                      "user must be a member of the dialout group (see \"man corvatex-audit\")."));
 }

@@ -1,10 +1,13 @@
 #include "app/MainWindow.h"
 
+#include "app/CommandTips.h"
 #include "app/DstLists.h"
 #include "app/EventColumns.h"
+#include "app/FileDrop.h"
 #include "app/InterfaceList.h"
 #include "app/MainWindowForm.h"
 #include "app/PartialDownload.h"
+#include "app/RecentFiles.h"
 #include "app/Resources.h"
 #include "app/SettingsDialog.h"
 #include "app/ShownReport.h"
@@ -25,8 +28,6 @@
 #include "dialogs/WriteDallasDialog.h"
 #include "gui/FileDialog.h"
 #include "gui/MessageBox.h"
-#include "history/ArchiveWait.h"
-#include "history/ArchiveWindow.h"
 #include "update/UpdateChecker.h"
 #include "widgets/FilterBar.h"
 #include "widgets/SortKeyItem.h"
@@ -48,8 +49,6 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-#include <algorithm>
-
 namespace {
 
 const QString auditFileFilter = QStringLiteral("Corvatex Audit Files (*.caud)");
@@ -68,6 +67,10 @@ MainWindow::MainWindow(QWidget* parent)
         ui->comboBoxFrom, ui->comboBoxTo, ui->comboBoxFromDay, ui->comboBoxToDay,
         ui->comboBoxFromMonth, ui->comboBoxToMonth, ui->comboBoxAddSub, ui->comboBoxHours});
     connectCommands();
+    auto* recent = new RecentFilesMenu(this);
+    recent->attachTo(ui->buttonOpen);
+    connect(recent, &RecentFilesMenu::fileChosen, this, &MainWindow::openAuditFile);
+    connect(new FileDrop(this), &FileDrop::fileDropped, this, &MainWindow::openAuditFile);
 
     {
         QSettings settings(openSettingsPath(), QSettings::IniFormat);
@@ -118,10 +121,12 @@ void MainWindow::connectCommands()
         QKeySequence keys;
         void (MainWindow::*slot)();
     } shortcuts[] = {
+        {"shortcutNew", QKeySequence(Qt::CTRL + Qt::Key_N), &MainWindow::on_buttonNew_clicked},
         {"shortcutOpen", QKeySequence(Qt::CTRL + Qt::Key_O), &MainWindow::on_buttonOpen_clicked},
         {"shortcutSave", QKeySequence(Qt::CTRL + Qt::Key_S), &MainWindow::on_buttonSave_clicked},
         {"shortcutPrint", QKeySequence(Qt::CTRL + Qt::Key_P), &MainWindow::onPrint},
         {"shortcutRefresh", QKeySequence(Qt::Key_F5), &MainWindow::on_buttonRefresh_clicked},
+        {"shortcutQuit", QKeySequence(Qt::CTRL + Qt::Key_Q), &MainWindow::closeWindow},
     };
     for (const auto& entry : shortcuts) {
         auto* action = new QAction(this);
@@ -154,6 +159,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void MainWindow::showDocument()
+{
+    setWindowTitle(m_document.windowTitle());
+    setWindowModified(m_document.isUnsaved());
+}
+
 void MainWindow::prepareDialog(QDialog* dialog)
 {
     dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -165,7 +176,6 @@ void MainWindow::prepareDialog(QDialog* dialog)
 
 void MainWindow::resetAudit(bool clearBuffers)
 {
-    statusBar()->clearMessage();
     ui->tableWidget->setRowCount(0);
     ui->tableWidget_2->setRowCount(0);
     ui->tabWidget->setCurrentIndex(0);
@@ -176,8 +186,12 @@ void MainWindow::resetAudit(bool clearBuffers)
     ui->labelDlDate->clear();
     ui->labelDlDate2->clear();
     m_audit->reset(clearBuffers);
-    if (clearBuffers)
-        m_unsaved = false;
+    if (clearBuffers) {
+        // A new audit: what the status line said of the last one goes with it.
+        statusBar()->clearMessage();
+        m_document.clear();
+        showDocument();
+    }
     dallasImageLength = 0;
     m_audit->dstApplied = false;
     m_eventColumns->showDstDate(false);
@@ -211,6 +225,8 @@ void MainWindow::setUpTables()
     buildFilterBar();
     m_filtersBuilt = true;
     m_eventColumns->fit();
+    CommandTips::apply(ui);
+    showDocument();
 }
 
 void MainWindow::fillInformationPanel()
@@ -222,6 +238,7 @@ void MainWindow::fillInformationPanel()
         if (auto* label = findChild<QLabel*>(field.objectName))
             label->setText(field.value);
     }
+    ui->labelDlDate->setText(m_document.markedLabel(ui->labelDlDate->text()));
 
     const QVector<QStringList> rows = usersTableRows(m_audit->lockInfo);
     QTableWidget* users = ui->tableWidget_2;
@@ -436,7 +453,11 @@ bool MainWindow::saveAudit()
 {
     if (m_audit->displayedEvents.isEmpty())
         return false;
-    QString fileName = FileDialog::getSaveFileName(this, QString(), QString(), auditFileFilter);
+    // Saved before: that file; else a name from the lock and the date, where files went last.
+    const QString offered = m_document.filePath().isEmpty()
+                                ? m_document.suggestedPath(FileDialog::lastFolder())
+                                : m_document.filePath();
+    QString fileName = FileDialog::getSaveFileName(this, QString(), offered, auditFileFilter);
     if (fileName.isEmpty())
         return false;
     if (!fileName.endsWith(QStringLiteral(".caud"), Qt::CaseInsensitive))
@@ -447,14 +468,19 @@ bool MainWindow::saveAudit()
         MessageBox::critical(this, file.errorString(), file.reason());
         return false;
     }
-    m_unsaved = false;
-    MessageBox::information(this, tr("Done"));
+    m_document.saved(fileName);
+    {
+        QSettings settings(openSettingsPath(), QSettings::IniFormat);
+        RecentFiles::add(settings, fileName);
+    }
+    showDocument();
+    statusBar()->showMessage(tr("Saved to %1").arg(QDir::toNativeSeparators(fileName)));
     return true;
 }
 
 bool MainWindow::confirmDiscard()
 {
-    if (!m_unsaved || m_audit->displayedEvents.isEmpty())
+    if (!m_document.isUnsaved() || m_audit->displayedEvents.isEmpty())
         return true;
     const QMessageBox::StandardButton answer =
         MessageBox::question(this, tr("The audit has not been saved. Save it now?"), QString(),
@@ -462,7 +488,7 @@ bool MainWindow::confirmDiscard()
     if (answer == QMessageBox::Save)
         return saveAudit();
     if (answer == QMessageBox::Discard) {
-        m_unsaved = false;
+        m_document.discarded();
         return true;
     }
     return false;
@@ -475,57 +501,40 @@ void MainWindow::on_buttonOpen_clicked()
     resetAudit(true);
     const QString fileName =
         FileDialog::getOpenFileName(this, QString(), QString(), auditFileFilter);
-    if (fileName.isEmpty())
+    if (!fileName.isEmpty())
+        loadAuditFile(fileName);
+}
+
+void MainWindow::openAuditFile(const QString& fileName)
+{
+    if (!confirmDiscard())
         return;
+    resetAudit(true);
+    loadAuditFile(fileName);
+}
+
+void MainWindow::loadAuditFile(const QString& fileName)
+{
     AuditFile file;
+    QSettings settings(openSettingsPath(), QSettings::IniFormat);
     if (!file.load(fileName, *m_audit)) {
-        // Nothing of a rejected file stays on show.
+        // Nothing of a rejected file stays on show, nor in the recent files.
         resetAudit(true);
+        RecentFiles::remove(settings, fileName);
         MessageBox::critical(this, file.errorString(), QDir::toNativeSeparators(fileName));
         return;
     }
+    RecentFiles::add(settings, fileName);
+    m_document.opened(fileName, file.label());
     ui->labelDlDate->setText(file.label());
     if (m_audit->auditFromLock)
         showLockAudit();
     else
         showKeyAudit();
-    archiveShownAudit(Archive::File, file.label());
-}
-
-QString MainWindow::archiveLocation()
-{
-    if (m_archiveLocation.isEmpty())
-        m_archiveLocation = Archive::defaultLocation();
-    return m_archiveLocation;
-}
-
-void MainWindow::archiveShownAudit(int source, const QString& label, bool wholeLog)
-{
-    if (m_archiveUnusable)
-        return;
-    // A copy of its own: the window may show another audit before the work ends.
-    auto shown = std::make_shared<const AuditStore>(*m_audit);
-    const auto kind = Archive::SourceKind(source);
-    auto import = [shown, label, kind, wholeLog](Archive& archive) {
-        if (archive.isReadOnly())
-            return true;
-        const Archive::ImportResult result = archive.importAudit(*shown, label, kind, wholeLog);
-        // A key image the archive cannot decode is shown as it is, and not archived.
-        return result.ok || result.auditNotValid;
-    };
-    const ArchiveOutcome outcome =
-        ArchiveWait::run(this, archiveLocation(), tr("Adding the audit to the archive..."), import);
-    // Whatever happens here, the audit on show stays as it is, unsaved if it was.
-    if (outcome.succeeded || outcome.cancelled)
-        return;
-    if (!outcome.opened && !outcome.busy()) {
-        // The text names the place without any password; said once, the window works on
-        // without the archive.
-        m_archiveUnusable = true;
-        MessageBox::critical(this, outcome.errorString);
-        return;
-    }
-    MessageBox::warning(this, tr("The audit was not added to the archive."), outcome.errorString);
+    showDocument();
+    // Like the download it was, a partial one stays out of the archive.
+    if (!m_document.isPartial())
+        m_archive.add(this, *m_audit, Archive::File, file.label());
 }
 
 bool MainWindow::interfaceAttached()
@@ -553,7 +562,7 @@ void MainWindow::on_btnDownlad_clicked()
     if (selectLock.exec() != QDialog::Accepted)
         return;
     // The worker thread opens its own connection to the same archive.
-    const QString lookupLocation = onlyNew && !m_archiveUnusable ? archiveLocation() : QString();
+    const QString lookupLocation = m_archive.lookupLocation(onlyNew);
 
     bool accepted = false;
     bool wholeLog = false;
@@ -582,13 +591,17 @@ void MainWindow::on_btnDownlad_clicked()
         partial.keepIn(*m_audit);
     }
     m_audit->lockInfo.downloadPcTime = QDateTime::currentDateTime();
-    m_unsaved = true;
+    m_document.downloaded(DownloadAuditWorker::archiveSerialNumber(m_audit->lockIdentityBlock),
+                          m_audit->lockInfo.downloadPcTime, accepted ? -1 : received);
     showLockAudit();
+    showDocument();
     // The dialog closes as it finishes: where the events came from stays in view here.
+    if (!accepted)
+        counts = m_document.partialStatus();
     if (!counts.isEmpty())
         statusBar()->showMessage(counts);
     if (accepted)
-        archiveShownAudit(Archive::Download, ui->labelDlDate->text(), wholeLog);
+        m_archive.add(this, *m_audit, Archive::Download, ui->labelDlDate->text(), wholeLog);
 }
 
 void MainWindow::on_btnLog_clicked()
@@ -618,9 +631,10 @@ void MainWindow::on_buttonReadDallas_clicked()
     prepareDialog(&readKey);
     readKey.exec();
     if (completed) {
-        m_unsaved = true;
         showKeyAudit();
-        archiveShownAudit(Archive::KeyRead, ui->labelDlDate->text());
+        m_document.keyRead(m_audit->lockInfo.serialNumber, QDateTime::currentDateTime());
+        showDocument();
+        m_archive.add(this, *m_audit, Archive::KeyRead, ui->labelDlDate->text());
     }
 }
 
@@ -628,8 +642,12 @@ void MainWindow::on_buttonWriteDallas_clicked()
 {
     if (!interfaceAttached())
         return;
-    if (MessageBox::question(this, tr("Warning: this operation will delete all data in Dallas "
-                                      "key. Do you want to proceed?")) == QMessageBox::No)
+    // Erasing a key is never what Enter does.
+    if (MessageBox::question(this,
+                             tr("Warning: this operation will delete all data in Dallas key. Do "
+                                "you want to proceed?"),
+                             QString(), QMessageBox::Yes | QMessageBox::No,
+                             QMessageBox::No) == QMessageBox::No)
         return;
     // The blank image has a buffer of its own: the audit on show (and its key image) stays.
     dallasImageLength = prepareBlankDallasImage(*m_blankKeyImage);
@@ -637,22 +655,13 @@ void MainWindow::on_buttonWriteDallas_clicked()
                                dallasImageLength);
     prepareDialog(&writeKey);
     writeKey.exec();
+    if (writeKey.succeeded())
+        statusBar()->showMessage(tr("The Dallas audit key has been created."));
 }
 
 void MainWindow::on_buttonArchive_clicked()
 {
-    // An archive that could not be opened earlier may be reachable now: try again, and say why
-    // when it still is not.
-    if (m_archiveUnusable) {
-        m_archiveUnusable = false;
-        m_archiveLocation.clear();
-    }
-    ArchiveWindow window(archiveLocation(), m_audit->lockInfo.serialNumber, this);
-    const ArchiveOutcome outcome = window.loadArchive();
-    if (!outcome.opened && !outcome.cancelled && !outcome.busy())
-        m_archiveUnusable = true;
-    if (outcome.succeeded)
-        window.exec();
+    m_archive.browse(this, m_audit->lockInfo.serialNumber);
 }
 
 void MainWindow::on_buttonAbout_clicked()

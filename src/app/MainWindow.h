@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/AuditDocument.h"
 #include "app/LanguageSwitch.h"
+#include "app/WindowArchive.h"
 #include "audit/AuditStore.h"
 #include "audit/DallasImage.h"
 #include "export/ReportData.h"
@@ -65,7 +67,8 @@ public:
 
     AuditStore& auditStore() { return *m_audit; }
     const QStringList& interfaces() const { return interfaceNames; }
-    bool hasUnsavedAudit() const { return m_unsaved; }
+    bool hasUnsavedAudit() const { return m_document.isUnsaved(); }
+    const AuditDocument& document() const { return m_document; }
     int preparedDallasBlocks() const { return dallasImageLength; }
     // The image the last Create Dallas audit key wrote.
     const DallasImageBytes& preparedKeyImage() const { return *m_blankKeyImage; }
@@ -93,12 +96,19 @@ public slots:
     void invalidateAlignedLayout();
     void onSetFilter();
     void onResetFilter();
+    // Opens an audit file as Open does once its name is chosen (the command line, a drop, the
+    // recent files); the unsaved audit is guarded first.
+    void openAuditFile(const QString& fileName);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void connectCommands();
+    // The title (file name or serial number, "*" while unsaved) of the audit on show.
+    void showDocument();
+    void loadAuditFile(const QString& fileName);
+    void closeWindow() { close(); }
     // Save; true when the file was written.
     bool saveAudit();
     // Before an audit that was never saved goes: Save, Discard or Cancel. True to go on.
@@ -114,13 +124,6 @@ private:
     void rebuildFilterLists();
     void requestVersionFile();
     QString openSettingsPath();
-    // Where the archive is: the settings' choice, read on first use.
-    QString archiveLocation();
-    // Puts the audit on show into the archive, off this thread (the window waits, responsive,
-    // with Cancel after a moment); it never changes what is shown. A failure is said; one to
-    // open the archive only once per run, after which the window works on without it.
-    // wholeLog: a download that read the lock's log to its end.
-    void archiveShownAudit(int source, const QString& label, bool wholeLog = false);
 
     Ui::MainWindow* ui;
     QStringList interfaceNames;
@@ -130,13 +133,11 @@ private:
     AuditStorePtr m_audit;
     std::unique_ptr<DallasImageBytes> m_blankKeyImage;
     bool m_filtersBuilt = false;
-    // The audit on show came from a download or a key read and has not been saved since.
-    bool m_unsaved = false;
+    // Where the audit on show came from, and whether it has been saved since.
+    AuditDocument m_document;
     UpdateChecker* m_updateChecker = nullptr;
     FilterBar* m_filterBar = nullptr;
-    QString m_archiveLocation;
-    // The archive could not be opened (said once); Archive tries it again.
-    bool m_archiveUnusable = false;
+    WindowArchive m_archive;
 
     // The interface list over interfaceNames and comboBox, the events table's columns (owned
     // by the table) and the daylight-saving lists.

@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 
 #include <QApplication>
+#include <QStringList>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -14,7 +16,7 @@ int main(int argc, char* argv[])
             return 0;
         }
         if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("Usage: corvatex-audit [--version] [toolkit options]\n"
+            std::printf("Usage: corvatex-audit [--version] [FILE.caud] [toolkit options]\n"
                         "The desktop program of Corvatex Audit; see also corvatex-audit-cli.\n");
             return 0;
         }
@@ -25,6 +27,14 @@ int main(int argc, char* argv[])
         // The window goes before the application object.
         MainWindow window;
         window.show();
+        // A file named on the command line (a double-click on it) opens once the window is up.
+        const QStringList arguments = QApplication::arguments().mid(1);
+        for (const QString& argument : arguments) {
+            if (argument.startsWith(QLatin1Char('-')))
+                continue;
+            QTimer::singleShot(0, &window, [&window, argument] { window.openAuditFile(argument); });
+            break;
+        }
         result = application.exec();
     }
     return result;

@@ -45,6 +45,10 @@ constexpr TextSetting mainWindowState{"mainWindowState"};
 // The interface chosen in the window's list, by name; the folder the file dialogs start in.
 constexpr TextSetting interfaceName{"Interface"};
 constexpr TextSetting lastFolder{"LastFolder"};
+// The newest files opened or saved, newest first (a list).
+constexpr TextSetting recentFiles{"RecentFiles"};
+// The count typed last in the number-of-events dialog.
+constexpr IntSetting eventCount{"EventCount", 500, 0, 9999};
 // The eight daylight-saving list indexes, in the order they are restored and stored.
 constexpr std::array<IntSetting, 8> dstLists{{{"From", 0},
                                               {"To", 0},

@@ -25,7 +25,8 @@ SelectLockDialog::SelectLockDialog(QWidget* parent, int* count, bool* onlyNew)
     m_lineEdit->setMaximumWidth(50);
     m_lineEdit->setValidator(
         new QRegExpValidator(QRegExp(QStringLiteral("[0-9]{4}"), Qt::CaseSensitive), m_lineEdit));
-    m_lineEdit->setText(QStringLiteral("500"));
+    // The count asked for last time, 500 at first.
+    m_lineEdit->setText(QString::number(readSetting(Setting::eventCount)));
     m_lineEdit->setCursorPosition(3);
     // Typing a count replaces the proposed one.
     m_lineEdit->selectAll();
@@ -68,6 +69,7 @@ void SelectLockDialog::on_pushButtonOk_clicked()
     const int value = m_lineEdit->text().toInt();
     if (m_count)
         *m_count = value;
+    writeSetting(Setting::eventCount, value);
     if (m_onlyNewResult) {
         *m_onlyNewResult = m_onlyNew->isChecked();
         writeSetting(Setting::onlyNewEvents, *m_onlyNewResult ? 1 : 0);

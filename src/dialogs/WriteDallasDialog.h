@@ -3,7 +3,8 @@
 #include "dialogs/DallasKeyDialog.h"
 #include "workers/WriteDallasWorker.h"
 
-// Writes the image buffer onto a Dallas key; the final "Done" is not shown.
+// Writes the image buffer onto a Dallas key; the final "Done" is not shown, the caller asks
+// succeeded() and says so its own way.
 class WriteDallasDialog : public DallasKeyDialog
 {
 public:
@@ -15,8 +16,14 @@ public:
         : DallasKeyDialog(
               parent,
               new WriteDallasWorker(bridge, dallasImage, blockCount, LinkWorker::linkReadMode()),
-              nullptr)
+              &m_written)
     {
         Q_UNUSED(deviceName)
     }
+
+    // The whole image was written and acknowledged.
+    bool succeeded() const { return m_written; }
+
+private:
+    bool m_written = false;
 };

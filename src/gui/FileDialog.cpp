@@ -13,6 +13,12 @@ QStringList& nextNames()
     static QStringList names;
     return names;
 }
+
+QString& offered()
+{
+    static QString start;
+    return start;
+}
 } // namespace
 
 namespace {
@@ -37,6 +43,7 @@ QString FileDialog::lastFolder()
 QString FileDialog::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                                     const QString& filter)
 {
+    offered() = dir.isEmpty() ? lastFolder() : dir;
     if (!nextNames().isEmpty())
         return remembered(nextNames().takeFirst());
     return remembered(
@@ -46,10 +53,16 @@ QString FileDialog::getOpenFileName(QWidget* parent, const QString& caption, con
 QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                     const QString& filter)
 {
+    offered() = dir.isEmpty() ? lastFolder() : dir;
     if (!nextNames().isEmpty())
         return remembered(nextNames().takeFirst());
     return remembered(
         QFileDialog::getSaveFileName(parent, caption, dir.isEmpty() ? lastFolder() : dir, filter));
+}
+
+QString FileDialog::lastOffered()
+{
+    return offered();
 }
 
 void FileDialog::setNextFileName(const QString& fileName)

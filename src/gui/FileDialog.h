@@ -19,5 +19,7 @@ public:
 
     // Test hook: the next dialog is not shown and returns this name (empty = cancelled).
     static void setNextFileName(const QString& fileName);
+    // The start folder or name the last dialog was given (answered by the hook or not).
+    static QString lastOffered();
     static void clearHooks();
 };

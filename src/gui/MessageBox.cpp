@@ -33,6 +33,12 @@ QStringList& answeredInformative()
     return lines;
 }
 
+QList<QMessageBox::StandardButton>& answeredDefaultButtons()
+{
+    static QList<QMessageBox::StandardButton> buttons;
+    return buttons;
+}
+
 QString kindName(QMessageBox::Icon icon)
 {
     switch (icon) {
@@ -76,9 +82,10 @@ QMessageBox::StandardButton MessageBox::warning(QWidget* parent, const QString& 
 
 QMessageBox::StandardButton MessageBox::question(QWidget* parent, const QString& text,
                                                  const QString& informative,
-                                                 QMessageBox::StandardButtons buttons)
+                                                 QMessageBox::StandardButtons buttons,
+                                                 QMessageBox::StandardButton defaultButton)
 {
-    return show(parent, QMessageBox::Question, text, informative, buttons);
+    return show(parent, QMessageBox::Question, text, informative, buttons, defaultButton);
 }
 
 void MessageBox::setNextAnswer(QMessageBox::StandardButton button)
@@ -106,6 +113,11 @@ QStringList MessageBox::answeredDetails()
     return answeredInformative();
 }
 
+QList<QMessageBox::StandardButton> MessageBox::answeredDefaults()
+{
+    return answeredDefaultButtons();
+}
+
 void MessageBox::clearHooks()
 {
     nextAnswers().clear();
@@ -113,6 +125,7 @@ void MessageBox::clearHooks()
     whileShown() = nullptr;
     answered().clear();
     answeredInformative().clear();
+    answeredDefaultButtons().clear();
 }
 
 void MessageBox::aboutQt(QWidget* parent)
@@ -120,6 +133,7 @@ void MessageBox::aboutQt(QWidget* parent)
     if (hooked()) {
         answered().append(QStringLiteral("aboutQt: "));
         answeredInformative().append(QString());
+        answeredDefaultButtons().append(QMessageBox::NoButton);
         if (!nextAnswers().isEmpty())
             nextAnswers().removeFirst();
         return;
@@ -134,16 +148,20 @@ bool MessageBox::hooked()
 
 QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon icon,
                                              const QString& text, const QString& informative,
-                                             QMessageBox::StandardButtons buttons)
+                                             QMessageBox::StandardButtons buttons,
+                                             QMessageBox::StandardButton defaultButton)
 {
     if (hooked()) {
         answered().append(kindName(icon) + QStringLiteral(": ") + text);
         answeredInformative().append(informative);
+        answeredDefaultButtons().append(defaultButton);
         if (whileShown())
             whileShown()();
         return nextAnswers().isEmpty() ? autoAnswer() : nextAnswers().takeFirst();
     }
     QMessageBox box(icon, programTitle(), text, buttons, parent);
     box.setInformativeText(informative);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }

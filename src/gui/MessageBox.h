@@ -23,10 +23,12 @@ public:
     static QMessageBox::StandardButton
     warning(QWidget* parent, const QString& text, const QString& informative = QString(),
             QMessageBox::StandardButtons buttons = QMessageBox::Ok);
-    // Yes and No unless told otherwise.
+    // Yes and No unless told otherwise; Enter answers defaultButton (the toolkit's choice when
+    // NoButton).
     static QMessageBox::StandardButton
     question(QWidget* parent, const QString& text, const QString& informative = QString(),
-             QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No);
+             QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+             QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
     // The toolkit's About-Qt box; recorded as "aboutQt: " by the hooks.
     static void aboutQt(QWidget* parent);
@@ -43,11 +45,14 @@ public:
     static QStringList answeredBoxes();
     // The informative lines of those boxes, in the same order (empty where a box had none).
     static QStringList answeredDetails();
+    // Their default buttons, in the same order (NoButton: the toolkit's choice).
+    static QList<QMessageBox::StandardButton> answeredDefaults();
     static void clearHooks();
 
 private:
     static bool hooked();
-    static QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon,
-                                            const QString& text, const QString& informative,
-                                            QMessageBox::StandardButtons buttons);
+    static QMessageBox::StandardButton
+    show(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& informative,
+         QMessageBox::StandardButtons buttons,
+         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 };

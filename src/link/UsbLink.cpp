@@ -30,8 +30,14 @@ bool UsbLink::waitsFullWindow() const
     return m_waitFullWindow;
 }
 
+bool UsbLink::isBridgeFailure(qint64 result)
+{
+    return result < 0 && result != NoAnswer && result != AnswerTooLong;
+}
+
 bool UsbLink::openLink(int deviceIndex, LinkHandle& handle, bool dtrActive, qint32 baudRate)
 {
+    m_bridgeFailed = false;
     if (handle != 0)
         closeLink(handle);
     LinkTrace::line("OPEN", QByteArray::number(deviceIndex) + " baud " +
@@ -93,6 +99,13 @@ int UsbLink::drain(LinkHandle handle)
 
 qint64 UsbLink::waitQuiet(LinkHandle handle, int ms)
 {
+    const qint64 result = runWaitQuiet(handle, ms);
+    m_bridgeFailed = isBridgeFailure(result);
+    return result;
+}
+
+qint64 UsbLink::runWaitQuiet(LinkHandle handle, int ms)
+{
     if (m_backend->setTimeouts(qMax(1, ms), exchangeWriteTimeoutMs) != BridgeBackend::Success)
         return TimeoutsFailed;
     quint8 chunk[readChunk];
@@ -120,6 +133,7 @@ qint64 UsbLink::exchange(LinkHandle handle, const quint8* request, int requestLe
     m_stale.clear();
     m_firstByteMs = -1;
     const qint64 result = runExchange(handle, request, requestLength, answer, capacity);
+    m_bridgeFailed = isBridgeFailure(result);
     if (result > 0)
         LinkTrace::bytes("RX", answer, result);
     else

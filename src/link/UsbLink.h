@@ -89,13 +89,20 @@ public:
     void setReadMode(ReadMode mode);
     bool waitsFullWindow() const;
 
+    // The last exchange or wait failed in the bridge itself (a read, write, flush or time-out
+    // error), not for want of an answer: the interface was unplugged or its port failed.
+    bool bridgeFailed() const { return m_bridgeFailed; }
+    static bool isBridgeFailure(qint64 result);
+
 private:
     // Reads and drops what has arrived, keeping it in m_stale. A bridge status.
     int drain(LinkHandle handle);
+    qint64 runWaitQuiet(LinkHandle handle, int ms);
     qint64 runExchange(LinkHandle handle, const quint8* request, int requestLength, quint8* answer,
                        int capacity);
     BridgeBackend* m_backend;
     bool m_waitFullWindow = false;
     QByteArray m_stale;
     double m_firstByteMs = -1;
+    bool m_bridgeFailed = false;
 };

@@ -27,9 +27,16 @@ void LinkWorker::doWork()
         if (!done.isEmpty())
             emit ErrorInformation(done, true);
     } else if (outcome.kind == Outcome::Failed) {
-        emit ErrorCritical(outcome.message);
+        // A bridge that fails under way was pulled out (or its port broke): not a device that
+        // stopped answering, which is what the operation alone would conclude.
+        emit ErrorCritical(link.bridgeFailed() ? disconnectedText() : outcome.message);
     }
     emit finished();
+}
+
+QString LinkWorker::disconnectedText()
+{
+    return tr("The USB interface was disconnected. Check the cable.");
 }
 
 UsbLink::ReadMode LinkWorker::linkReadMode()

@@ -21,6 +21,9 @@ public:
     // mode the "LinkWaitFullWindow" setting asks for (1: wait out every read window). A worker
     // itself reads no setting; it is handed this.
     static UsbLink::ReadMode linkReadMode();
+    // The failure of a run whose bridge failed under way (unplugged, or a port error), instead
+    // of the message the run itself ended with.
+    static QString disconnectedText();
 
 signals:
     void updateProgress(int progress);

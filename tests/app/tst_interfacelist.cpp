@@ -155,7 +155,7 @@ void TestInterfaceList::noInterfaceHelp()
 {
     QCOMPARE(InterfaceList::noInterfaceHelp(),
              QStringLiteral("Check that the interface cable is plugged in. On Linux your user must "
-                            "be a member of the dialout group (see the README)."));
+                            "be a member of the dialout group (see \"man corvatex-audit\")."));
 }
 
 QTEST_MAIN(TestInterfaceList)

@@ -33,6 +33,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStandardItemModel>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -257,7 +258,9 @@ void TestMainWindow::windowAndCommandRow()
     QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     QVERIFY(!button->icon().isNull());
     QCOMPARE(button->popupMode() == QToolButton::InstantPopup, instantMenu);
-    QCOMPARE(button->menu() != nullptr, instantMenu);
+    // Open keeps its click for the dialog; its arrow holds the recent files.
+    QCOMPARE(button->menu() != nullptr, instantMenu || name == QLatin1String("buttonOpen"));
+    QVERIFY(!button->toolTip().isEmpty());
 
     auto* label = child<QLabel>(&window, "label");
     QCOMPARE(label->size(), QSize(32, 32));
@@ -625,9 +628,11 @@ void TestMainWindow::saveAndReopen()
 
     const QString copy = m_home.filePath(QStringLiteral("copy.caud"));
     FileDialog::setNextFileName(copy);
-    MessageBox::setNextAnswer(QMessageBox::Ok);
     window.on_buttonSave_clicked();
-    QCOMPARE(MessageBox::answeredBoxes(), QStringList({"information: Done"}));
+    // Said in the status line, not in a box to dismiss.
+    QVERIFY(MessageBox::answeredBoxes().isEmpty());
+    QCOMPARE(window.statusBar()->currentMessage(),
+             QStringLiteral("Saved to ") + QDir::toNativeSeparators(copy));
     MessageBox::clearHooks();
 
     MainWindow second;

@@ -38,6 +38,9 @@ void answerEveryBox()
 
 const QStringList fast{QStringLiteral("--speed"), QStringLiteral("20")};
 const QString exampleFile = QStringLiteral(CORVATEX_TEST_DATA "/file_lock_v2_example.caud");
+// A bridge gone under way, whatever the operation was waiting for.
+const QString disconnected = QStringLiteral("The USB interface was disconnected. Check the cable.");
+const QString communicationError = QStringLiteral("Communication error");
 
 // Answers the modal dialogs that the window opens, one handler per dialog, in order. A handler
 // returns true once it has dealt with its dialog.
@@ -218,10 +221,9 @@ void TestE2eFaults::download_data()
     QTest::addColumn<QByteArray>("logged"); // in the simulator's log: the fault was reached
     // Requests: keypad, three lock blocks, eight time changes, then the events.
     QTest::newRow("cable pulled among the events")
-        << QStringList{"--unplug-after", "60"} << "No answer from lock"
-        << QByteArray("REQ 01 04 7D EA");
+        << QStringList{"--unplug-after", "60"} << disconnected << QByteArray("REQ 01 04 7D EA");
     QTest::newRow("cable pulled at the first lock request")
-        << QStringList{"--unplug-after", "1"} << "No answer from lock" << QByteArray("UNPLUG");
+        << QStringList{"--unplug-after", "1"} << disconnected << QByteArray("UNPLUG");
     QTest::newRow("every answer cut short")
         << QStringList{"--truncate-every", "1"} << "Communication error" << QByteArray("CUT");
     // 300 ms between the halves of an answer: the first half is the whole answer, with a CRC
@@ -299,7 +301,7 @@ void TestE2eFaults::usersLog_data()
     QTest::addColumn<QString>("message");
     // Requests: keypad, identity, then one per user.
     QTest::newRow("cable pulled among the entries")
-        << QStringList{"--unplug-after", "30"} << "No answer from lock";
+        << QStringList{"--unplug-after", "30"} << disconnected;
     QTest::newRow("garbage answers")
         << QStringList{"--garbage-every", "1"} << "Communication error";
     QTest::newRow("answers in bursts too far apart")
@@ -338,21 +340,25 @@ void TestE2eFaults::usersLog()
 void TestE2eFaults::keyRead_data()
 {
     QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<QString>("message");
     // Requests: one presence, then the blocks.
-    QTest::newRow("cable pulled among the blocks") << QStringList{"--unplug-after", "40"};
-    QTest::newRow("presence answer cut short") << QStringList{"--truncate-every", "1"};
-    QTest::newRow("programmer answers too late") << QStringList{"--latency", "60000"};
+    QTest::newRow("cable pulled among the blocks")
+        << QStringList{"--unplug-after", "40"} << disconnected;
+    QTest::newRow("presence answer cut short")
+        << QStringList{"--truncate-every", "1"} << communicationError;
+    QTest::newRow("programmer answers too late")
+        << QStringList{"--latency", "60000"} << communicationError;
 }
 
 void TestE2eFaults::keyRead()
 {
     QFETCH(QStringList, faults);
+    QFETCH(QString, message);
     DevsimProcess sim;
     QVERIFY2(startSim(sim, QStringLiteral("programmer"), faults), qPrintable(sim.error()));
     MainWindow window;
     window.on_buttonReadDallas_clicked();
-    QCOMPARE(MessageBox::answeredBoxes(),
-             QStringList{QStringLiteral("critical: Communication error")});
+    QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("critical: ") + message});
     answerEveryBox();
     checkNothingShown(window);
     checkWindowStillWorks(window);
@@ -361,14 +367,18 @@ void TestE2eFaults::keyRead()
 void TestE2eFaults::keyWrite_data()
 {
     QTest::addColumn<QStringList>("faults");
-    QTest::newRow("cable pulled among the blocks") << QStringList{"--unplug-after", "40"};
+    QTest::addColumn<QString>("message");
+    QTest::newRow("cable pulled among the blocks")
+        << QStringList{"--unplug-after", "40"} << disconnected;
     // The third answer is the second block's acknowledgement, cut to one byte.
-    QTest::newRow("acknowledgement cut short") << QStringList{"--truncate-every", "3"};
+    QTest::newRow("acknowledgement cut short")
+        << QStringList{"--truncate-every", "3"} << communicationError;
 }
 
 void TestE2eFaults::keyWrite()
 {
     QFETCH(QStringList, faults);
+    QFETCH(QString, message);
     DevsimProcess sim;
     QVERIFY2(startSim(sim, QStringLiteral("programmer"), faults), qPrintable(sim.error()));
     MainWindow window;
@@ -376,7 +386,7 @@ void TestE2eFaults::keyWrite()
     window.on_buttonWriteDallas_clicked();
     QCOMPARE(MessageBox::answeredBoxes().size(), 2);
     QVERIFY(MessageBox::answeredBoxes().first().startsWith(QLatin1String("question: Warning")));
-    QCOMPARE(MessageBox::answeredBoxes().at(1), QStringLiteral("critical: Communication error"));
+    QCOMPARE(MessageBox::answeredBoxes().at(1), QStringLiteral("critical: ") + message);
     answerEveryBox();
     QCOMPARE(visibleDialogs(), 0);
     checkWindowStillWorks(window);

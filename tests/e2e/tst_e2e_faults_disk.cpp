@@ -167,7 +167,8 @@ void TestE2eFaultsDisk::mainWindowSave()
     MessageBox::setAutoAnswer(QMessageBox::Ok);
     FileDialog::setNextFileName(target);
     window.on_buttonSave_clicked();
-    QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("information: Done")});
+    QCOMPARE(MessageBox::answeredBoxes(), QStringList());
+    QVERIFY(!window.hasUnsavedAudit());
     QVERIFY(contents(target) != good);
     MainWindow reopened;
     FileDialog::setNextFileName(target);

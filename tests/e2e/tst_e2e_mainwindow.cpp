@@ -272,10 +272,10 @@ void TestE2eMainWindow::keypadOnSecondBridge()
         QCOMPARE(list->currentIndex(), 1);
 
         // Save gives the file its suffix and writes the audit on show.
+        answerEveryBox();
         FileDialog::setNextFileName(keyFile);
-        MessageBox::setNextAnswer(QMessageBox::Ok);
         window.on_buttonSave_clicked();
-        QCOMPARE(MessageBox::answeredBoxes().last(), QStringLiteral("information: Done"));
+        QCOMPARE(MessageBox::answeredBoxes(), QStringList());
         QVERIFY(!window.hasUnsavedAudit());
         QVERIFY(window.close());
     }
@@ -327,12 +327,10 @@ void TestE2eMainWindow::unsavedAuditQuestion()
     QCOMPARE(shownTexts(window), downloaded);
     // Saved, then the file dialog of Open comes (cancelled here: an empty audit).
     MessageBox::setNextAnswer(QMessageBox::Save);
-    MessageBox::setNextAnswer(QMessageBox::Ok);
     FileDialog::setNextFileName(saved);
     FileDialog::setNextFileName(QString());
     window.on_buttonOpen_clicked();
-    QCOMPARE(MessageBox::answeredBoxes(),
-             QStringList({unsavedQuestion, unsavedQuestion, "information: Done"}));
+    QCOMPARE(MessageBox::answeredBoxes(), QStringList({unsavedQuestion, unsavedQuestion}));
     QCOMPARE(window.findChild<QTableWidget*>(QStringLiteral("tableWidget"))->rowCount(), 0);
 
     // A saved audit goes without a question.
@@ -378,7 +376,12 @@ void TestE2eMainWindow::interruptedDownloadKept()
     QVERIFY(kept >= received && kept < 600);
     QCOMPARE(window.auditStore().lockEvents.size(), kept);
     QVERIFY(window.hasUnsavedAudit());
-    const QStringList partial = shownTexts(window, false);
+    QStringList partial = shownTexts(window, false);
+    // The same as a download limited to that count, but for the partial mark.
+    const QString mark = QStringLiteral(" [partial download]");
+    const int marked = partial.indexOf(QRegularExpression(QStringLiteral("^labelDlDate=.*")));
+    QVERIFY(marked >= 0 && partial.at(marked).endsWith(mark));
+    partial[marked].chop(mark.size());
 
     // What a download limited to that count shows.
     answerEveryBox();
@@ -413,7 +416,6 @@ QString TestE2eMainWindow::downloadAndSave(const QString& name, int count)
     window.on_btnDownlad_clicked();
     const QString path = m_dir.filePath(name);
     FileDialog::setNextFileName(path);
-    MessageBox::setNextAnswer(QMessageBox::Ok);
     window.on_buttonSave_clicked();
     return QFileInfo::exists(path) ? path : QString();
 }
@@ -430,7 +432,6 @@ void TestE2eMainWindow::auditsInTurnShowOnlyTheirOwn()
         window.on_buttonReadDallas_clicked();
         QVERIFY(!window.auditStore().auditFromLock);
         FileDialog::setNextFileName(keyFile);
-        MessageBox::setNextAnswer(QMessageBox::Ok);
         window.on_buttonSave_clicked();
         QVERIFY(QFileInfo::exists(keyFile));
     }

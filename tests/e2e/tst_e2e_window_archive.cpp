@@ -250,7 +250,6 @@ QString TestE2eWindowArchive::saveShown(MainWindow& window, const QString& name)
 {
     const QString path = m_dir.filePath(name);
     FileDialog::setNextFileName(path);
-    MessageBox::setNextAnswer(QMessageBox::Ok);
     window.on_buttonSave_clicked();
     return path;
 }

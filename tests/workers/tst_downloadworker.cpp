@@ -91,6 +91,8 @@ private slots:
     void completeFromArchiveChecksTheOverlap();
     void faultyLine_data();
     void faultyLine();
+    void bridgeFailureIsNamed_data();
+    void bridgeFailureIsNamed();
 };
 
 void TestDownloadWorker::eventLimit_data()
@@ -594,6 +596,7 @@ Downloaded download(SimulatedLock& lock, int count)
 
 Q_DECLARE_METATYPE(SimulatedLock::Fault)
 Q_DECLARE_METATYPE(SimulatedLock::Pointer)
+Q_DECLARE_METATYPE(FakeBridge::Fault)
 
 void TestDownloadWorker::faultyLine_data()
 {
@@ -653,6 +656,61 @@ void TestDownloadWorker::faultyLine()
     after.lockCrc = crc;
     const Downloaded a = download(after, 0);
     QVERIFY(d.blocks == before || d.blocks == a.blocks);
+}
+
+void TestDownloadWorker::bridgeFailureIsNamed_data()
+{
+    // Requests: 0 keypad, 1 to 3 lock information, 4 to 11 time changes, 12 the first event,
+    // then NextEvent. From the request named on, the bridge fails (or the lock is silent).
+    QTest::addColumn<int>("fromRequest");
+    QTest::addColumn<FakeBridge::Fault>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("kept");
+
+    const QString disconnected =
+        QStringLiteral("The USB interface was disconnected. Check the cable.");
+    QTest::newRow("read fails at the lock status")
+        << 1 << FakeBridge::FailRead << disconnected << 0;
+    QTest::newRow("read fails at the time changes")
+        << 6 << FakeBridge::FailRead << disconnected << 0;
+    QTest::newRow("read fails among the events") << 17 << FakeBridge::FailRead << disconnected << 5;
+    QTest::newRow("write fails among the events")
+        << 17 << FakeBridge::ShortWrite << disconnected << 5;
+    QTest::newRow("lock silent among the events")
+        << 17 << FakeBridge::NoFault << QStringLiteral("No answer from lock") << 5;
+}
+
+// A bridge that fails under way is named as such; a lock that stops answering behind a bridge
+// that is still there keeps its message. Either way the events read so far are kept.
+void TestDownloadWorker::bridgeFailureIsNamed()
+{
+    QFETCH(int, fromRequest);
+    QFETCH(FakeBridge::Fault, fault);
+    QFETCH(QString, message);
+    QFETCH(int, kept);
+
+    Script script;
+    scriptLockInfo(script);
+    scriptTimeChanges(script);
+    for (int n = 0; n < 20; ++n) {
+        if (4 + 8 + n < fromRequest)
+            script.answer(eventAnswer(n));
+        else
+            script.silent();
+    }
+    script.bridge.onWrite = [&script, fromRequest, fault](int request) {
+        if (request >= fromRequest)
+            script.bridge.fault = fault;
+    };
+    Run run;
+    auto worker = makeWorker(script, run, 500);
+    worker->doWork();
+
+    QVERIFY(!run.success);
+    QCOMPARE(run.finished, 1);
+    QCOMPARE(run.critical, QStringList{message});
+    QCOMPARE(worker->eventsKept(), kept);
+    QVERIFY(script.linkClosed());
 }
 
 QTEST_GUILESS_MAIN(TestDownloadWorker)

@@ -103,7 +103,8 @@ Reply KeypadDevice::lockAnswer(const QByteArray& frame)
     // The keypad relays to the lock only in download mode.
     if (!(m_lock.keypadInfo[1] & 0x80))
         return silence(QStringLiteral("keypad not in download mode"));
-    if (m_faults.silentLock)
+    if (m_faults.silentLock ||
+        (m_faults.silentLockAfter > 0 && m_lockRequests >= m_faults.silentLockAfter))
         return silence(QStringLiteral("lock silent"));
     ++m_lockRequests;
     if (m_faults.logEventAfter > 0 && m_lockRequests > m_faults.logEventAfter && !m_logged) {

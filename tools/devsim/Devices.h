@@ -36,6 +36,7 @@ struct KeypadFaults
     bool silentKeypad = false;
     int badCrcAnswers = 0; // wrong CRC on the first N keypad answers
     bool silentLock = false;
+    int silentLockAfter = 0; // the lock falls silent after N lock requests (0: never)
     int dropEvery = 0;       // every K-th lock answer lost (the answer to its repeat is not)
     int lockErrorStatus = 0; // status of the first event read (0: none)
     bool noUsersLog = false;

@@ -112,6 +112,9 @@ int main(int argc, char** argv)
         {QStringLiteral("bad-crc"), QStringLiteral("Wrong CRC on the first N keypad answers."),
          QStringLiteral("N")},
         {QStringLiteral("silent-lock"), QStringLiteral("The lock never answers.")},
+        {QStringLiteral("silent-lock-after"),
+         QStringLiteral("The lock answers N lock requests, then falls silent."),
+         QStringLiteral("N")},
         {QStringLiteral("drop-every"),
          QStringLiteral("The answer to every K-th lock request is lost (the next one is not)."),
          QStringLiteral("K")},
@@ -202,6 +205,7 @@ int main(int argc, char** argv)
         if (!readInt(p, QStringLiteral("bad-crc"), faults.badCrcAnswers) ||
             !readInt(p, QStringLiteral("log-event-after"), faults.logEventAfter) ||
             !readInt(p, QStringLiteral("drop-every"), faults.dropEvery) ||
+            !readInt(p, QStringLiteral("silent-lock-after"), faults.silentLockAfter) ||
             !readInt(p, QStringLiteral("lock-error"), faults.lockErrorStatus) ||
             !readInt(p, QStringLiteral("gain"), faults.gainEvents) || faults.lockErrorStatus > 255)
             return fail(QStringLiteral("bad fault option"));
