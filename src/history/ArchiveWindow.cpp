@@ -249,8 +249,7 @@ void ArchiveWindow::showPeriod()
         }
     }
     m_history->resizeColumnsToContents();
-    // The filter bar's two buttons sit under "Device".
-    m_history->setColumnWidth(1, std::max(m_history->columnWidth(1), 90));
+    m_filterBar->fitButtons();
     m_history->setUpdatesEnabled(true);
     m_filterBar->rebuildLists();
     // The chart covers the chosen days, empty ones at either end included.

@@ -114,15 +114,9 @@ void FilterBar::build()
         font.setPointSizeF(font.pointSizeF() * 0.85);
         button->setFont(font);
     }
-    // The Device column is widened where the words need more than it has.
-    int needed = 2 * ColumnAlignedLayout::inset + 3;
-    for (QPushButton* button : {m_setFilterButton.data(), m_resetFilterButton.data()}) {
-        const int width = button->fontMetrics().horizontalAdvance(button->text()) + 12;
-        button->setMinimumWidth(width);
-        needed += width;
-    }
-    if (m_table->horizontalHeader()->sectionSize(DeviceColumn) < needed)
-        m_table->horizontalHeader()->resizeSection(DeviceColumn, needed);
+    for (QPushButton* button : {m_setFilterButton.data(), m_resetFilterButton.data()})
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 12);
+    fitButtons();
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(3);
     buttons->addWidget(m_setFilterButton);
@@ -146,6 +140,18 @@ void FilterBar::build()
     connect(m_table->model(), &QAbstractItemModel::layoutChanged, this, &FilterBar::onRowsMoved,
             Qt::UniqueConnection);
     m_built = true;
+}
+
+void FilterBar::fitButtons()
+{
+    if (!m_setFilterButton || !m_resetFilterButton)
+        return;
+    // The aligned layout gives the buttons the column's width and no more: narrower, they would
+    // overlap and cut each other's words.
+    const int needed = 2 * ColumnAlignedLayout::inset + 3 + m_setFilterButton->minimumWidth() +
+                       m_resetFilterButton->minimumWidth();
+    if (m_table->horizontalHeader()->sectionSize(DeviceColumn) < needed)
+        m_table->horizontalHeader()->resizeSection(DeviceColumn, needed);
 }
 
 void FilterBar::rebuildLists()

@@ -33,6 +33,9 @@ public:
 
     // (Re)creates the layout and the two buttons with the current language's texts.
     void build();
+    // Widens the Device column where the two buttons' words need more room than it has; call it
+    // again after resizing the table's columns to their contents.
+    void fitButtons();
     // Refills the four lists from the table: unchecked values in order of first appearance, the
     // users by user number. The rows the search bar leaves are shown.
     void rebuildLists();

@@ -135,8 +135,14 @@ void SearchBar::retranslate()
     m_toLabel->setText(tr("To:"));
     m_searchLabel->setText(tr("Search:"));
     m_search->setPlaceholderText(tr("Any text"));
-    for (QDateEdit* edit : {m_from, m_to})
+    for (QDateEdit* edit : {m_from, m_to}) {
         edit->setSpecialValueText(tr("any"));
+        // The edit's own hint leaves no margin for its text with the popup arrow beside it, and
+        // a longer word ("cualquiera") loses its first letter.
+        edit->setMinimumWidth(0);
+        edit->setMinimumWidth(edit->sizeHint().width() +
+                              edit->fontMetrics().horizontalAdvance(QLatin1Char('M')));
+    }
     if (m_narrowed)
         m_count->setText(tr("%1 of %2 events shown").arg(m_shown).arg(m_total));
 }

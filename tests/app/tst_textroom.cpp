@@ -167,6 +167,16 @@ QStringList walk(QWidget* top)
         if (!w->isVisibleTo(top) || qobject_cast<QScrollArea*>(w->parentWidget()))
             continue;
         cut << cutTexts(w);
+        // A button laid over its neighbour hides part of its words as surely as a narrow one.
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            for (QObject* o : w->parentWidget()->children()) {
+                auto* other = qobject_cast<QAbstractButton*>(o);
+                if (other && other != button && other->isVisibleTo(top) &&
+                    button->geometry().intersects(other->geometry()) && button < other)
+                    cut << QStringLiteral("\"%1\" overlaps \"%2\"")
+                               .arg(button->text(), other->text());
+            }
+        }
     }
     return cut;
 }
