@@ -336,6 +336,10 @@
         <source>Events received: %1</source>
         <translation>Eventos recibidos: %1</translation>
     </message>
+    <message>
+        <source>Events read from the lock: %1</source>
+        <translation>Eventos leídos de la cerradura: %1</translation>
+    </message>
 </context>
 <context>
     <name>DownloadAuditWorker</name>
@@ -382,6 +386,29 @@
     <message>
         <source>Events from the lock: %1, from the archive: %2</source>
         <translation>Eventos de la cerradura: %1, del archivo: %2</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadProgress</name>
+    <message>
+        <source>%1 of at most %2</source>
+        <translation>%1 de como máximo %2</translation>
+    </message>
+    <message>
+        <source>%1 elapsed</source>
+        <translation>%1 transcurridos</translation>
+    </message>
+    <message>
+        <source>%1 events/s</source>
+        <translation>%1 eventos/s</translation>
+    </message>
+    <message>
+        <source>%1, %2 elapsed</source>
+        <translation>%1, %2 transcurridos</translation>
+    </message>
+    <message>
+        <source>%1, %2 elapsed, about %3 left</source>
+        <translation>%1, %2 transcurridos, faltan unos %3</translation>
     </message>
 </context>
 <context>
@@ -1197,7 +1224,7 @@ Dallas</translation>
     </message>
     <message>
         <source>Check that the interface cable is plugged in. On Linux your user must be a member of the dialout group (see &quot;man corvatex-audit&quot;).</source>
-        <translation>Compruebe que el cable de la interfaz esté conectado. En Linux su usuario debe pertenecer al grupo dialout (consulte "man corvatex-audit").</translation>
+        <translation>Compruebe que el cable de la interfaz esté conectado. En Linux su usuario debe pertenecer al grupo dialout (consulte &quot;man corvatex-audit&quot;).</translation>
     </message>
     <message>
         <source>Saved to %1</source>

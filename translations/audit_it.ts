@@ -252,11 +252,11 @@
     <name>CommandTips</name>
     <message>
         <source>Close the audit on show</source>
-        <translation>Chiude l'audit visualizzato</translation>
+        <translation>Chiude l&apos;audit visualizzato</translation>
     </message>
     <message>
         <source>Save the audit to a file</source>
-        <translation>Salva l'audit in un file</translation>
+        <translation>Salva l&apos;audit in un file</translation>
     </message>
     <message>
         <source>Open an audit file; the arrow lists recent files</source>
@@ -264,23 +264,23 @@
     </message>
     <message>
         <source>Export the audit as a PDF report or a workbook</source>
-        <translation>Esporta l'audit come rapporto PDF o cartella di lavoro</translation>
+        <translation>Esporta l&apos;audit come rapporto PDF o cartella di lavoro</translation>
     </message>
     <message>
         <source>Erase a Dallas key and prepare it to collect a lock&apos;s audit</source>
-        <translation>Cancella una chiave Dallas e la prepara a raccogliere l'audit di una serratura</translation>
+        <translation>Cancella una chiave Dallas e la prepara a raccogliere l&apos;audit di una serratura</translation>
     </message>
     <message>
         <source>Read the audit collected on a Dallas key</source>
-        <translation>Legge l'audit raccolto su una chiave Dallas</translation>
+        <translation>Legge l&apos;audit raccolto su una chiave Dallas</translation>
     </message>
     <message>
         <source>Download the audit or the users log from the lock through the keypad</source>
-        <translation>Scarica l'audit o il registro utenti dalla serratura tramite la tastiera</translation>
+        <translation>Scarica l&apos;audit o il registro utenti dalla serratura tramite la tastiera</translation>
     </message>
     <message>
         <source>Show every audit kept in the archive, per lock</source>
-        <translation>Mostra ogni audit conservato nell'archivio, per serratura</translation>
+        <translation>Mostra ogni audit conservato nell&apos;archivio, per serratura</translation>
     </message>
     <message>
         <source>Date and hour formats and the audit type</source>
@@ -336,6 +336,10 @@
         <source>Events received: %1</source>
         <translation>Eventi ricevuti: %1</translation>
     </message>
+    <message>
+        <source>Events read from the lock: %1</source>
+        <translation>Eventi letti dalla serratura: %1</translation>
+    </message>
 </context>
 <context>
     <name>DownloadAuditWorker</name>
@@ -382,6 +386,29 @@
     <message>
         <source>Events from the lock: %1, from the archive: %2</source>
         <translation>Eventi dalla serratura: %1, dall&apos;archivio: %2</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadProgress</name>
+    <message>
+        <source>%1 of at most %2</source>
+        <translation>%1 di al massimo %2</translation>
+    </message>
+    <message>
+        <source>%1 elapsed</source>
+        <translation>%1 trascorsi</translation>
+    </message>
+    <message>
+        <source>%1 events/s</source>
+        <translation>%1 eventi/s</translation>
+    </message>
+    <message>
+        <source>%1, %2 elapsed</source>
+        <translation>%1, %2 trascorsi</translation>
+    </message>
+    <message>
+        <source>%1, %2 elapsed, about %3 left</source>
+        <translation>%1, %2 trascorsi, circa %3 rimanenti</translation>
     </message>
 </context>
 <context>
@@ -1197,7 +1224,7 @@ audit Dallas</translation>
     </message>
     <message>
         <source>Check that the interface cable is plugged in. On Linux your user must be a member of the dialout group (see &quot;man corvatex-audit&quot;).</source>
-        <translation>Verificare che il cavo dell'interfaccia sia collegato. Su Linux l'utente deve far parte del gruppo dialout (vedere "man corvatex-audit").</translation>
+        <translation>Verificare che il cavo dell&apos;interfaccia sia collegato. Su Linux l&apos;utente deve far parte del gruppo dialout (vedere &quot;man corvatex-audit&quot;).</translation>
     </message>
     <message>
         <source>Saved to %1</source>

@@ -4,6 +4,8 @@
 #include "link/KeypadExchange.h"
 
 #include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 DownloadAuditDialog::DownloadAuditDialog(
@@ -12,15 +14,28 @@ DownloadAuditDialog::DownloadAuditDialog(
     LockConfigBlock* lockConfigBlock, EventRecordBuffer* eventRecordBuffer,
     TimeChangeBlock* timeChangeBlock, int eventCount, const QString& archiveLocation,
     BridgeBackend& bridge)
-    : WorkerDialog(parent), m_deviceName(deviceName), m_counts(std::make_shared<Counts>())
+    : WorkerDialog(parent), m_deviceName(deviceName),
+      m_progress(DownloadAuditWorker::eventLimitFor(eventCount),
+                 eventCount > 0 && eventCount < DownloadAuditWorker::eventLimitFor(0)),
+      m_counts(std::make_shared<Counts>())
 {
+    m_clock.start();
     buildProgressWidgets(QStringLiteral("DownloadAuditDialog"));
     // With "0 = all" the bar alone stays far from full; the count says how far it got.
     m_labelEvents = new QLabel(this);
     m_labelEvents->setObjectName(QStringLiteral("labelEvents"));
     m_labelEvents->setAlignment(Qt::AlignCenter);
-    if (auto* column = qobject_cast<QVBoxLayout*>(layout()))
+    m_labelRate = new QLabel(this);
+    m_labelRate->setObjectName(QStringLiteral("labelRate"));
+    m_labelRate->setAlignment(Qt::AlignCenter);
+    if (auto* column = qobject_cast<QVBoxLayout*>(layout())) {
         column->insertWidget(2, m_labelEvents);
+        column->insertWidget(3, m_labelRate);
+    }
+    // The elapsed time goes on while the lock is slow to answer.
+    m_tick = new QTimer(this);
+    m_tick->setInterval(1000);
+    connect(m_tick, &QTimer::timeout, this, &DownloadAuditDialog::showProgress);
 
     m_success = false;
     auto* worker = new DownloadAuditWorker(
@@ -50,6 +65,10 @@ DownloadAuditDialog::DownloadAuditDialog(
         Qt::DirectConnection);
     connect(worker, &DownloadAuditWorker::eventsReceived, this,
             &DownloadAuditDialog::onEventsReceived);
+    connect(worker, &DownloadAuditWorker::expectedEvents, this, [this](int count) {
+        m_progress.setExpected(count);
+        showProgress();
+    });
     setBridgeForMessages(deviceIndex,
                          keypadMessageText(KeypadMessage::UnableToOpen, "DownloadAuditWorker"));
     startWorker(worker);
@@ -58,6 +77,9 @@ DownloadAuditDialog::DownloadAuditDialog(
 void DownloadAuditDialog::workerFinished()
 {
     m_result = *m_counts;
+    m_tick->stop();
+    if (m_success && m_firstEventMs >= 0)
+        m_progressBar->setValue(m_progressBar->maximum());
     workerHasFinished([this] {
         if (completedFromArchive())
             m_labelEvents->setText(
@@ -74,4 +96,39 @@ void DownloadAuditDialog::onEventsReceived(int count)
 {
     m_eventsReceived = count;
     m_labelEvents->setText(tr("Events received: %1").arg(count));
+    if (m_firstEventMs < 0) {
+        m_firstEventMs = m_clock.elapsed();
+        m_progressBar->setMaximum(m_progress.barMaximum());
+        m_tick->start();
+    }
+    showProgress();
+}
+
+void DownloadAuditDialog::showProgress()
+{
+    if (m_firstEventMs < 0)
+        return;
+    const qint64 now = m_clock.elapsed();
+    m_progress.update(m_eventsReceived, now, now - m_firstEventMs);
+    m_progressBar->setMaximum(m_progress.barMaximum());
+    m_progressBar->setValue(m_progress.barValue());
+    m_progressBar->setFormat(m_progress.barFormat());
+    m_labelRate->setText(m_progress.detailText());
+}
+
+void DownloadAuditDialog::updateProgress(int progress)
+{
+    if (m_firstEventMs < 0)
+        WorkerDialog::updateProgress(progress);
+}
+
+void DownloadAuditDialog::setProgress(bool set)
+{
+    if (m_firstEventMs < 0)
+        WorkerDialog::setProgress(set);
+}
+
+QString DownloadAuditDialog::informationDetail() const
+{
+    return tr("Events read from the lock: %1").arg(m_eventsReceived);
 }

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "dialogs/DownloadProgress.h"
 #include "dialogs/WorkerDialog.h"
 #include "workers/DownloadAuditWorker.h"
 
+#include <QElapsedTimer>
+
 #include <memory>
+
+class QTimer;
 
 // Runs DownloadAuditWorker under a modal progress dialog; accepted when the download succeeded.
 // With an archive location the worker asks the lock only for what that archive lacks and
@@ -39,12 +44,24 @@ public:
 public slots:
     void workerFinished() override;
     void onEventsReceived(int count);
+    // Once the events come, the bar counts them; the worker's percentage no longer applies.
+    void updateProgress(int progress) override;
+    void setProgress(bool set) override;
+
+protected:
+    QString informationDetail() const override;
 
 private:
     QString m_deviceName;
     bool m_success = false;
     int m_eventsReceived = 0;
     QLabel* m_labelEvents = nullptr;
+    QLabel* m_labelRate = nullptr;
+    QTimer* m_tick = nullptr;
+    DownloadProgress m_progress;
+    QElapsedTimer m_clock;
+    qint64 m_firstEventMs = -1;
+    void showProgress();
     // The worker's counts: written as it finishes, copied here once it has.
     struct Counts
     {

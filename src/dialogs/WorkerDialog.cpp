@@ -146,7 +146,8 @@ void WorkerDialog::showCritical(const QString& message)
 
 void WorkerDialog::showInformation(const QString& message)
 {
-    showBox([&] { MessageBox::information(nullptr, message); });
+    const QString detail = informationDetail();
+    showBox([&] { MessageBox::information(nullptr, message, detail); });
 }
 
 bool WorkerDialog::askedToClose()

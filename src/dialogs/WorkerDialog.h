@@ -65,8 +65,8 @@ public slots:
     // The worker's end, once it has reached this dialog.
     virtual void workerFinished() = 0;
     // The worker's progress, texts and messages as the dialog shows them.
-    void updateProgress(int progress);
-    void setProgress(bool set);
+    virtual void updateProgress(int progress);
+    virtual void setProgress(bool set);
     void SetText(QString message, bool isError);
     void ErrorCritical(QString message);
     void ErrorInformation(QString message);
@@ -92,6 +92,8 @@ protected:
     // device and why the system refuses it.
     void setBridgeForMessages(int deviceIndex, const QString& unableToOpenText);
     void showInformation(const QString& message);
+    // A line under the worker's final information ("Done"): what the run achieved.
+    virtual QString informationDetail() const { return QString(); }
 
     // Closing while the worker runs: a progress dialog stops the worker and stays until its
     // finished() arrives; a dialog that closes at once stops it and drops its later messages.

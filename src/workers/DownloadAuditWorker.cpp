@@ -107,6 +107,8 @@ void DownloadAuditWorker::lookUpArchive(const QString& serial)
         !std::all_of(newest.cbegin(), newest.cbegin() + overlapRecords,
                      [](const QByteArray& r) { return r.size() == eventRecordSize; }))
         m_archived = ArchivedNewest();
+    if (m_archived.reachesLogStart)
+        emit expectedEvents(qMin(m_archived.newestFirst.size(), m_eventLimit));
 }
 
 void DownloadAuditWorker::storeEvents(const QVector<EventRecordBytes>& events)

@@ -70,6 +70,9 @@ public:
 signals:
     // The number of events read so far, after each one.
     void eventsReceived(int count);
+    // The events the archive says the lock held at its last whole-log download, once the lock
+    // is known (only when the archive has them all): what this download may expect to read.
+    void expectedEvents(int count);
 
 protected:
     Outcome run(UsbLink& link, LinkHandle& handle) override;

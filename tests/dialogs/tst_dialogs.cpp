@@ -184,7 +184,18 @@ void TestDialogs::downloadAccepted()
     QCOMPARE(dialog->exec(), int(QDialog::Accepted));
     QVERIFY(dialog->succeeded());
     QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("information: Done")});
+    QCOMPARE(MessageBox::answeredDetails(),
+             QStringList{QStringLiteral("Events read from the lock: 1")});
     QCOMPARE(store->eventRecordBuffer[8], quint8(0x10));
+    // The bar counted the events against the 500 asked, and ends full.
+    const auto* bar = dialog->findChild<QProgressBar*>(QStringLiteral("progressBar"));
+    QCOMPARE(bar->maximum(), 500);
+    QCOMPARE(bar->value(), 500);
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("labelEvents"))->text(),
+             QStringLiteral("Events received: 1"));
+    QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("labelRate"))
+                ->text()
+                .endsWith(QStringLiteral("elapsed")));
 }
 
 void TestDialogs::downloadFailureRejected()
