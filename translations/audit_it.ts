@@ -300,6 +300,13 @@
     </message>
 </context>
 <context>
+    <name>DallasKeyDialog</name>
+    <message>
+        <source>About %1 left</source>
+        <translation>Circa %1 rimanenti</translation>
+    </message>
+</context>
+<context>
     <name>DallasKeyWorker</name>
     <message>
         <source>Unable to open USB interface</source>

@@ -1,5 +1,7 @@
-// What the download dialog says while the events come: the bar's measure and the rate line.
+// What the download dialog says while the events come: the bar's measure and the rate line;
+// and the time left of a key transfer.
 
+#include "dialogs/DallasKeyDialog.h"
 #include "dialogs/DownloadProgress.h"
 
 #include <QtTest>
@@ -16,6 +18,8 @@ private slots:
     void detail();
     void duration_data();
     void duration();
+    void keyTimeLeft_data();
+    void keyTimeLeft();
 };
 
 void TestDownloadProgress::measure_data()
@@ -100,6 +104,24 @@ void TestDownloadProgress::duration()
 {
     QFETCH(qint64, seconds);
     QTEST(DownloadProgress::duration(seconds), "text");
+}
+
+void TestDownloadProgress::keyTimeLeft_data()
+{
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<qint64>("elapsedMs");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nothing done yet") << 0 << qint64(5000) << QString();
+    QTest::newRow("first second") << 40 << qint64(900) << QString();
+    QTest::newRow("a quarter in 10 s") << 25 << qint64(10000) << QStringLiteral("About 0:30 left");
+    QTest::newRow("done") << 100 << qint64(40000) << QString();
+}
+
+void TestDownloadProgress::keyTimeLeft()
+{
+    QFETCH(int, percent);
+    QFETCH(qint64, elapsedMs);
+    QTEST(DallasKeyDialog::timeLeftText(percent, elapsedMs), "text");
 }
 
 QTEST_GUILESS_MAIN(TestDownloadProgress)
