@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -201,9 +202,14 @@ void WorkerDialog::buildProgressWidgets(const QString& objectName)
 
     m_buttonCancel = new QPushButton(this);
     m_buttonCancel->setObjectName(QStringLiteral("buttonCancel"));
-    m_buttonCancel->setFixedSize(75, 25);
     m_buttonCancel->setAutoDefault(false);
     m_buttonCancel->setText(tr("Cancel"));
+    // 75 wide unless the language's word needs more ("Cancelar" was cut).
+    const int frame = 2 * m_buttonCancel->style()->pixelMetric(QStyle::PM_DefaultFrameWidth,
+                                                               nullptr, m_buttonCancel);
+    const int needed =
+        m_buttonCancel->fontMetrics().horizontalAdvance(m_buttonCancel->text()) + frame + 12;
+    m_buttonCancel->setFixedSize(qMax(75, needed), 25);
     // Connected by hand: the dialogs over a worker connect no slots by name.
     connect(m_buttonCancel, &QPushButton::clicked, this, &WorkerDialog::on_buttonCancel_clicked);
 

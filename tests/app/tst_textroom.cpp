@@ -10,11 +10,14 @@
 #include "app/WindowFit.h"
 #include "archive/Archive.h"
 #include "audit/Settings.h"
+#include "dialogs/DownloadAuditDialog.h"
 #include "dialogs/SelectLockDialog.h"
+#include "dialogs/UsersLogDialog.h"
 #include "gui/FileDialog.h"
 #include "history/ArchiveWindow.h"
 #include "support/FullAudit.h"
 #include "support/TestHome.h"
+#include "support/WorkerScript.h"
 #include "update/AboutDialog.h"
 
 #include <QAbstractButton>
@@ -28,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSemaphore>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -35,8 +39,10 @@
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QToolButton>
+
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -213,6 +219,8 @@ private slots:
     void mainWindow();
     void dialogs_data();
     void dialogs();
+    void progressDialogs_data();
+    void progressDialogs();
     void archiveWindow_data();
     void archiveWindow();
     void fitsScreen_data();
@@ -329,6 +337,67 @@ void TestTextRoom::dialogs()
     settle();
     grabIfAsked(shown.get(), QStringLiteral("dialog-%1-%2").arg(dialog, language));
     const QStringList cut = walk(shown.get());
+    languages.load(QStringLiteral("en"));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+void TestTextRoom::progressDialogs_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("dialog");
+    for (const char* language : {"en", "it", "es"}) {
+        // The key dialogs share the download dialog's widgets.
+        for (const char* dialog : {"download", "usersLog"})
+            QTest::newRow(qPrintable(
+                QStringLiteral("%1 %2").arg(QLatin1String(language), QLatin1String(dialog))))
+                << QString::fromLatin1(language) << QString::fromLatin1(dialog);
+    }
+}
+
+void TestTextRoom::progressDialogs()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, dialog);
+    LanguageSwitch languages;
+    languages.load(language);
+    // A keypad or programmer that does not answer: the dialog stays in its first state while it
+    // is walked, its longest texts put in by hand.
+    WorkerScript::Script script;
+    std::atomic_bool reached{false};
+    QSemaphore released;
+    script.bridge.onWrite = [&](int n) {
+        if (n != 0)
+            return;
+        reached = true;
+        released.acquire();
+    };
+    AuditStore store;
+    UsersLogBuffer usersLog{};
+    std::unique_ptr<QDialog> shown;
+    if (dialog == QLatin1String("download")) {
+        auto download = std::make_unique<DownloadAuditDialog>(
+            nullptr, 0, QStringLiteral("sim - 0"), &store.keypadInfoBlock, &store.lockIdentityBlock,
+            &store.lockStatusBlock, &store.lockConfigBlock, &store.eventRecordBuffer,
+            &store.timeChangeBlock, 0, QString(), script.bridge);
+        download->onEventsReceived(5666);
+        shown = std::move(download);
+    } else {
+        shown = std::make_unique<UsersLogDialog>(nullptr, 0, QStringLiteral("sim - 0"), &usersLog,
+                                                 script.bridge);
+    }
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+    QTRY_VERIFY(reached);
+    settle();
+    grabIfAsked(shown.get(), QStringLiteral("progress-%1-%2").arg(dialog, language));
+    const QStringList cut = walk(shown.get());
+    if (auto* cancel = shown->findChild<QPushButton*>(QStringLiteral("buttonCancel")))
+        cancel->click();
+    else
+        shown->close();
+    released.release();
+    QTRY_VERIFY(script.linkClosed());
+    shown.reset();
     languages.load(QStringLiteral("en"));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
