@@ -15,12 +15,14 @@
 #include "audit/Settings.h"
 #include "gui/FileDialog.h"
 #include "widgets/QCheckList.h"
+#include "widgets/SearchBar.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardItemModel>
@@ -315,6 +317,44 @@ int main(int argc, char** argv)
     if (italian)
         window.onLangEn();
 
+    // Header sorts (what a click on the header runs) from the audit's order, and one search
+    // keystroke on the whole table, each with the repaint that follows.
+    const auto sortBy = [&](int column) {
+        return bestOf(runs, [&] {
+            events->sortByColumn(0, Qt::AscendingOrder);
+            settle();
+            QElapsedTimer timer;
+            timer.start();
+            events->sortByColumn(column, Qt::AscendingOrder);
+            settle();
+            return timer.nsecsElapsed() / 1e6;
+        });
+    };
+    const double sortDate = sortBy(2);
+    const double sortEvent = sortBy(5);
+    auto* search = window.findChild<SearchBar*>(QStringLiteral("searchBar"));
+    if (!search) {
+        std::fprintf(stderr, "no search bar\n");
+        return 1;
+    }
+    int searchShown = 0;
+    const double keystroke = bestOf(runs, [&] {
+        search->searchEdit()->clear();
+        settle();
+        QElapsedTimer timer;
+        timer.start();
+        search->searchEdit()->insert(QStringLiteral("v"));
+        settle();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        searchShown = 0;
+        for (int row = 0; row < events->rowCount(); ++row)
+            searchShown += events->isRowHidden(row) ? 0 : 1;
+        return ms;
+    });
+    search->searchEdit()->clear();
+    events->sortByColumn(0, Qt::AscendingOrder);
+    settle();
+
     // The same redraw and filter at half the events: linear steps take about half the time.
     const QString halfPath = dir.filePath(QStringLiteral("half.caud"));
     if (!writeFullAudit(halfPath, eventCount / 2))
@@ -345,6 +385,8 @@ int main(int argc, char** argv)
                 withAudit, empty, tableFilled, tableEmpty);
     std::printf("daylight-saving Set %.1f ms, settings redraw %.1f ms, language switch %.1f ms\n",
                 dstSet, settingsRedraw, languageSwitch);
+    std::printf("sort by date %.1f ms, by event %.1f ms; search keystroke %.1f ms (%d shown)\n",
+                sortDate, sortEvent, keystroke, searchShown);
     std::printf("at %d events: redraw %.1f ms, filter Set %.1f ms\n", eventCount / 2, halfRedraw,
                 halfFilter);
     tableLine("Open and show 5666 events (vs bare QTableWidget fill)", open, fill, "ms", "-");
@@ -354,6 +396,9 @@ int main(int argc, char** argv)
               "< 100 ms");
     tableLine("Language switch, 5666 events (vs bare fill)", languageSwitch, fill, "ms",
               "< 100 ms");
+    tableLine("Sort by date, 5666 events (vs bare fill)", sortDate, fill, "ms", "< 100 ms");
+    tableLine("Sort by event, 5666 events (vs bare fill)", sortEvent, fill, "ms", "< 100 ms");
+    tableLine("Search keystroke, 5666 events (vs bare fill)", keystroke, fill, "ms", "< 100 ms");
     tableLine("Redraw, 5666 vs 2833 events (linear: about 2)", settingsRedraw, halfRedraw, "ms",
               "ratio ~2");
     tableLine("Filter Set, 5666 vs 2833 events (linear: about 2)", filter, halfFilter, "ms",

@@ -2,10 +2,14 @@
 
 #include "audit/AuditStore.h"
 #include "audit/LockInfoDecoding.h"
+#include "widgets/SortKeyItem.h"
 
 #include <QBrush>
 #include <QLabel>
 #include <QTableWidget>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -19,6 +23,24 @@ QStringList rowTexts(const QTableWidget& table, int row, int columns)
     return cells;
 }
 
+// The rows in the audit's order whatever the header sorted by: the report is the lock's trail.
+// The "#" cell knows the row's place in the audit; a row without one keeps its place.
+QVector<int> auditOrder(const QTableWidget& table)
+{
+    QVector<int> rows(table.rowCount());
+    std::iota(rows.begin(), rows.end(), 0);
+    QVector<qint64> place(rows.size());
+    for (int row = 0; row < rows.size(); ++row) {
+        const QTableWidgetItem* item = table.item(row, 0);
+        place[row] = item && item->type() == SortKeyItem::itemType
+                         ? static_cast<const SortKeyItem*>(item)->tie()
+                         : row;
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&place](int a, int b) { return place[a] < place[b]; });
+    return rows;
+}
+
 } // namespace
 
 ReportData ShownReport::read(const QWidget& window, const QTableWidget& events,
@@ -27,7 +49,7 @@ ReportData ShownReport::read(const QWidget& window, const QTableWidget& events,
     ReportData data;
     const QBrush marked(Qt::yellow, Qt::SolidPattern);
     data.eventRows.reserve(events.rowCount());
-    for (int row = 0; row < events.rowCount(); ++row) {
+    for (const int row : auditOrder(events)) {
         data.eventRows.append(rowTexts(events, row, ReportData::eventColumnCount));
         const QTableWidgetItem* dst = events.item(row, ReportData::dstColumn);
         data.dstMarked.append(dst && dst->background() == marked);

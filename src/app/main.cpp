@@ -21,6 +21,11 @@ int main(int argc, char* argv[])
             return 0;
         }
     }
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Sharp at 150 % and other scalings; Qt 6 always scales.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+#endif
     QApplication application(argc, argv);
     int result = 0;
     {

@@ -26,12 +26,20 @@ bool SortKeyItem::operator<(const QTableWidgetItem& other) const
         if (order != 0)
             return order < 0;
     }
+    // A descending sort asks "that < this": ties are turned round too, so that they come out in
+    // the audit's order either way.
+    const QTableWidget* table = tableWidget();
+    if (table && table->horizontalHeader()->sortIndicatorOrder() == Qt::DescendingOrder)
+        return that.m_tie < m_tie;
     return m_tie < that.m_tie;
 }
 
 QTableWidgetItem* SortKeyItem::clone() const
 {
-    return new SortKeyItem(*this);
+    // QTableWidgetItem's copy constructor makes a plain item (type 0): copy onto one of ours.
+    auto* copy = new SortKeyItem(QString(), m_tie);
+    *copy = *this;
+    return copy;
 }
 
 void enableHeaderSorting(QTableWidget* table)

@@ -6,7 +6,8 @@ class QTableWidget;
 
 // A table cell that sorts by a number of its own (a time, a user number, a code) instead of its
 // text, or by its text without regard to case; equal cells keep the order of `tie` (the row's
-// place in the audit), so a sort on any column is the same every time.
+// place in the audit) whichever way the header sorts, so a sort on any column is the same every
+// time.
 class SortKeyItem : public QTableWidgetItem
 {
 public:

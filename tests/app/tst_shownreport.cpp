@@ -1,6 +1,7 @@
 #include "app/ShownReport.h"
 
 #include "app/MainWindowForm.h"
+#include "widgets/SortKeyItem.h"
 
 #include <QBrush>
 #include <QLabel>
@@ -29,6 +30,8 @@ private slots:
     void whatIsShown();
     void yellowMark_data();
     void yellowMark();
+    void auditOrderWhateverTheSort_data();
+    void auditOrderWhateverTheSort();
 
 private:
     QMainWindow* m_window = nullptr;
@@ -123,6 +126,58 @@ void TestShownReport::yellowMark()
     events->item(1, 2)->setBackground(background);
     const ReportData data = ShownReport::read(*m_window, *events, *m_form.tableWidget_2, false);
     QCOMPARE(data.dstMarked, QVector<bool>({marked, false}));
+}
+
+void TestShownReport::auditOrderWhateverTheSort_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QString>("shown"); // the "#" cells top to bottom
+    QTest::newRow("as filled") << 0 << int(Qt::AscendingOrder) << "1234";
+    QTest::newRow("by number, down") << 0 << int(Qt::DescendingOrder) << "4321";
+    QTest::newRow("by date, up") << 2 << int(Qt::AscendingOrder) << "4312";
+    QTest::newRow("by user") << 4 << int(Qt::AscendingOrder) << "2413";
+    QTest::newRow("by event, down") << 5 << int(Qt::DescendingOrder) << "2413";
+}
+
+// A header click sorts the view; the report still reads the audit's rows in the audit's order,
+// each with its own mark, filtered ones included.
+void TestShownReport::auditOrderWhateverTheSort()
+{
+    QFETCH(int, column);
+    QFETCH(int, order);
+    QFETCH(QString, shown);
+    const QStringList rows[] = {
+        {"1", "Lock", "21/03/2021 10.30.00", "21/03/2021 11.30.00", "User 07", "Bolt open", "5"},
+        {"2", "Lock", "21/03/2021 10.31.00", "21/03/2021 11.31.00", "User 02", "Valid code", "1"},
+        {"3", "Lock", "20/03/2021 09.00.15", "20/03/2021 09.00.15", "User 07", "Bolt open", "5"},
+        {"4", "Keypad", "19/03/2021 08.00.00", "19/03/2021 08.00.00", "User 02", "Valid code",
+         "1"}};
+    const qint64 times[] = {300, 400, 200, 100};
+    QTableWidget* events = m_form.tableWidget;
+    events->setRowCount(4);
+    for (int row = 0; row < 4; ++row) {
+        const QStringList& cells = rows[row];
+        events->setItem(row, 0, new SortKeyItem(cells.at(0), row, row));
+        events->setItem(row, 1, new SortKeyItem(cells.at(1), row));
+        events->setItem(row, 2, new SortKeyItem(cells.at(2), times[row], row));
+        events->setItem(row, 3, new SortKeyItem(cells.at(3), times[row] + 1, row));
+        events->setItem(row, 4, new SortKeyItem(cells.at(4), cells.at(4).right(2).toInt(), row));
+        events->setItem(row, 5, new SortKeyItem(cells.at(5), row));
+        events->setItem(row, 6, new SortKeyItem(cells.at(6), cells.at(6).toInt(), row));
+    }
+    events->item(1, 3)->setBackground(QBrush(Qt::yellow));
+    events->setRowHidden(2, true);
+    enableHeaderSorting(events);
+    events->sortByColumn(column, Qt::SortOrder(order));
+    QString seen;
+    for (int row = 0; row < 4; ++row)
+        seen += events->item(row, 0)->text();
+    QCOMPARE(seen, shown);
+
+    const ReportData data = ShownReport::read(*m_window, *events, *m_form.tableWidget_2, true);
+    QCOMPARE(data.eventRows, QVector<QStringList>(std::begin(rows), std::end(rows)));
+    QCOMPARE(data.dstMarked, QVector<bool>({false, true, false, false}));
 }
 
 QTEST_MAIN(TestShownReport)
