@@ -399,7 +399,7 @@
     <name>DownloadProgress</name>
     <message>
         <source>%1 of at most %2</source>
-        <translation>%1 de como máximo %2</translation>
+        <translation>%1 de %2 como máximo</translation>
     </message>
     <message>
         <source>%1 elapsed</source>

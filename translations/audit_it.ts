@@ -399,7 +399,7 @@
     <name>DownloadProgress</name>
     <message>
         <source>%1 of at most %2</source>
-        <translation>%1 di al massimo %2</translation>
+        <translation>%1 su un massimo di %2</translation>
     </message>
     <message>
         <source>%1 elapsed</source>
