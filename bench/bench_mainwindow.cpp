@@ -14,6 +14,7 @@
 #include "audit/AuditStore.h"
 #include "audit/Settings.h"
 #include "gui/FileDialog.h"
+#include "support/FullAudit.h"
 #include "widgets/QCheckList.h"
 #include "widgets/SearchBar.h"
 
@@ -63,36 +64,10 @@ long peakKiB()
     return usage.ru_maxrss;
 }
 
-// A lock audit file with count events: the example file's lock blocks, then a log of
-// openings and other events going back from a fixed moment, newest first.
+// A lock audit file with count events, as the tests make it.
 bool writeFullAudit(const QString& path, int count = eventCount)
 {
-    auto store = std::make_unique<AuditStore>();
-    AuditFile file;
-    if (!file.load(QString::fromLatin1(exampleFile), *store))
-        return false;
-    static const int codes[] = {1, 8, 9, 5, 249, 17, 18, 16, 245, 246, 52, 53, 160, 161, 41};
-    QDateTime t(QDate(2024, 11, 15), QTime(17, 42, 10), Qt::UTC);
-    store->eventRecordBuffer.fill(0);
-    for (int i = 0; i < count; ++i) {
-        const int sequence = count - i;
-        const quint8 record[12] = {0x81,
-                                   0x43,
-                                   quint8(t.date().year() - 2000),
-                                   quint8(t.date().month()),
-                                   quint8(t.date().day()),
-                                   quint8(t.time().hour()),
-                                   quint8(t.time().minute()),
-                                   quint8(t.time().second()),
-                                   quint8(codes[i % int(std::size(codes))]),
-                                   quint8(1 + (i * 7) % 12),
-                                   quint8(sequence >> 8),
-                                   quint8(sequence & 0xFF)};
-        std::copy(record, record + 12, store->eventRecordBuffer.begin() + 12 * i);
-        t = t.addSecs(-(97 + (i * 613) % 7200));
-    }
-    store->auditFromLock = true;
-    return file.save(path, *store, QStringLiteral("15/11/2024 17.50.00"));
+    return ::writeFullAudit(QString::fromLatin1(exampleFile), path, count);
 }
 
 QVector<QStringList> tableTexts(const QTableWidget* table)

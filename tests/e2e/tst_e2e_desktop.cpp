@@ -3,6 +3,7 @@
 // opened from the command line, by a drop and from the recent files, and the questions that
 // protect the user.
 
+#include "E2eAnswerDownload.h"
 #include "app/MainWindow.h"
 #include "app/RecentFiles.h"
 #include "audit/Settings.h"
@@ -32,35 +33,6 @@
 namespace {
 
 const QString keepQuestion = QStringLiteral("question: Keep the ");
-
-// Answers the number-of-events dialog with count, then runs whileRunning on the download dialog
-// every 10 ms until the download ends.
-void answerDownload(QObject* owner, int count,
-                    std::function<void(DownloadAuditDialog*)> whileRunning = {})
-{
-    auto* timer = new QTimer(owner);
-    auto answered = std::make_shared<bool>(false);
-    QObject::connect(timer, &QTimer::timeout, [timer, count, whileRunning, answered] {
-        QWidget* modal = QApplication::activeModalWidget();
-        auto* download = qobject_cast<DownloadAuditDialog*>(modal);
-        if (download && whileRunning) {
-            whileRunning(download);
-            return;
-        }
-        if (*answered && !download) {
-            timer->stop();
-            timer->deleteLater();
-            return;
-        }
-        if (auto* select = qobject_cast<SelectLockDialog*>(modal)) {
-            select->findChild<QLineEdit*>(QStringLiteral("lineEdit"))
-                ->setText(QString::number(count));
-            *answered = true;
-            select->on_pushButtonOk_clicked();
-        }
-    });
-    timer->start(10);
-}
 
 } // namespace
 

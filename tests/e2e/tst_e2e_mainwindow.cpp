@@ -2,6 +2,7 @@
 // 0 and a keypad on bridge 1, downloads, key reads and writes, audit files, and the questions
 // that keep an unsaved audit from being lost.
 
+#include "E2eAnswerDownload.h"
 #include "app/MainWindow.h"
 #include "audit/AuditFile.h"
 #include "audit/DallasImage.h"
@@ -79,36 +80,6 @@ void chooseInterface(MainWindow& window, int index)
     QComboBox* list = interfaceList(window);
     list->setCurrentIndex(index);
     emit list->activated(index);
-}
-
-// Answers the number-of-events dialog with `count`, then runs `whileRunning` on the download
-// dialog every 10 ms until the download ends.
-void answerDownload(QObject* owner, int count,
-                    std::function<void(DownloadAuditDialog*)> whileRunning = {})
-{
-    auto* timer = new QTimer(owner);
-    auto answered = std::make_shared<bool>(false);
-    QObject::connect(timer, &QTimer::timeout, [timer, count, whileRunning, answered] {
-        QWidget* modal = QApplication::activeModalWidget();
-        auto* download = qobject_cast<DownloadAuditDialog*>(modal);
-        if (download && whileRunning) {
-            whileRunning(download);
-            return;
-        }
-        // One count per download; the next command's dialogs are not ours.
-        if (*answered && !download) {
-            timer->stop();
-            timer->deleteLater();
-            return;
-        }
-        if (auto* select = qobject_cast<SelectLockDialog*>(modal)) {
-            select->findChild<QLineEdit*>(QStringLiteral("lineEdit"))
-                ->setText(QString::number(count));
-            *answered = true;
-            select->on_pushButtonOk_clicked();
-        }
-    });
-    timer->start(10);
 }
 
 // "caption,value" lines of corvatex-audit-cli info, as value per line.
