@@ -98,7 +98,6 @@ void DownloadAuditDialog::onEventsReceived(int count)
     m_labelEvents->setText(tr("Events received: %1").arg(count));
     if (m_firstEventMs < 0) {
         m_firstEventMs = m_clock.elapsed();
-        m_progressBar->setMaximum(m_progress.barMaximum());
         m_tick->start();
     }
     showProgress();
