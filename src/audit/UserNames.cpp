@@ -1,0 +1,20 @@
+#include "audit/UserNames.h"
+
+void UserNames::set(int user, const UserName& entry)
+{
+    if (entry.name.trimmed().isEmpty())
+        m_names.remove(user);
+    else
+        m_names.insert(user, UserName{entry.name.trimmed(), entry.note.trimmed()});
+}
+
+bool UserNames::operator==(const UserNames& other) const
+{
+    if (m_names.size() != other.m_names.size())
+        return false;
+    for (auto it = m_names.cbegin(), o = other.m_names.cbegin(); it != m_names.cend(); ++it, ++o) {
+        if (it.key() != o.key() || it->name != o->name || it->note != o->note)
+            return false;
+    }
+    return true;
+}

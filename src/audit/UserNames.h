@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+// The people behind a lock's user numbers, as the archive keeps them per serial number. A lock
+// without names has an empty list, and every table then looks as it does without this.
+struct UserName
+{
+    QString name;
+    QString note; // free text, e.g. the person's role
+};
+
+class UserNames
+{
+public:
+    bool isEmpty() const { return m_names.isEmpty(); }
+    int size() const { return m_names.size(); }
+    // Empty when the number has no name.
+    QString nameOf(int user) const { return m_names.value(user).name; }
+    UserName entry(int user) const { return m_names.value(user); }
+    bool contains(int user) const { return m_names.contains(user); }
+    // An empty name removes the entry.
+    void set(int user, const UserName& entry);
+    void remove(int user) { m_names.remove(user); }
+    const QMap<int, UserName>& all() const { return m_names; }
+
+    bool operator==(const UserNames& other) const;
+    bool operator!=(const UserNames& other) const { return !(*this == other); }
+
+private:
+    QMap<int, UserName> m_names; // by user number
+};
