@@ -130,3 +130,20 @@ void Archive::rollback()
     QSqlQuery query(db);
     query.exec(QStringLiteral("ROLLBACK"));
 }
+
+bool Archive::runStatements(const QStringList& statements)
+{
+    if (!m_open)
+        return false;
+    if (!beginWrite())
+        return false;
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    for (const QString& statement : statements) {
+        if (!query.exec(statement)) {
+            failSql(query.lastError());
+            rollback();
+            return false;
+        }
+    }
+    return commit();
+}

@@ -12,6 +12,8 @@
 #include <memory>
 
 class QSqlError;
+struct ChainLink;
+struct StreamChange;
 struct AuditStore;
 class QSqlQuery;
 
@@ -42,7 +44,7 @@ public:
         File = 2,
     };
 
-    static constexpr int schemaVersion = 2;
+    static constexpr int schemaVersion = 3;
     static constexpr int lockTimeoutMs = 5000;
     static constexpr int statementTimeoutMs = 15000;
 
@@ -65,6 +67,8 @@ public:
 
     bool isOpen() const { return m_open; }
     bool isReadOnly() const { return m_readOnly; }
+    // Opened read-only: the schema is older and this login does not own it.
+    bool needsOwner() const { return m_needsOwner; }
     bool isPostgres() const { return m_postgres; }
     QString errorString() const { return m_errorString; }
     Failure failure() const { return m_failure; }
@@ -130,6 +134,29 @@ public:
     // database error.
     bool loadHistory(const QString& identity, ArchiveStream stream, History& out);
 
+    // One thing that no longer matches what the imports wrote.
+    struct Mismatch
+    {
+        QString lock;       // identity; empty for audits that name no lock
+        qint64 auditId = 0; // 0 when the place is an event row
+        QString auditTime;  // when the audit was received (ISO, UTC)
+        QString what;       // translated
+    };
+    struct Verification
+    {
+        int locks = 0;
+        int audits = 0;
+        QVector<Mismatch> mismatches;
+    };
+    // Recomputes every audit's digest from its stored blocks, each lock's chain of imports, and
+    // the lock's history from its audits merged again in import order, and lists where the
+    // stored rows differ. Only the given lock when identity is set. False when the archive
+    // could not be read (an archive that still needs its owner's migration included).
+    bool verify(Verification& out, const QString& identity = QString());
+
+    // Runs the statements in one transaction (PostgreSQL), e.g. those of ArchiveRoles.
+    bool runStatements(const QStringList& statements);
+
 private:
     // Tries of a write that another session's concurrent write made fail.
     static constexpr int writeAttempts = 5;
@@ -140,6 +167,9 @@ private:
     bool setTimeouts();
     int readSchemaVersion();
     bool prepareSchema();
+    // Whether this login may bring the schema forward (PostgreSQL: owns the tables).
+    bool mayMigrate(bool& may);
+    bool backfillChain();
 
     // Archive.cpp: errors, statements, transactions.
     bool fail(const QString& message, Failure failure = Failure::Other);
@@ -161,15 +191,17 @@ private:
 
     // ArchiveImport.cpp
     bool lockIdFor(const AuditRecords& records, qint64& lockId, QString& identity);
-    bool storeHistory(qint64 lockId, ArchiveStream stream, const History& before,
-                      const History& after);
+    bool storeHistory(qint64 lockId, const StreamChange& change);
     ImportResult importOnce(const AuditStore& store, const AuditRecords& records,
                             const QString& label, SourceKind source, bool wholeLog, bool& retry);
     // The steps of importOnce, inside its transaction; the statement is the caller's, so that
     // it can tell a conflict worth another go.
+    bool auditKnown(const QString& digest, bool& known);
+    bool lastChainDigest(qint64 lockId, QString& digest);
     bool insertAudit(QSqlQuery& audit, const AuditStore& store, qint64 lockId, const QString& label,
-                     SourceKind source, const QString& pcTime);
-    bool mergeStreams(qint64 lockId, const AuditRecords& records, ImportResult& result);
+                     const QString& pcTime, const ChainLink& link);
+    bool mergeStreams(qint64 lockId, const AuditRecords& records, ImportResult& result,
+                      QVector<StreamChange>& changes);
     bool updateLock(QSqlQuery& update, qint64 lockId, const AuditRecords& records, bool wholeLog,
                     const QString& pcTime);
 
@@ -178,6 +210,15 @@ private:
     bool findLock(QSqlQuery& query, const QString& identity, qint64& lockId);
     bool loadHistoryById(qint64 lockId, ArchiveStream stream, History& out);
     ArchiveRecordList readNewestRecords(const QString& serial, int count, bool& ok);
+
+    // ArchiveVerify.cpp
+    struct Replay;
+    // The audits of one lock (-1: those of no lock) merged again in import order. withStored:
+    // each link is computed over the previous audit's stored chain digest (to find where the
+    // chain breaks), else over the one computed before it (to write the chain anew).
+    bool replayAudits(qint64 lockId, bool withStored, Replay& out);
+    bool compareEvents(qint64 lockId, const Replay& replay, QVector<Mismatch>& out,
+                       const QString& lock);
 
     QString m_connectionName;
     QString m_displayLocation;
@@ -188,5 +229,6 @@ private:
     bool m_open = false;
     bool m_readOnly = false;
     bool m_postgres = false;
-    int m_version = 0; // of the open database: an older one only when it is read-only
+    bool m_needsOwner = false; // older schema that this login may not bring forward
+    int m_version = 0;         // of the open database: an older one only when it is read-only
 };

@@ -2,6 +2,7 @@
 // its migrations.
 #include "archive/Archive.h"
 
+#include "archive/ArchiveRoles.h"
 #include "audit/Settings.h"
 
 #include <QAtomicInt>
@@ -25,8 +26,17 @@ bool isPostgresUrl(const QString& location)
            location.startsWith(QLatin1String("postgres://"));
 }
 
+QStringList postgresOnly(QStringList statements)
+{
+    for (QString& statement : statements)
+        statement.prepend(QLatin1String("{POSTGRES}"));
+    return statements;
+}
+
 // Forward migrations: step i brings a database from version i to i + 1. "{ID}" and "{BLOB}"
-// become the driver's own spelling; everything else is the same on both.
+// become the driver's own spelling; everything else is the same on both. A statement that
+// begins with "{POSTGRES}" runs on PostgreSQL only; "{CHAIN}" computes the chain of the audits
+// already stored.
 const QVector<QStringList>& migrations()
 {
     static const QVector<QStringList> steps{
@@ -71,6 +81,15 @@ const QVector<QStringList>& migrations()
             QStringLiteral(
                 "ALTER TABLE archive_lock ADD COLUMN log_start_copies INTEGER NOT NULL DEFAULT 0"),
         },
+        QStringList{
+            // Each import's digest over the previous one of its lock, its audit's digest and
+            // the rows it added; the lock keeps the newest, so a removed last audit shows.
+            QStringLiteral(
+                "ALTER TABLE archive_audit ADD COLUMN chain_digest TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral(
+                "ALTER TABLE archive_lock ADD COLUMN chain_digest TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral("{CHAIN}"),
+        } + postgresOnly(ArchiveRoles::guardStatements()), // the stored rows' guards
     };
     return steps;
 }
@@ -251,6 +270,24 @@ int Archive::readSchemaVersion()
     return version;
 }
 
+bool Archive::mayMigrate(bool& may)
+{
+    may = true;
+    if (!m_postgres)
+        return true;
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!prepare(query, QStringLiteral("SELECT pg_has_role(current_user, tableowner, 'MEMBER')"
+                                       " FROM pg_tables WHERE tablename = ?"
+                                       " AND schemaname = ANY (current_schemas(false))")))
+        return false;
+    query.addBindValue(versionTable);
+    if (!exec(query))
+        return false;
+    if (query.next())
+        may = query.value(0).toBool();
+    return readToEnd(query);
+}
+
 bool Archive::prepareSchema()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -267,6 +304,16 @@ bool Archive::prepareSchema()
             return fail(QCoreApplication::translate(
                             "Archive", "Archive %1 is read-only and cannot be prepared.")
                             .arg(m_displayLocation));
+        bool may = true;
+        if (version > 0 && !mayMigrate(may))
+            return false;
+        if (!may) {
+            // A technician's or reviewer's login: it reads the archive as it stands.
+            m_readOnly = true;
+            m_needsOwner = true;
+            m_version = version;
+            return true;
+        }
         if (!beginWrite())
             return false;
         QSqlQuery query(db);
@@ -290,12 +337,20 @@ bool Archive::prepareSchema()
                                .arg(versionTable)) &&
                 query.exec(QStringLiteral("INSERT INTO %1 (version) VALUES (0)").arg(versionTable));
         }
+        bool backfillFailed = false;
         for (int step = version; ok && step < schemaVersion; ++step) {
-            for (const QString& statement : migrations().at(step)) {
-                if (!query.exec(sql(statement))) {
-                    ok = false;
-                    break;
+            for (QString statement : migrations().at(step)) {
+                if (statement == QLatin1String("{CHAIN}")) {
+                    ok = backfillChain();
+                    backfillFailed = !ok;
+                } else if (statement.startsWith(QLatin1String("{POSTGRES}"))) {
+                    statement.remove(0, int(qstrlen("{POSTGRES}")));
+                    ok = !m_postgres || query.exec(sql(statement));
+                } else {
+                    ok = query.exec(sql(statement));
                 }
+                if (!ok)
+                    break;
             }
         }
         if (ok && version < schemaVersion) {
@@ -305,6 +360,12 @@ bool Archive::prepareSchema()
         if (ok && commit()) {
             m_version = schemaVersion;
             return true;
+        }
+        if (backfillFailed) {
+            const QString reason = m_errorString;
+            const Failure reasonFailure = m_failure;
+            rollback();
+            return fail(reason, reasonFailure);
         }
         const QSqlError error = query.lastError();
         const QString committed = m_errorString;

@@ -2,6 +2,8 @@
 // history, in one transaction.
 #include "archive/Archive.h"
 
+#include "archive/ArchiveChain.h"
+
 #include "audit/AuditFile.h"
 #include "audit/AuditStore.h"
 
@@ -19,38 +21,6 @@
 namespace {
 
 constexpr int insertChunk = 100; // rows per INSERT: few round trips, far below parameter limits
-
-QByteArray blockBytes(const quint8* data, std::size_t size)
-{
-    return QByteArray(reinterpret_cast<const char*>(data), int(size));
-}
-
-template <std::size_t N> QByteArray blockBytes(const std::array<quint8, N>& block)
-{
-    return blockBytes(block.data(), N);
-}
-
-// The raw blocks an audit is kept with, in the order of their columns in archive_audit. A lock's
-// audit has the lock's blocks, a key's audit the key image; the other columns stay NULL.
-struct RawBlock
-{
-    const char* column;
-    bool fromLock; // a block of a lock's audit, else of a key's
-    QByteArray (*bytes)(const AuditStore& store);
-};
-
-const RawBlock rawBlocks[] = {
-    {"event_records", true,
-     [](const AuditStore& s) {
-         return blockBytes(s.eventRecordBuffer.data(), std::size_t(AuditFile::eventBlockLength(s)));
-     }},
-    {"lock_config", true, [](const AuditStore& s) { return blockBytes(s.lockConfigBlock); }},
-    {"lock_status", true, [](const AuditStore& s) { return blockBytes(s.lockStatusBlock); }},
-    {"keypad_info", true, [](const AuditStore& s) { return blockBytes(s.keypadInfoBlock); }},
-    {"lock_identity", true, [](const AuditStore& s) { return blockBytes(s.lockIdentityBlock); }},
-    {"time_changes", true, [](const AuditStore& s) { return blockBytes(s.timeChangeBlock); }},
-    {"dallas_image", false, [](const AuditStore& s) { return blockBytes(s.dallasImage); }},
-};
 
 // A null QString binds as SQL NULL; the text columns hold empty texts instead.
 QString notNull(const QString& text)
@@ -78,55 +48,10 @@ int logStartCopies(const ArchiveRecordList& lockRecords)
 
 } // namespace
 
-bool Archive::storeHistory(qint64 lockId, ArchiveStream stream, const History& before,
-                           const History& after)
+bool Archive::storeHistory(qint64 lockId, const StreamChange& change)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    struct Known
-    {
-        qint64 first;
-        qint64 count;
-    };
-    QHash<int, Known> known;
-    for (const HistoryRun& run : before.runs)
-        known.insert(run.id, Known{run.firstPosition, run.records.size()});
-    QSet<int> kept;
-    for (const HistoryRun& run : after.runs)
-        kept.insert(run.id);
-    for (auto it = known.cbegin(); it != known.cend(); ++it) {
-        if (kept.contains(it.key()))
-            continue;
-        // A run that a closed gap joined to its older neighbour.
-        QSqlQuery remove(db);
-        if (!prepare(remove,
-                     QStringLiteral(
-                         "DELETE FROM archive_event WHERE lock_id = ? AND stream = ? AND run = ?")))
-            return false;
-        remove.addBindValue(lockId);
-        remove.addBindValue(int(stream));
-        remove.addBindValue(it.key());
-        if (!exec(remove))
-            return false;
-    }
-
-    struct Row
-    {
-        int segment;
-        int run;
-        qint64 pos;
-        const ArchiveRecord* record;
-    };
-    QVector<Row> rows;
-    for (const HistoryRun& run : after.runs) {
-        const auto old = known.constFind(run.id);
-        for (int i = 0; i < run.records.size(); ++i) {
-            const qint64 pos = run.firstPosition + i;
-            if (old != known.cend() && pos >= old->first && pos < old->first + old->count)
-                continue;
-            rows.append(Row{run.segment, run.id, pos, &run.records.at(i)});
-        }
-    }
-
+    const QVector<EventRow>& rows = change.rows;
     const QString head = QStringLiteral("INSERT INTO archive_event"
                                         " (lock_id, stream, segment, run, pos, record, event_time)"
                                         " VALUES ");
@@ -146,16 +71,62 @@ bool Archive::storeHistory(qint64 lockId, ArchiveStream stream, const History& b
             fullPrepared = fullPrepared || count == insertChunk;
         }
         for (int i = start; i < start + count; ++i) {
-            const Row& row = rows.at(i);
+            const EventRow& row = rows.at(i);
             query.addBindValue(lockId);
-            query.addBindValue(int(stream));
+            query.addBindValue(int(change.stream));
             query.addBindValue(row.segment);
             query.addBindValue(row.run);
             query.addBindValue(row.pos);
-            query.addBindValue(row.record->bytes);
-            query.addBindValue(row.record->time);
+            query.addBindValue(row.record.bytes);
+            query.addBindValue(row.record.time);
         }
         if (!exec(query))
+            return false;
+    }
+
+    // A run that a closed gap joined to an older one: its records now stand in the older run
+    // (inserted above), so its own rows go. Only rows with an identical twin there may go: on
+    // PostgreSQL the owner's function does it, as technicians may not delete events themselves.
+    for (const JoinedRun& joined : change.joined) {
+        QSqlQuery drop(db);
+        if (m_postgres) {
+            if (!prepare(drop, QStringLiteral("SELECT corvatex_drop_joined_run(?, ?, ?, ?, ?)")))
+                return false;
+        } else {
+            QSqlQuery orphans(db);
+            if (!prepare(orphans, QStringLiteral("SELECT COUNT(*) FROM archive_event b"
+                                                 " WHERE b.lock_id = ? AND b.stream = ?"
+                                                 " AND b.run = ? AND NOT EXISTS (SELECT 1"
+                                                 " FROM archive_event a WHERE a.lock_id = b.lock_id"
+                                                 " AND a.stream = b.stream"
+                                                 " AND a.segment = b.segment AND a.run = ?"
+                                                 " AND a.pos = b.pos + ? AND a.record = b.record"
+                                                 " AND a.event_time = b.event_time)")))
+                return false;
+            orphans.addBindValue(lockId);
+            orphans.addBindValue(int(change.stream));
+            orphans.addBindValue(joined.run);
+            orphans.addBindValue(joined.into);
+            orphans.addBindValue(joined.shift);
+            if (!exec(orphans) || !orphans.next())
+                return orphans.isActive()
+                           ? readToEnd(orphans) && fail(sqlError(QStringLiteral("no answer")))
+                           : false;
+            if (orphans.value(0).toLongLong() != 0)
+                return fail(sqlError(
+                    QStringLiteral("run %1 holds records found nowhere else").arg(joined.run)));
+            if (!prepare(drop, QStringLiteral("DELETE FROM archive_event"
+                                              " WHERE lock_id = ? AND stream = ? AND run = ?")))
+                return false;
+        }
+        drop.addBindValue(lockId);
+        drop.addBindValue(int(change.stream));
+        drop.addBindValue(joined.run);
+        if (m_postgres) {
+            drop.addBindValue(joined.into);
+            drop.addBindValue(joined.shift);
+        }
+        if (!exec(drop))
             return false;
     }
     return true;
@@ -258,6 +229,13 @@ Archive::ImportResult Archive::importAudit(const AuditStore& store, const QStrin
             m_errorString = QCoreApplication::translate("Archive", "The archive is not open.");
         return result;
     }
+    if (m_needsOwner) {
+        fail(QCoreApplication::translate("Archive",
+                                         "Archive %1 must be brought forward by its owner before "
+                                         "audits can be added.")
+                 .arg(m_displayLocation));
+        return result;
+    }
     if (m_readOnly) {
         fail(QCoreApplication::translate("Archive", "Archive %1 is read-only.")
                  .arg(m_displayLocation));
@@ -295,6 +273,13 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
         rollback();
         return result;
     };
+    auto seenBefore = [&]() {
+        // Its events are in the history already.
+        rollback();
+        result.ok = true;
+        result.alreadyArchived = true;
+        return result;
+    };
     if (!beginWrite())
         return result;
 
@@ -302,24 +287,40 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
     if (!lockIdFor(records, lockId, result.lockIdentity))
         return abort(nullptr);
 
-    const QString pcTime = pcTimeText(store);
-    QSqlQuery audit(db);
-    if (!insertAudit(audit, store, lockId, label, source, pcTime))
-        return abort(&audit);
-    if (audit.numRowsAffected() == 0) {
-        // Seen before: its events are in the history already.
-        rollback();
-        result.ok = true;
-        result.alreadyArchived = true;
-        return result;
-    }
+    // The lock's row is held from here on, so its audits come one after the other.
+    ChainLink link;
+    link.digest = auditDigest(store, label);
+    link.sourceKind = int(source);
+    link.fromLock = store.auditFromLock;
+    link.receivedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    bool known = false;
+    if (!auditKnown(link.digest, known))
+        return abort(nullptr);
+    if (known)
+        return seenBefore();
 
+    const QString pcTime = pcTimeText(store);
     if (lockId >= 0) {
-        if (!mergeStreams(lockId, records, result))
+        if (!lastChainDigest(lockId, link.previous) ||
+            !mergeStreams(lockId, records, result, link.changes))
             return abort(nullptr);
+    }
+    QSqlQuery audit(db);
+    if (!insertAudit(audit, store, lockId, label, pcTime, link))
+        return abort(&audit);
+    if (audit.numRowsAffected() == 0)
+        return seenBefore(); // archived meanwhile by another program
+    if (lockId >= 0) {
         QSqlQuery update(db);
         if (!updateLock(update, lockId, records, wholeLog, pcTime))
             return abort(&update);
+        QSqlQuery head(db);
+        if (!prepare(head, QStringLiteral("UPDATE archive_lock SET chain_digest = ? WHERE id = ?")))
+            return abort(nullptr);
+        head.addBindValue(chainDigest(link));
+        head.addBindValue(lockId);
+        if (!exec(head))
+            return abort(&head);
     }
     // The last moment a stop can still leave the archive as it was.
     if (stopRequested() || !commit())
@@ -328,43 +329,72 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
     return result;
 }
 
-// The audit as received, unless the very same audit was archived before (no row then).
-bool Archive::insertAudit(QSqlQuery& audit, const AuditStore& store, qint64 lockId,
-                          const QString& label, SourceKind source, const QString& pcTime)
+bool Archive::auditKnown(const QString& digest, bool& known)
 {
-    const QByteArray fileBytes = AuditFile::serialize(store, label);
-    const QString digest = QString::fromLatin1(
-        QCryptographicHash::hash(fileBytes, QCryptographicHash::Sha256).toHex());
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!prepare(query, QStringLiteral("SELECT id FROM archive_audit WHERE digest = ?")))
+        return false;
+    query.addBindValue(digest);
+    if (!exec(query))
+        return false;
+    known = query.next();
+    return known || readToEnd(query);
+}
+
+bool Archive::lastChainDigest(qint64 lockId, QString& digest)
+{
+    digest.clear();
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!prepare(query, QStringLiteral("SELECT chain_digest FROM archive_audit WHERE lock_id = ?"
+                                       " ORDER BY id DESC LIMIT 1")))
+        return false;
+    query.addBindValue(lockId);
+    if (!exec(query))
+        return false;
+    if (query.next())
+        digest = query.value(0).toString();
+    else if (!readToEnd(query))
+        return false;
+    return true;
+}
+
+// The audit as received with its place in the lock's chain, unless the very same audit was
+// archived before (no row then).
+bool Archive::insertAudit(QSqlQuery& audit, const AuditStore& store, qint64 lockId,
+                          const QString& label, const QString& pcTime, const ChainLink& link)
+{
     QString blockColumns;
     QString blockValues;
-    for (const RawBlock& block : rawBlocks) {
+    for (const RawBlock& block : rawBlocks()) {
         blockColumns += QStringLiteral(", ") + QLatin1String(block.column);
         blockValues += QStringLiteral(", ?");
     }
     const QString insert =
         QStringLiteral(
             "INSERT INTO archive_audit (lock_id, digest, source_kind, from_lock, pc_time,"
-            " label, received_at%1) VALUES (?, ?, ?, ?, ?, ?, ?%2)"
+            " label, received_at, chain_digest%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?%2)"
             " ON CONFLICT (digest) DO NOTHING")
             .arg(blockColumns, blockValues);
     if (!prepare(audit, insert))
         return false;
     audit.addBindValue(lockId >= 0 ? QVariant(lockId) : QVariant(QVariant::LongLong));
-    audit.addBindValue(digest);
-    audit.addBindValue(int(source));
-    audit.addBindValue(store.auditFromLock ? 1 : 0);
+    audit.addBindValue(link.digest);
+    audit.addBindValue(link.sourceKind);
+    audit.addBindValue(link.fromLock ? 1 : 0);
     audit.addBindValue(notNull(pcTime));
     audit.addBindValue(notNull(label));
-    audit.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    audit.addBindValue(link.receivedAt);
+    audit.addBindValue(chainDigest(link));
     const QVariant noBlock(QVariant::ByteArray);
-    for (const RawBlock& block : rawBlocks)
+    for (const RawBlock& block : rawBlocks())
         audit.addBindValue(block.fromLock == store.auditFromLock ? QVariant(block.bytes(store))
                                                                  : noBlock);
     return exec(audit);
 }
 
 // Each stream's events into the lock's history, stored where they changed it.
-bool Archive::mergeStreams(qint64 lockId, const AuditRecords& records, ImportResult& result)
+bool Archive::mergeStreams(qint64 lockId, const AuditRecords& records, ImportResult& result,
+                           QVector<StreamChange>& changes)
 {
     for (const auto& stream : records.streams) {
         if (stream.second.isEmpty())
@@ -378,9 +408,15 @@ bool Archive::mergeStreams(qint64 lockId, const AuditRecords& records, ImportRes
         const MergeOutcome outcome = mergeAudit(after, stream.second);
         result.outcomes.append(outcome.kind);
         result.addedEvents += outcome.addedEvents;
-        if (outcome.kind != MergeOutcome::Unchanged &&
-            !storeHistory(lockId, stream.first, before, after))
+        if (outcome.kind == MergeOutcome::Unchanged)
+            continue;
+        StreamChange change;
+        change.stream = stream.first;
+        if (!historyChange(before, after, change))
+            return fail(sqlError(QStringLiteral("merge of a joined run failed")));
+        if (!storeHistory(lockId, change))
             return false;
+        changes.append(change);
     }
     return true;
 }

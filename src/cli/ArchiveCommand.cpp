@@ -1,6 +1,7 @@
 #include "cli/ArchiveCommand.h"
 
 #include "archive/Archive.h"
+#include "archive/ArchiveRoles.h"
 #include "archive/HistoryRows.h"
 #include "audit/AuditFile.h"
 #include "audit/Settings.h"
@@ -20,6 +21,10 @@ namespace {
 const QString archiveOption = QStringLiteral("archive");
 const QString fromOption = QStringLiteral("from");
 const QString toOption = QStringLiteral("to");
+const QString applyOption = QStringLiteral("apply");
+const QString ownerRoleOption = QStringLiteral("owner-role");
+const QString technicianRoleOption = QStringLiteral("technician-role");
+const QString reviewerRoleOption = QStringLiteral("reviewer-role");
 
 bool dateOption(const QCommandLineParser& parser, const QString& option, QDate& date)
 {
@@ -53,15 +58,33 @@ ArchiveCommand::ArchiveCommand()
                                   QStringLiteral("events: only events up to this day "
                                                  "(YYYY-MM-DD)."),
                                   QStringLiteral("DATE"))
+            << QCommandLineOption(applyOption,
+                                  QStringLiteral("roles: run the statements on the archive, "
+                                                 "logged in as the tables' owner."))
+            << QCommandLineOption(ownerRoleOption,
+                                  QStringLiteral("roles: the role that owns the tables "
+                                                 "(default: corvatex_owner)."),
+                                  QStringLiteral("NAME"))
+            << QCommandLineOption(technicianRoleOption,
+                                  QStringLiteral("roles: the technicians' role "
+                                                 "(default: corvatex_technician)."),
+                                  QStringLiteral("NAME"))
+            << QCommandLineOption(reviewerRoleOption,
+                                  QStringLiteral("roles: the reviewers' role "
+                                                 "(default: corvatex_reviewer)."),
+                                  QStringLiteral("NAME"))
             << displayFormatOptions() << CliLanguage::option();
     positionalArguments
         << PositionalArgument{QStringLiteral("action"),
                               QStringLiteral("locks: the archived locks; events: the history of "
-                                             "one lock; import: add audit files."),
-                              QStringLiteral("locks|events|import")}
+                                             "one lock; import: add audit files; verify: check "
+                                             "that no stored audit or event was changed; roles: "
+                                             "the PostgreSQL roles and grants."),
+                              QStringLiteral("locks|events|import|verify|roles")}
         << PositionalArgument{QStringLiteral("arguments"),
                               QStringLiteral("events: the lock's serial number; import: the "
-                                             "audit files (.caud)."),
+                                             "audit files (.caud); verify: a lock's serial "
+                                             "number (default: every lock)."),
                               QStringLiteral("[SERIAL | FILE.caud...]")};
 }
 
@@ -72,10 +95,38 @@ int ArchiveCommand::perform(const QCommandLineParser& parser)
     const QStringList rest = positional.mid(1);
     const bool known = (action == QLatin1String("locks") && rest.isEmpty()) ||
                        (action == QLatin1String("events") && rest.size() == 1) ||
-                       (action == QLatin1String("import") && !rest.isEmpty());
+                       (action == QLatin1String("import") && !rest.isEmpty()) ||
+                       (action == QLatin1String("verify") && rest.size() <= 1) ||
+                       (action == QLatin1String("roles") && rest.isEmpty());
     if (!known) {
         errorStream() << helpText(parser);
         return UsageError;
+    }
+
+    ArchiveRoles roles;
+    if (action == QLatin1String("roles")) {
+        const QPair<QString, QString*> names[] = {{ownerRoleOption, &roles.owner},
+                                                  {technicianRoleOption, &roles.technician},
+                                                  {reviewerRoleOption, &roles.reviewer}};
+        for (const auto& role : names) {
+            if (parser.isSet(role.first))
+                *role.second = parser.value(role.first);
+            if (!ArchiveRoles::validName(*role.second)) {
+                errorStream()
+                    << QStringLiteral("Invalid value for --%1: %2\n").arg(role.first, *role.second);
+                return UsageError;
+            }
+        }
+        if (roles.statements().isEmpty()) {
+            errorStream() << QStringLiteral("The three roles need names of their own.\n");
+            return UsageError;
+        }
+        if (!parser.isSet(applyOption)) {
+            // Printing needs no archive: the statements are the same for every one.
+            for (const QString& statement : roles.statements())
+                outputStream() << statement << ";\n";
+            return Success;
+        }
     }
 
     Archive archive(parser.value(archiveOption));
@@ -87,6 +138,10 @@ int ArchiveCommand::perform(const QCommandLineParser& parser)
         return listLocks(archive, parser);
     if (action == QLatin1String("events"))
         return listEvents(archive, parser);
+    if (action == QLatin1String("verify"))
+        return verify(archive, rest.value(0));
+    if (action == QLatin1String("roles"))
+        return applyRoles(archive, roles);
     return importFiles(archive, rest);
 }
 
@@ -204,4 +259,46 @@ int ArchiveCommand::importFiles(Archive& archive, const QStringList& files) cons
         out.flush();
     }
     return exitCode;
+}
+
+int ArchiveCommand::verify(Archive& archive, const QString& serial) const
+{
+    Archive::Verification result;
+    if (!archive.verify(result, serial)) {
+        errorStream() << archive.errorString() << '\n';
+        return ArchiveFailure;
+    }
+    QTextStream& out = outputStream();
+    out << csvRecord({QCoreApplication::translate("Cli", "Lock"),
+                      QCoreApplication::translate("Cli", "Audit"),
+                      QCoreApplication::translate("Cli", "Received"),
+                      QCoreApplication::translate("Cli", "Mismatch")});
+    for (const Archive::Mismatch& mismatch : std::as_const(result.mismatches))
+        out << csvRecord({mismatch.lock,
+                          mismatch.auditId > 0 ? QString::number(mismatch.auditId) : QString(),
+                          mismatch.auditTime, mismatch.what});
+    out.flush();
+    errorStream() << QCoreApplication::translate("Cli",
+                                                 "%1 locks and %2 audits checked: %3 mismatches.")
+                         .arg(result.locks)
+                         .arg(result.audits)
+                         .arg(result.mismatches.size())
+                  << '\n';
+    return result.mismatches.isEmpty() ? int(Success) : int(VerifyMismatch);
+}
+
+int ArchiveCommand::applyRoles(Archive& archive, const ArchiveRoles& roles) const
+{
+    if (!archive.isPostgres()) {
+        errorStream() << QCoreApplication::translate(
+                             "Cli", "An SQLite archive has no roles: its file's permissions "
+                                    "decide who may change it.")
+                      << '\n';
+        return UsageError;
+    }
+    if (!archive.runStatements(roles.statements())) {
+        errorStream() << archive.errorString() << '\n';
+        return ArchiveFailure;
+    }
+    return Success;
 }

@@ -3,13 +3,19 @@
 #include "cli/Command.h"
 
 class Archive;
+struct ArchiveRoles;
 class QCommandLineParser;
 
-// "archive locks", "archive events SERIAL", "archive import FILE.caud...": the archive of every
-// audit seen, per lock.
+// "archive locks", "archive events SERIAL", "archive import FILE.caud...", "archive verify
+// [SERIAL]", "archive roles [--apply]": the archive of every audit seen, per lock.
 class ArchiveCommand : public Command
 {
 public:
+    enum
+    {
+        VerifyMismatch = 1, // verify: something stored no longer matches
+    };
+
     ArchiveCommand();
 
 protected:
@@ -19,4 +25,6 @@ private:
     int listLocks(Archive& archive, const QCommandLineParser& parser) const;
     int listEvents(Archive& archive, const QCommandLineParser& parser) const;
     int importFiles(Archive& archive, const QStringList& files) const;
+    int verify(Archive& archive, const QString& serial) const;
+    int applyRoles(Archive& archive, const ArchiveRoles& roles) const;
 };

@@ -42,6 +42,11 @@ void checkFirstVersionMigrated(ArchiveType& archive, const QString& serial)
 {
     QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
     QCOMPARE(archive.newestRecords(serial, 100), audit(QStringLiteral("5 4 3 2 1")));
+    // The audits stored before the chain existed were chained by the migration.
+    typename ArchiveType::Verification verification;
+    QVERIFY2(archive.verify(verification, serial), qPrintable(archive.errorString()));
+    QCOMPARE(verification.audits, 1);
+    QVERIFY(verification.mismatches.isEmpty());
     QVERIFY(!archive.newestStretch(serial, 100).reachesLogStart);
     const auto store = lockStore(serial, audit(QStringLiteral("7 6 5 4 3")));
     QVERIFY(archive.importAudit(*store, QString(), ArchiveType::Download, true).ok);

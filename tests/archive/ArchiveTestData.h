@@ -263,6 +263,8 @@ inline QStringList firstVersionStatements()
 {
     return {QStringLiteral("ALTER TABLE archive_lock DROP COLUMN log_start"),
             QStringLiteral("ALTER TABLE archive_lock DROP COLUMN log_start_copies"),
+            QStringLiteral("ALTER TABLE archive_lock DROP COLUMN chain_digest"),
+            QStringLiteral("ALTER TABLE archive_audit DROP COLUMN chain_digest"),
             QStringLiteral("UPDATE corvatex_archive_schema SET version = 1")};
 }
 

@@ -70,6 +70,8 @@ private slots:
     void logStart();
     void defaultLocationAndSetting();
     void connectionsApart();
+    void verify_data();
+    void verify();
 
 private:
     QTemporaryDir m_dir;
@@ -400,3 +402,90 @@ void TestArchive::connectionsApart()
 
 QTEST_GUILESS_MAIN(TestArchive)
 #include "tst_archive.moc"
+
+void TestArchive::verify_data()
+{
+    QTest::addColumn<QStringList>("edit"); // SQL run on the archive by another program
+    QTest::addColumn<QString>("found");    // a mismatch text that says so; empty: none
+    const QString firstAudit = QStringLiteral("(SELECT MIN(id) FROM archive_audit)");
+    QTest::newRow("untouched") << QStringList() << QString();
+    QTest::newRow("event edited")
+        << QStringList{QStringLiteral(
+               "UPDATE archive_event SET record = (SELECT MAX(record) FROM archive_event)"
+               " WHERE stream = 0 AND pos = 0")}
+        << QStringLiteral("differs from what the audits gave");
+    QTest::newRow("event time edited")
+        << QStringList{QStringLiteral(
+               "UPDATE archive_event SET event_time = event_time + 3600 WHERE pos = 5")}
+        << QStringLiteral("position 5: differs");
+    QTest::newRow("event deleted")
+        << QStringList{QStringLiteral("DELETE FROM archive_event WHERE stream = 0 AND pos = 4")}
+        << QStringLiteral("position 4: given by the audits, but missing");
+    QTest::newRow("event inserted")
+        << QStringList{QStringLiteral(
+               "INSERT INTO archive_event (lock_id, stream, segment, run, pos, record, event_time)"
+               " SELECT lock_id, stream, segment, run, pos + 100, record, event_time"
+               " FROM archive_event WHERE stream = 0 AND pos = 4")}
+        << QStringLiteral("position 104: stored, but no audit gave it");
+    QTest::newRow("audit blob edited")
+        << QStringList{QStringLiteral("UPDATE archive_audit SET event_records = (SELECT"
+                                      " MAX(event_records) FROM archive_audit) WHERE id = ") +
+                       firstAudit}
+        << QStringLiteral("do not match its digest");
+    QTest::newRow("audit label edited")
+        << QStringList{QStringLiteral("UPDATE archive_audit SET label = 'other' WHERE id = ") +
+                       firstAudit}
+        << QStringLiteral("do not match its digest");
+    QTest::newRow("audit removed")
+        << QStringList{QStringLiteral("DELETE FROM archive_audit WHERE id = ") + firstAudit +
+                       QStringLiteral(" + 1")}
+        << QStringLiteral("chain digest does not match");
+    QTest::newRow("newest audit removed and its events")
+        << QStringList{QStringLiteral("DELETE FROM archive_audit WHERE id ="
+                                      " (SELECT MAX(id) FROM archive_audit)"),
+                       QStringLiteral("DELETE FROM archive_event WHERE stream = 1")}
+        << QStringLiteral("newest chain digest is not its last audit's");
+}
+
+// Every edit of the stored rows made behind the archive's back is found; an untouched archive,
+// with a gap closed and a key audit beside the downloads, passes.
+void TestArchive::verify()
+{
+    QFETCH(QStringList, edit);
+    QFETCH(QString, found);
+
+    const QString path =
+        m_dir.filePath(QStringLiteral("verify-%1.sqlite").arg(QTest::currentDataTag()));
+    const QString serial = QStringLiteral("S950");
+    const qint64 t = auditTimeFromDateTime(baseTime());
+    {
+        Archive archive(path);
+        for (const QString& text :
+             {QStringLiteral("2 1"), QStringLiteral("9 8"), QStringLiteral("8 7 6 5 4 3 2")}) {
+            const auto store = lockStore(serial, audit(text));
+            QVERIFY2(archive.importAudit(*store, text, Archive::Download).ok,
+                     qPrintable(archive.errorString()));
+        }
+        const auto key = keyStore(serial, {{t + 120, 12}, {t + 60, 11}}, false);
+        QVERIFY2(archive.importAudit(*key, QString(), Archive::KeyRead).ok,
+                 qPrintable(archive.errorString()));
+    }
+    rawSql(path, edit);
+
+    Archive archive(path);
+    Archive::Verification result;
+    QVERIFY2(archive.verify(result), qPrintable(archive.errorString()));
+    QCOMPARE(result.locks, 1);
+    QStringList texts;
+    for (const Archive::Mismatch& mismatch : std::as_const(result.mismatches)) {
+        QCOMPARE(mismatch.lock, serial);
+        texts << mismatch.what;
+    }
+    if (found.isEmpty()) {
+        QVERIFY2(texts.isEmpty(), qPrintable(texts.join(QLatin1Char('\n'))));
+        QCOMPARE(result.audits, 4);
+    } else {
+        QVERIFY2(texts.join(QLatin1Char('\n')).contains(found),
+                 qPrintable(texts.join(QLatin1Char('\n'))));
+    }
+}

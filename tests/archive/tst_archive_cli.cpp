@@ -3,6 +3,8 @@
 #include "audit/AuditFile.h"
 
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,6 +49,10 @@ private slots:
     void failures();
     void damagedPage_data();
     void damagedPage();
+    void verify_data();
+    void verify();
+    void roles_data();
+    void roles();
 
 private:
     QString saveAudit(const QString& name, const QString& serial, const QString& records,
@@ -285,3 +291,98 @@ void TestArchiveCli::damagedPage()
 
 QTEST_GUILESS_MAIN(TestArchiveCli)
 #include "tst_archive_cli.moc"
+
+void TestArchiveCli::verify_data()
+{
+    QTest::addColumn<QString>("edit"); // SQL run on the archive behind its back; empty: none
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // the rows after the title row
+    QTest::newRow("untouched") << QString() << QStringList() << 0 << QString();
+    QTest::newRow("one lock") << QString() << QStringList{QStringLiteral("V1")} << 0 << QString();
+    QTest::newRow("event deleted")
+        << QStringLiteral("DELETE FROM archive_event WHERE pos = 1") << QStringList() << 1
+        << QStringLiteral("V1,,,\"events of stream 0, segment 0, run 0, position 1: given by the "
+                          "audits, but missing\"\n");
+    QTest::newRow("unknown lock") << QString() << QStringList{QStringLiteral("V2")} << 7
+                                  << QString();
+}
+
+// "archive verify": the mismatches as CSV rows, exit status 0 when none, 1 when some, 7 when
+// the archive cannot be read.
+void TestArchiveCli::verify()
+{
+    QFETCH(QString, edit);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+
+    const QString archive =
+        m_dir.filePath(QStringLiteral("verify-%1.sqlite").arg(QTest::currentDataTag()));
+    const QString first =
+        saveAudit(QStringLiteral("v1.caud"), QStringLiteral("V1"), QStringLiteral("3 2 1"));
+    QCOMPARE(runCli({QStringLiteral("archive"), QStringLiteral("import"), first,
+                     QStringLiteral("--archive"), archive})
+                 .exitCode,
+             0);
+    if (!edit.isEmpty()) {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(archive);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(edit));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    }
+    const Run run = runCli(QStringList{QStringLiteral("archive"), QStringLiteral("verify"),
+                                       QStringLiteral("--archive"), archive} +
+                           arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 7) {
+        QVERIFY2(run.err.contains(QLatin1String("is not in the archive")), qPrintable(run.err));
+        return;
+    }
+    QCOMPARE(run.out, QStringLiteral("Lock,Audit,Received,Mismatch\n") + out);
+    QVERIFY2(run.err.contains(QLatin1String("1 locks and 1 audits checked")), qPrintable(run.err));
+}
+
+void TestArchiveCli::roles_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("contains"); // in the output, or in the message on a failure
+    QTest::newRow("default names")
+        << QStringList() << 0
+        << QStringLiteral("GRANT INSERT ON archive_event TO \"corvatex_technician\";\n");
+    QTest::newRow("own names")
+        << QStringList{QStringLiteral("--technician-role"), QStringLiteral("service_team")} << 0
+        << QStringLiteral("GRANT INSERT, UPDATE ON archive_lock TO \"service_team\";\n");
+    QTest::newRow("name with a quote")
+        << QStringList{QStringLiteral("--reviewer-role"), QStringLiteral("x\"; DROP TABLE y")} << 2
+        << QStringLiteral("Invalid value for --reviewer-role");
+    QTest::newRow("one name twice")
+        << QStringList{QStringLiteral("--reviewer-role"), QStringLiteral("corvatex_owner")} << 2
+        << QStringLiteral("names of their own");
+    QTest::newRow("applied to SQLite")
+        << QStringList{QStringLiteral("--apply"), QStringLiteral("--archive"),
+                       QStringLiteral("roles.sqlite")}
+        << 2 << QStringLiteral("has no roles");
+}
+
+// "archive roles" prints the statements (no archive needed) and checks the names it puts in.
+void TestArchiveCli::roles()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, contains);
+
+    const int archiveAt = arguments.indexOf(QStringLiteral("--archive"));
+    if (archiveAt >= 0)
+        arguments[archiveAt + 1] = m_dir.filePath(arguments.at(archiveAt + 1));
+    const Run run =
+        runCli(QStringList{QStringLiteral("archive"), QStringLiteral("roles")} + arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    const QString text = exitCode == 0 ? run.out : run.err;
+    QVERIFY2(text.contains(contains), qPrintable(text));
+}
