@@ -25,6 +25,10 @@ QString saveAudit(const QString& path, const QString& serial, const QString& rec
     return file.save(path, *store, QStringLiteral("label")) ? path : QString();
 }
 
+const QString rolesDatabase = QStringLiteral("roles");
+const QString technicianLogin = QStringLiteral("tech_anna");
+const QString reviewerLogin = QStringLiteral("review_bo");
+
 QProcess* startCli(const QStringList& arguments, QObject* parent)
 {
     auto* process = new QProcess(parent);
@@ -55,9 +59,21 @@ private slots:
     void serverStoppedMidImport();
     void heldByAnotherSession_data();
     void heldByAnotherSession();
+    void technicianImports();
+    void refused_data();
+    void refused();
+    void ownerEditFound();
+    void olderSchemaForOwnerOnly();
 
 private:
+    // An archive of its own with the roles applied, and a technician's and a reviewer's login.
+    bool prepareRoles();
+    QString loginUrl(const QString& login) const;
+    // Runs one statement as the login; false with the server's words when it was refused.
+    bool runAs(const QString& login, const QString& statement, QString& error);
+
     bool m_haveServer = false;
+    bool m_rolesReady = false;
     int m_serial = 0;
     std::unique_ptr<PgCluster> m_cluster;
     QTemporaryDir m_dir;
@@ -409,3 +425,217 @@ void TestArchivePg::heldByAnotherSession()
 
 QTEST_GUILESS_MAIN(TestArchivePg)
 #include "tst_archive_pg.moc"
+
+QString TestArchivePg::loginUrl(const QString& login) const
+{
+    return QStringLiteral("postgresql://%1@localhost/%2?host=%3")
+        .arg(login, rolesDatabase, m_cluster->socketDir());
+}
+
+bool TestArchivePg::runAs(const QString& login, const QString& statement, QString& error)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("as"));
+        db.setDatabaseName(rolesDatabase);
+        db.setHostName(m_cluster->socketDir());
+        db.setUserName(login);
+        db.setPassword(PgCluster::password());
+        if (db.open()) {
+            QSqlQuery query(db);
+            ok = query.exec(statement);
+            error = query.lastError().text();
+        } else {
+            error = db.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("as"));
+    return ok;
+}
+
+bool TestArchivePg::prepareRoles()
+{
+    if (m_rolesReady)
+        return true;
+    QString error;
+    if (!m_cluster->createDatabase(rolesDatabase, error))
+        return false;
+    const QString ownerUrl = m_cluster->url(rolesDatabase);
+    {
+        Archive created(ownerUrl);
+        if (!created.isOpen())
+            return false;
+    }
+    // The owner applies the roles with the command-line tool, as the README shows.
+    QProcess* cli = startCli({QStringLiteral("archive"), QStringLiteral("roles"),
+                              QStringLiteral("--apply"), QStringLiteral("--archive"), ownerUrl},
+                             this);
+    const bool applied = cli->waitForFinished(60000) && cli->exitCode() == 0;
+    if (!applied)
+        qWarning("%s", cli->readAllStandardError().constData());
+    delete cli;
+    const QString password = PgCluster::password();
+    m_rolesReady =
+        applied &&
+        runAs(PgCluster::user(),
+              QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' IN ROLE corvatex_technician")
+                  .arg(technicianLogin, password),
+              error) &&
+        runAs(PgCluster::user(),
+              QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' IN ROLE corvatex_reviewer")
+                  .arg(reviewerLogin, password),
+              error);
+    return m_rolesReady;
+}
+
+// A technician's full imports work, a closed gap included, and leave an archive that verifies.
+void TestArchivePg::technicianImports()
+{
+    if (!m_haveServer)
+        QSKIP("PostgreSQL server binaries are missing");
+    QVERIFY(prepareRoles());
+    Archive archive(loginUrl(technicianLogin));
+    QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
+    QVERIFY(!archive.isReadOnly());
+    for (const QString& text :
+         {QStringLiteral("2 1"), QStringLiteral("9 8"), QStringLiteral("8 7 6 5 4 3 2")}) {
+        const auto store = lockStore(QStringLiteral("R1"), audit(text));
+        QVERIFY2(archive.importAudit(*store, text, Archive::Download).ok,
+                 qPrintable(archive.errorString()));
+    }
+    History history;
+    QVERIFY(archive.loadHistory(QStringLiteral("R1"), ArchiveStream::LockRecords, history));
+    QCOMPARE(render(history), QStringLiteral("1 2 3 4 5 6 7 8 9"));
+    Archive::Verification result;
+    QVERIFY2(archive.verify(result), qPrintable(archive.errorString()));
+    QCOMPARE(result.audits, 3);
+    QVERIFY(result.mismatches.isEmpty());
+
+    // A reviewer reads, but cannot add an audit.
+    Archive reviewer(loginUrl(reviewerLogin));
+    QVERIFY2(reviewer.isOpen(), qPrintable(reviewer.errorString()));
+    QVERIFY(reviewer.loadHistory(QStringLiteral("R1"), ArchiveStream::LockRecords, history));
+    const auto store = lockStore(QStringLiteral("R2"), audit(QStringLiteral("2 1")));
+    QVERIFY(!reviewer.importAudit(*store, QString(), Archive::Download).ok);
+    QVERIFY2(reviewer.errorString().contains(QLatin1String("permission denied")),
+             qPrintable(reviewer.errorString()));
+}
+
+void TestArchivePg::refused_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("allowed");
+    const QString tech = technicianLogin;
+    const QString reviewer = reviewerLogin;
+    QTest::newRow("technician reads audits")
+        << tech << QStringLiteral("SELECT count(*) FROM archive_audit") << true;
+    QTest::newRow("technician renames a lock")
+        << tech << QStringLiteral("UPDATE archive_lock SET name = 'Vault' WHERE identity = 'R1'")
+        << true;
+    QTest::newRow("technician updates an audit")
+        << tech << QStringLiteral("UPDATE archive_audit SET label = 'x'") << false;
+    QTest::newRow("technician deletes an audit")
+        << tech << QStringLiteral("DELETE FROM archive_audit") << false;
+    QTest::newRow("technician updates an event")
+        << tech << QStringLiteral("UPDATE archive_event SET event_time = 0") << false;
+    QTest::newRow("technician deletes an event")
+        << tech << QStringLiteral("DELETE FROM archive_event") << false;
+    QTest::newRow("technician empties the events")
+        << tech << QStringLiteral("TRUNCATE archive_event") << false;
+    QTest::newRow("technician drops a run that has no twin")
+        << tech
+        << QStringLiteral("SELECT corvatex_drop_joined_run((SELECT id FROM archive_lock WHERE"
+                          " identity = 'R1'), 0, 0, 7, 0)")
+        << false;
+    QTest::newRow("reviewer reads events")
+        << reviewer << QStringLiteral("SELECT count(*) FROM archive_event") << true;
+    QTest::newRow("reviewer inserts a lock")
+        << reviewer
+        << QStringLiteral("INSERT INTO archive_lock (identity, serial, name, firmware,"
+                          " last_download) VALUES ('R9', 'R9', '', '', '')")
+        << false;
+    QTest::newRow("reviewer inserts an event")
+        << reviewer
+        << QStringLiteral("INSERT INTO archive_event SELECT lock_id, stream, segment, run,"
+                          " pos + 100, record, event_time FROM archive_event LIMIT 1")
+        << false;
+    QTest::newRow("reviewer renames a lock")
+        << reviewer << QStringLiteral("UPDATE archive_lock SET name = 'x'") << false;
+}
+
+// What each role may do to the stored rows, on the server itself.
+void TestArchivePg::refused()
+{
+    if (!m_haveServer)
+        QSKIP("PostgreSQL server binaries are missing");
+    QFETCH(QString, login);
+    QFETCH(QString, statement);
+    QFETCH(bool, allowed);
+    QVERIFY(prepareRoles());
+    QString error;
+    QCOMPARE(runAs(login, statement, error), allowed);
+    if (!allowed)
+        QVERIFY2(error.contains(QLatin1String("permission denied")) ||
+                     error.contains(QLatin1String("found nowhere else")),
+                 qPrintable(error));
+}
+
+// The owner may still change rows; the chain then tells.
+void TestArchivePg::ownerEditFound()
+{
+    if (!m_haveServer)
+        QSKIP("PostgreSQL server binaries are missing");
+    QVERIFY(prepareRoles());
+    Archive before(loginUrl(technicianLogin));
+    Archive::Verification result;
+    QVERIFY2(before.verify(result, QStringLiteral("R1")), qPrintable(before.errorString()));
+    QVERIFY(result.mismatches.isEmpty());
+    QString error;
+    QVERIFY2(runAs(PgCluster::user(),
+                   QStringLiteral("UPDATE archive_event SET event_time = event_time + 60"
+                                  " WHERE pos = 3 AND lock_id = (SELECT id FROM archive_lock"
+                                  " WHERE identity = 'R1')"),
+                   error),
+             qPrintable(error));
+    QVERIFY(before.verify(result, QStringLiteral("R1")));
+    QCOMPARE(result.mismatches.size(), 1);
+    QVERIFY2(result.mismatches.first().what.contains(QLatin1String("position 3: differs")),
+             qPrintable(result.mismatches.first().what));
+    QVERIFY(runAs(PgCluster::user(),
+                  QStringLiteral("UPDATE archive_event SET event_time = event_time - 60"
+                                 " WHERE pos = 3 AND lock_id = (SELECT id FROM archive_lock"
+                                 " WHERE identity = 'R1')"),
+                  error));
+}
+
+// A technician meeting an archive that still needs a migration reads it as it stands and says
+// who must bring it forward.
+void TestArchivePg::olderSchemaForOwnerOnly()
+{
+    if (!m_haveServer)
+        QSKIP("PostgreSQL server binaries are missing");
+    QVERIFY(prepareRoles());
+    QString error;
+    QVERIFY2(runAs(PgCluster::user(),
+                   QStringLiteral("UPDATE corvatex_archive_schema SET version = %1")
+                       .arg(Archive::schemaVersion - 1),
+                   error),
+             qPrintable(error));
+    {
+        Archive archive(loginUrl(technicianLogin));
+        QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
+        QVERIFY(archive.needsOwner());
+        History history;
+        QVERIFY(archive.loadHistory(QStringLiteral("R1"), ArchiveStream::LockRecords, history));
+        const auto store = lockStore(QStringLiteral("R1"), audit(QStringLiteral("10 9")));
+        QVERIFY(!archive.importAudit(*store, QString(), Archive::Download).ok);
+        QVERIFY2(archive.errorString().contains(QLatin1String("brought forward by its owner")),
+                 qPrintable(archive.errorString()));
+    }
+    QVERIFY(runAs(PgCluster::user(),
+                  QStringLiteral("UPDATE corvatex_archive_schema SET version = %1")
+                      .arg(Archive::schemaVersion),
+                  error));
+}
