@@ -138,6 +138,57 @@
         <source>Archive %1: cancelled.</source>
         <translation>Archivo %1: cancelado.</translation>
     </message>
+    <message>
+        <source>Archive %1 must be brought forward by its owner before audits can be added.</source>
+        <translation>El propietario del archivo %1 debe actualizarlo antes de poder añadir auditorías.</translation>
+    </message>
+    <message>
+        <source>its stored blocks are missing or of the wrong size</source>
+        <translation>sus bloques guardados faltan o tienen un tamaño incorrecto</translation>
+    </message>
+    <message>
+        <source>its stored blocks do not match its digest</source>
+        <translation>sus bloques guardados no coinciden con su huella</translation>
+    </message>
+    <message>
+        <source>its stored blocks cannot be decoded</source>
+        <translation>sus bloques guardados no se pueden decodificar</translation>
+    </message>
+    <message>
+        <source>events of stream %1, segment %2, run %3, position %4</source>
+        <translation>eventos del flujo %1, segmento %2, tramo %3, posición %4</translation>
+    </message>
+    <message>
+        <source>stored, but no audit gave it</source>
+        <translation>guardado, pero ninguna auditoría lo contiene</translation>
+    </message>
+    <message>
+        <source>differs from what the audits gave</source>
+        <translation>distinto de lo que dan las auditorías</translation>
+    </message>
+    <message>
+        <source>given by the audits, but missing</source>
+        <translation>presente en las auditorías, pero falta</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n more event rows differ</source>
+        <translation>
+            <numerusform>Otra fila de eventos difiere</numerusform>
+            <numerusform>Otras %n filas de eventos difieren</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Archive %1 must be brought forward by its owner before it can be verified.</source>
+        <translation>El propietario del archivo %1 debe actualizarlo antes de poder verificarlo.</translation>
+    </message>
+    <message>
+        <source>its chain digest does not match: it, or the audit before it, was changed, added or removed</source>
+        <translation>su huella de cadena no coincide: ella, o la auditoría anterior, se modificó, añadió o eliminó</translation>
+    </message>
+    <message>
+        <source>the lock&apos;s newest chain digest is not its last audit&apos;s: an audit was removed or added</source>
+        <translation>la huella de cadena más reciente de la cerradura no es la de su última auditoría: se eliminó o añadió una auditoría</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveWindow</name>
@@ -246,6 +297,26 @@
     <message>
         <source>imported</source>
         <translation>importado</translation>
+    </message>
+    <message>
+        <source>Audit</source>
+        <translation>Auditoría</translation>
+    </message>
+    <message>
+        <source>Received</source>
+        <translation>Recibida</translation>
+    </message>
+    <message>
+        <source>Mismatch</source>
+        <translation>Diferencia</translation>
+    </message>
+    <message>
+        <source>%1 locks and %2 audits checked: %3 mismatches.</source>
+        <translation>Comprobadas %1 cerraduras y %2 auditorías: %3 diferencias.</translation>
+    </message>
+    <message>
+        <source>An SQLite archive has no roles: its file&apos;s permissions decide who may change it.</source>
+        <translation>Un archivo SQLite no tiene roles: los permisos del archivo deciden quién puede modificarlo.</translation>
     </message>
 </context>
 <context>

@@ -138,6 +138,57 @@
         <source>Archive %1: cancelled.</source>
         <translation>Archivio %1: annullato.</translation>
     </message>
+    <message>
+        <source>Archive %1 must be brought forward by its owner before audits can be added.</source>
+        <translation>L&apos;archivio %1 deve essere aggiornato dal suo proprietario prima di aggiungere audit.</translation>
+    </message>
+    <message>
+        <source>its stored blocks are missing or of the wrong size</source>
+        <translation>i suoi blocchi salvati mancano o hanno una dimensione errata</translation>
+    </message>
+    <message>
+        <source>its stored blocks do not match its digest</source>
+        <translation>i suoi blocchi salvati non corrispondono alla sua impronta</translation>
+    </message>
+    <message>
+        <source>its stored blocks cannot be decoded</source>
+        <translation>i suoi blocchi salvati non si possono decodificare</translation>
+    </message>
+    <message>
+        <source>events of stream %1, segment %2, run %3, position %4</source>
+        <translation>eventi del flusso %1, segmento %2, tratto %3, posizione %4</translation>
+    </message>
+    <message>
+        <source>stored, but no audit gave it</source>
+        <translation>salvato, ma nessun audit lo contiene</translation>
+    </message>
+    <message>
+        <source>differs from what the audits gave</source>
+        <translation>diverso da quanto danno gli audit</translation>
+    </message>
+    <message>
+        <source>given by the audits, but missing</source>
+        <translation>presente negli audit, ma mancante</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n more event rows differ</source>
+        <translation>
+            <numerusform>Un&apos;altra riga di eventi differisce</numerusform>
+            <numerusform>Altre %n righe di eventi differiscono</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Archive %1 must be brought forward by its owner before it can be verified.</source>
+        <translation>L&apos;archivio %1 deve essere aggiornato dal suo proprietario prima di poterlo verificare.</translation>
+    </message>
+    <message>
+        <source>its chain digest does not match: it, or the audit before it, was changed, added or removed</source>
+        <translation>la sua impronta di catena non corrisponde: esso, o l&apos;audit precedente, è stato modificato, aggiunto o rimosso</translation>
+    </message>
+    <message>
+        <source>the lock&apos;s newest chain digest is not its last audit&apos;s: an audit was removed or added</source>
+        <translation>l&apos;impronta di catena più recente della serratura non è quella del suo ultimo audit: un audit è stato rimosso o aggiunto</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveWindow</name>
@@ -246,6 +297,26 @@
     <message>
         <source>imported</source>
         <translation>importato</translation>
+    </message>
+    <message>
+        <source>Audit</source>
+        <translation>Audit</translation>
+    </message>
+    <message>
+        <source>Received</source>
+        <translation>Ricevuto</translation>
+    </message>
+    <message>
+        <source>Mismatch</source>
+        <translation>Differenza</translation>
+    </message>
+    <message>
+        <source>%1 locks and %2 audits checked: %3 mismatches.</source>
+        <translation>Controllate %1 serrature e %2 audit: %3 differenze.</translation>
+    </message>
+    <message>
+        <source>An SQLite archive has no roles: its file&apos;s permissions decide who may change it.</source>
+        <translation>Un archivio SQLite non ha ruoli: i permessi del file decidono chi può modificarlo.</translation>
     </message>
 </context>
 <context>
