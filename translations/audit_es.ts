@@ -189,6 +189,10 @@
         <source>the lock&apos;s newest chain digest is not its last audit&apos;s: an audit was removed or added</source>
         <translation>la huella de cadena más reciente de la cerradura no es la de su última auditoría: se eliminó o añadió una auditoría</translation>
     </message>
+    <message>
+        <source>No keyring is available: the archive&apos;s password stays in Settings.ini. Remove it from ArchiveUrl and use PGPASSWORD or ~/.pgpass instead.</source>
+        <translation>No hay ningún llavero disponible: la contraseña del archivo sigue en Settings.ini. Quítela de ArchiveUrl y use PGPASSWORD o ~/.pgpass en su lugar.</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveWindow</name>

@@ -189,6 +189,10 @@
         <source>the lock&apos;s newest chain digest is not its last audit&apos;s: an audit was removed or added</source>
         <translation>l&apos;impronta di catena più recente della serratura non è quella del suo ultimo audit: un audit è stato rimosso o aggiunto</translation>
     </message>
+    <message>
+        <source>No keyring is available: the archive&apos;s password stays in Settings.ini. Remove it from ArchiveUrl and use PGPASSWORD or ~/.pgpass instead.</source>
+        <translation>Nessun portachiavi disponibile: la password dell&apos;archivio resta in Settings.ini. Toglila da ArchiveUrl e usa invece PGPASSWORD o ~/.pgpass.</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveWindow</name>

@@ -74,6 +74,8 @@ public:
     Failure failure() const { return m_failure; }
     // Set from another thread to end the work at its next step: nothing uncommitted is kept.
     void setStopFlag(std::shared_ptr<const std::atomic_bool> stop) { m_stop = std::move(stop); }
+    // Something the user should know about how the archive was reached (translated), or empty.
+    QString notice() const { return m_notice; }
     // The location without any password, for messages.
     QString displayLocation() const { return m_displayLocation; }
 
@@ -223,6 +225,7 @@ private:
     QString m_connectionName;
     QString m_displayLocation;
     QString m_errorString;
+    QString m_notice;
     QString m_password;
     Failure m_failure = Failure::None;
     std::shared_ptr<const std::atomic_bool> m_stop;

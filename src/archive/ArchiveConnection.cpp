@@ -2,6 +2,7 @@
 // its migrations.
 #include "archive/Archive.h"
 
+#include "archive/ArchivePassword.h"
 #include "archive/ArchiveRoles.h"
 #include "audit/Settings.h"
 
@@ -94,6 +95,13 @@ const QVector<QStringList>& migrations()
     return steps;
 }
 
+// Set once a password in the "ArchiveUrl" setting could not go to the keyring.
+QAtomicInt& passwordLeftInSettings()
+{
+    static QAtomicInt left;
+    return left;
+}
+
 QString connectionName()
 {
     static QAtomicInt counter;
@@ -105,8 +113,11 @@ QString connectionName()
 QString Archive::defaultLocation()
 {
     const QString settingsPath = settingsFilePath();
-    const QString url =
-        readSetting(QSettings(settingsPath, QSettings::IniFormat), Setting::archiveUrl);
+    QSettings settings(settingsPath, QSettings::IniFormat);
+    // A password written into the address by hand goes to the keyring on first read.
+    passwordLeftInSettings().storeRelaxed(moveArchivePassword(settings) ==
+                                          ArchivePasswordMove::NoKeyring);
+    const QString url = readSetting(settings, Setting::archiveUrl);
     if (!url.trimmed().isEmpty())
         return url.trimmed();
     return QFileInfo(settingsPath).absolutePath() + QStringLiteral("/archive.sqlite");
@@ -115,6 +126,10 @@ QString Archive::defaultLocation()
 Archive::Archive(const QString& location) : m_connectionName(connectionName())
 {
     const QString where = location.isEmpty() ? defaultLocation() : location;
+    if (location.isEmpty() && passwordLeftInSettings().loadRelaxed())
+        m_notice = QCoreApplication::translate(
+            "Archive", "No keyring is available: the archive's password stays in Settings.ini. "
+                       "Remove it from ArchiveUrl and use PGPASSWORD or ~/.pgpass instead.");
     if (isPostgresUrl(where)) {
         m_open = openPostgres(where);
     } else {
@@ -197,8 +212,12 @@ bool Archive::openPostgres(const QString& location)
         database.remove(0, 1);
     db.setDatabaseName(database);
     db.setUserName(url.userName());
-    // No password: libpq looks at PGPASSWORD and ~/.pgpass itself.
+    // A password in the address first, then the keyring's for this address; with none, libpq
+    // looks at PGPASSWORD and ~/.pgpass itself.
     m_password = url.password();
+    if (m_password.isEmpty() && archiveSecretStore()->read(archiveAccount(url), &m_password) !=
+                                    ArchiveSecretStore::Result::Found)
+        m_password.clear();
     if (!m_password.isEmpty())
         db.setPassword(m_password);
     db.setHostName(url.host());

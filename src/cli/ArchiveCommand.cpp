@@ -130,6 +130,8 @@ int ArchiveCommand::perform(const QCommandLineParser& parser)
     }
 
     Archive archive(parser.value(archiveOption));
+    if (!archive.notice().isEmpty())
+        errorStream() << archive.notice() << '\n';
     if (!archive.isOpen()) {
         errorStream() << archive.errorString() << '\n';
         return ArchiveFailure;

@@ -1,10 +1,14 @@
 #include "ArchiveTestChecks.h"
 #include "PgCluster.h"
 #include "archive/Archive.h"
+#include "archive/ArchivePassword.h"
 #include "audit/AuditFile.h"
+#include "audit/Settings.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QProcess>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -28,6 +32,32 @@ QString saveAudit(const QString& path, const QString& serial, const QString& rec
 const QString rolesDatabase = QStringLiteral("roles");
 const QString technicianLogin = QStringLiteral("tech_anna");
 const QString reviewerLogin = QStringLiteral("review_bo");
+
+// A keyring in memory; unavailable, it takes and gives nothing.
+class MemoryKeyring : public ArchiveSecretStore
+{
+public:
+    explicit MemoryKeyring(bool available) : m_available(available) {}
+    Result read(const QString& account, QString* secret) override
+    {
+        if (!m_available)
+            return Result::Unavailable;
+        if (!secrets.contains(account))
+            return Result::NotFound;
+        *secret = secrets.value(account);
+        return Result::Found;
+    }
+    bool write(const QString& account, const QString& secret) override
+    {
+        if (m_available)
+            secrets.insert(account, secret);
+        return m_available;
+    }
+    QMap<QString, QString> secrets;
+
+private:
+    bool m_available;
+};
 
 QProcess* startCli(const QStringList& arguments, QObject* parent)
 {
@@ -64,6 +94,8 @@ private slots:
     void refused();
     void ownerEditFound();
     void olderSchemaForOwnerOnly();
+    void keyring_data();
+    void keyring();
 
 private:
     // An archive of its own with the roles applied, and a technician's and a reviewer's login.
@@ -638,4 +670,66 @@ void TestArchivePg::olderSchemaForOwnerOnly()
                   QStringLiteral("UPDATE corvatex_archive_schema SET version = %1")
                       .arg(Archive::schemaVersion),
                   error));
+}
+
+void TestArchivePg::keyring_data()
+{
+    QTest::addColumn<bool>("available");
+    QTest::addColumn<bool>("inSetting"); // the password written into ArchiveUrl by hand
+    QTest::addColumn<bool>("inKeyring"); // already kept for this address
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("moved from the setting") << true << true << false << true;
+    QTest::newRow("kept in the keyring") << true << false << true << true;
+    QTest::newRow("nowhere") << true << false << false << false;
+    QTest::newRow("no keyring: left in the setting") << false << true << false << true;
+}
+
+// A password in the ArchiveUrl setting moves to the keyring on first read and the setting keeps
+// the address without it; the archive then opens with the keyring's password alone.
+void TestArchivePg::keyring()
+{
+    if (!m_haveServer)
+        QSKIP("PostgreSQL server binaries are missing");
+    QFETCH(bool, available);
+    QFETCH(bool, inSetting);
+    QFETCH(bool, inKeyring);
+    QFETCH(bool, opens);
+
+    auto keyring = std::make_shared<MemoryKeyring>(available);
+    const QString bare = m_cluster->url(QStringLiteral("corvatex"));
+    const QString account = archiveAccount(QUrl(bare));
+    QCOMPARE(account, QStringLiteral("corvatex@%1:5432/corvatex").arg(m_cluster->socketDir()));
+    if (inKeyring)
+        keyring->secrets.insert(account, PgCluster::password());
+    setArchiveSecretStore(keyring);
+    const QString setting =
+        inSetting ? m_cluster->url(QStringLiteral("corvatex"), PgCluster::password()) : bare;
+    QSettings(settingsFilePath(), QSettings::IniFormat)
+        .setValue(Setting::archiveUrl.key(), setting);
+    const QByteArray saved = qgetenv("PGPASSWORD");
+    qunsetenv("PGPASSWORD");
+    qputenv("PGPASSFILE", m_dir.filePath(QStringLiteral("no-pgpass")).toLocal8Bit());
+    bool isOpen = false;
+    QString shown;
+    {
+        Archive archive;
+        isOpen = archive.isOpen();
+        shown = archive.displayLocation() + archive.errorString();
+        // Said when the password could not leave the settings file.
+        QCOMPARE(archive.notice().contains(QLatin1String("No keyring")), inSetting && !available);
+    }
+    qputenv("PGPASSWORD", saved);
+    qunsetenv("PGPASSFILE");
+    setArchiveSecretStore(nullptr);
+    const QString after = QSettings(settingsFilePath(), QSettings::IniFormat)
+                              .value(Setting::archiveUrl.key())
+                              .toString();
+    QSettings(settingsFilePath(), QSettings::IniFormat).remove(Setting::archiveUrl.key());
+
+    QCOMPARE(isOpen, opens);
+    QVERIFY(!shown.contains(PgCluster::password()));
+    QVERIFY(!after.isEmpty());
+    QCOMPARE(after.contains(PgCluster::password()), inSetting && !available);
+    if (available && (inSetting || inKeyring))
+        QCOMPARE(keyring->secrets.value(account), PgCluster::password());
 }

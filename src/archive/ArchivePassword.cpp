@@ -1,0 +1,146 @@
+#include "archive/ArchivePassword.h"
+
+#include "audit/Settings.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <functional>
+
+#include <qt5keychain/keychain.h>
+
+namespace {
+
+const QString keyringService = QStringLiteral("Corvatex Audit");
+constexpr int keyringTimeoutMs = 5000;
+
+bool hasSessionBus()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+#else
+    return true;
+#endif
+}
+
+// Runs a keychain job to its end or to the time-out, so that no keyring daemon holds us long.
+bool runJob(QKeychain::Job* job, const QString& account,
+            const std::function<void(QKeychain::Job*)>& onFinished)
+{
+    QEventLoop loop;
+    bool finished = false;
+    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* done) {
+        finished = true;
+        onFinished(done);
+        loop.quit();
+    });
+    QTimer::singleShot(keyringTimeoutMs, &loop, &QEventLoop::quit);
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(QStringLiteral("archive:") + account);
+    job->start();
+    if (!finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return finished;
+}
+
+class SystemKeyring : public ArchiveSecretStore
+{
+public:
+    Result read(const QString& account, QString* secret) override
+    {
+        if (!hasSessionBus())
+            return Result::Unavailable;
+        Result result = Result::Unavailable;
+        runJob(new QKeychain::ReadPasswordJob(keyringService), account, [&](QKeychain::Job* job) {
+            if (job->error() == QKeychain::NoError) {
+                *secret = static_cast<QKeychain::ReadPasswordJob*>(job)->textData();
+                result = Result::Found;
+            } else if (job->error() == QKeychain::EntryNotFound) {
+                result = Result::NotFound;
+            }
+        });
+        return result;
+    }
+
+    bool write(const QString& account, const QString& secret) override
+    {
+        if (!hasSessionBus())
+            return false;
+        bool stored = false;
+        auto* job = new QKeychain::WritePasswordJob(keyringService);
+        job->setTextData(secret);
+        runJob(job, account,
+               [&](QKeychain::Job* done) { stored = done->error() == QKeychain::NoError; });
+        return stored;
+    }
+};
+
+std::shared_ptr<ArchiveSecretStore>& injectedStore()
+{
+    static std::shared_ptr<ArchiveSecretStore> store;
+    return store;
+}
+
+bool isPostgres(const QString& location)
+{
+    return location.startsWith(QLatin1String("postgresql://")) ||
+           location.startsWith(QLatin1String("postgres://"));
+}
+
+} // namespace
+
+void setArchiveSecretStore(std::shared_ptr<ArchiveSecretStore> store)
+{
+    injectedStore() = std::move(store);
+}
+
+std::shared_ptr<ArchiveSecretStore> archiveSecretStore()
+{
+    std::shared_ptr<ArchiveSecretStore> store = injectedStore();
+    return store ? store : std::make_shared<SystemKeyring>();
+}
+
+QString archiveAccount(const QUrl& url)
+{
+    QString host = url.host();
+    const QUrlQuery query(url);
+    if (query.hasQueryItem(QStringLiteral("host")))
+        host = query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
+    QString database = url.path();
+    if (database.startsWith(QLatin1Char('/')))
+        database.remove(0, 1);
+    return QStringLiteral("%1@%2:%3/%4")
+        .arg(url.userName(), host, QString::number(url.port(5432)), database);
+}
+
+ArchivePasswordMove moveArchivePassword(QSettings& settings)
+{
+    const QString location = readSetting(settings, Setting::archiveUrl).trimmed();
+    if (!isPostgres(location))
+        return ArchivePasswordMove::None;
+    QUrl url(location);
+    const QString password = url.password();
+    if (!url.isValid() || password.isEmpty())
+        return ArchivePasswordMove::None;
+    if (!archiveSecretStore()->write(archiveAccount(url), password))
+        return ArchivePasswordMove::NoKeyring;
+    url.setPassword(QString());
+    settings.setValue(Setting::archiveUrl.key(), url.toString());
+    settings.sync();
+    return ArchivePasswordMove::Moved;
+}
+
+bool storeArchivePassword(const QString& location, const QString& password)
+{
+    const QUrl url(location);
+    return isPostgres(location) && url.isValid() &&
+           archiveSecretStore()->write(archiveAccount(url), password);
+}
