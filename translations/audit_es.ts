@@ -170,12 +170,9 @@
         <source>given by the audits, but missing</source>
         <translation>presente en las auditorías, pero falta</translation>
     </message>
-    <message numerus="yes">
-        <source>%n more event rows differ</source>
-        <translation>
-            <numerusform>Otra fila de eventos difiere</numerusform>
-            <numerusform>Otras %n filas de eventos difieren</numerusform>
-        </translation>
+    <message>
+        <source>Further event rows that differ: %1</source>
+        <translation>Otras filas de eventos distintas: %1</translation>
     </message>
     <message>
         <source>Archive %1 must be brought forward by its owner before it can be verified.</source>
@@ -231,6 +228,30 @@
     <message>
         <source>Reading the archive...</source>
         <translation>Leyendo el archivo...</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Verificar</translation>
+    </message>
+    <message>
+        <source>Check that the chosen lock&apos;s stored audits and events were not changed since they were imported</source>
+        <translation>Comprueba que las auditorías y los eventos guardados de la cerradura elegida no han cambiado desde su importación</translation>
+    </message>
+    <message>
+        <source>Verifying the archive...</source>
+        <translation>Verificando el archivo...</translation>
+    </message>
+    <message>
+        <source>Verified, nothing changed. Audits checked: %1</source>
+        <translation>Verificado, nada ha cambiado. Auditorías comprobadas: %1</translation>
+    </message>
+    <message>
+        <source>Stored rows that no longer match: %1</source>
+        <translation>Filas guardadas que ya no coinciden: %1</translation>
+    </message>
+    <message>
+        <source>Audit %1 (%2): %3</source>
+        <translation>Auditoría %1 (%2): %3</translation>
     </message>
 </context>
 <context>
@@ -315,8 +336,8 @@
         <translation>Diferencia</translation>
     </message>
     <message>
-        <source>%1 locks and %2 audits checked: %3 mismatches.</source>
-        <translation>Comprobadas %1 cerraduras y %2 auditorías: %3 diferencias.</translation>
+        <source>Locks checked: %1, audits: %2, mismatches: %3.</source>
+        <translation>Cerraduras comprobadas: %1, auditorías: %2, diferencias: %3.</translation>
     </message>
     <message>
         <source>An SQLite archive has no roles: its file&apos;s permissions decide who may change it.</source>

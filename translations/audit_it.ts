@@ -170,12 +170,9 @@
         <source>given by the audits, but missing</source>
         <translation>presente negli audit, ma mancante</translation>
     </message>
-    <message numerus="yes">
-        <source>%n more event rows differ</source>
-        <translation>
-            <numerusform>Un&apos;altra riga di eventi differisce</numerusform>
-            <numerusform>Altre %n righe di eventi differiscono</numerusform>
-        </translation>
+    <message>
+        <source>Further event rows that differ: %1</source>
+        <translation>Altre righe di eventi diverse: %1</translation>
     </message>
     <message>
         <source>Archive %1 must be brought forward by its owner before it can be verified.</source>
@@ -231,6 +228,30 @@
     <message>
         <source>Reading the archive...</source>
         <translation>Lettura dell&apos;archivio in corso...</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Verifica</translation>
+    </message>
+    <message>
+        <source>Check that the chosen lock&apos;s stored audits and events were not changed since they were imported</source>
+        <translation>Controlla che gli audit e gli eventi salvati della serratura scelta non siano cambiati dall&apos;importazione</translation>
+    </message>
+    <message>
+        <source>Verifying the archive...</source>
+        <translation>Verifica dell&apos;archivio...</translation>
+    </message>
+    <message>
+        <source>Verified, nothing changed. Audits checked: %1</source>
+        <translation>Verificato, nulla è cambiato. Audit controllati: %1</translation>
+    </message>
+    <message>
+        <source>Stored rows that no longer match: %1</source>
+        <translation>Righe salvate che non corrispondono più: %1</translation>
+    </message>
+    <message>
+        <source>Audit %1 (%2): %3</source>
+        <translation>Audit %1 (%2): %3</translation>
     </message>
 </context>
 <context>
@@ -315,8 +336,8 @@
         <translation>Differenza</translation>
     </message>
     <message>
-        <source>%1 locks and %2 audits checked: %3 mismatches.</source>
-        <translation>Controllate %1 serrature e %2 audit: %3 differenze.</translation>
+        <source>Locks checked: %1, audits: %2, mismatches: %3.</source>
+        <translation>Serrature controllate: %1, audit: %2, differenze: %3.</translation>
     </message>
     <message>
         <source>An SQLite archive has no roles: its file&apos;s permissions decide who may change it.</source>

@@ -182,9 +182,10 @@ bool Archive::compareEvents(qint64 lockId, const Replay& replay, QVector<Mismatc
     for (const auto& missing : expected)
         note(missing.first, QT_TRANSLATE_NOOP("Archive", "given by the audits, but missing"));
     if (more > 0)
-        out.append(Mismatch{
-            lock, 0, QString(),
-            QCoreApplication::translate("Archive", "%n more event rows differ", nullptr, more)});
+        out.append(
+            Mismatch{lock, 0, QString(),
+                     QCoreApplication::translate("Archive", "Further event rows that differ: %1")
+                         .arg(more)});
     return true;
 }
 

@@ -281,7 +281,7 @@ int ArchiveCommand::verify(Archive& archive, const QString& serial) const
                           mismatch.auditTime, mismatch.what});
     out.flush();
     errorStream() << QCoreApplication::translate("Cli",
-                                                 "%1 locks and %2 audits checked: %3 mismatches.")
+                                                 "Locks checked: %1, audits: %2, mismatches: %3.")
                          .arg(result.locks)
                          .arg(result.audits)
                          .arg(result.mismatches.size())

@@ -116,6 +116,14 @@ void ArchiveWindow::buildUi()
     m_filterBar = new FilterBar(m_filterContainer, m_history, this);
 
     auto* buttons = new QHBoxLayout;
+    m_verify = new QPushButton(this);
+    m_verify->setObjectName(QStringLiteral("verifyButton"));
+    connect(m_verify, &QPushButton::clicked, this, &ArchiveWindow::verifyChosen);
+    m_verifyResult = new QLabel(this);
+    m_verifyResult->setObjectName(QStringLiteral("verifyResult"));
+    m_verifyResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    buttons->addWidget(m_verify);
+    buttons->addWidget(m_verifyResult, 1);
     buttons->addStretch(1);
     m_close = new QPushButton(this);
     m_close->setObjectName(QStringLiteral("closeButton"));
@@ -138,6 +146,9 @@ void ArchiveWindow::retranslate()
     m_exportXlsx->setText(QCoreApplication::translate("MainWindow", "Export to Excel"));
     m_exportPdf->setText(QCoreApplication::translate("MainWindow", "Export to Pdf"));
     m_close->setText(tr("Close"));
+    m_verify->setText(tr("Verify"));
+    m_verify->setToolTip(tr("Check that the chosen lock's stored audits and events were not "
+                            "changed since they were imported"));
     m_filterBar->build();
 }
 
@@ -175,6 +186,8 @@ ArchiveOutcome ArchiveWindow::loadArchive()
 
 void ArchiveWindow::chooseLock(int row)
 {
+    m_verifyResult->clear();
+    m_verifyResult->setToolTip(QString());
     m_entries.clear();
     m_chosen.clear();
     m_historyRead = false;
@@ -301,4 +314,40 @@ void ArchiveWindow::exportWorkbook()
     if (!m_historyRead)
         return;
     exportWithDialog(this, ExportKind::Workbook, [this] { return reportData(); });
+}
+
+void ArchiveWindow::verifyChosen()
+{
+    m_verifyResult->clear();
+    m_verifyResult->setToolTip(QString());
+    if (m_chosen.isEmpty())
+        return;
+    auto result = std::make_shared<Archive::Verification>();
+    const ArchiveOutcome outcome =
+        ArchiveWait::run(shownOver(), m_location, tr("Verifying the archive..."),
+                         [result, identity = m_chosen](Archive& archive) {
+                             return archive.verify(*result, identity);
+                         });
+    if (!outcome.succeeded) {
+        if (!outcome.cancelled)
+            MessageBox::critical(this, outcome.errorString);
+        return;
+    }
+    const int count = result->mismatches.size();
+    if (count == 0) {
+        m_verifyResult->setText(
+            tr("Verified, nothing changed. Audits checked: %1").arg(result->audits));
+        return;
+    }
+    m_verifyResult->setText(tr("Stored rows that no longer match: %1").arg(count));
+    QStringList lines;
+    for (const Archive::Mismatch& mismatch : std::as_const(result->mismatches)) {
+        lines << (mismatch.auditId > 0 ? tr("Audit %1 (%2): %3")
+                                             .arg(mismatch.auditId)
+                                             .arg(mismatch.auditTime, mismatch.what)
+                                       : mismatch.what);
+        if (lines.size() == 20)
+            break;
+    }
+    m_verifyResult->setToolTip(lines.join(QLatin1Char('\n')));
 }

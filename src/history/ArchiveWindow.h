@@ -39,6 +39,9 @@ public:
     QDateEdit* fromEdit() const { return m_from; }
     QDateEdit* toEdit() const { return m_to; }
     QString chosenLock() const { return m_chosen; }
+    QPushButton* verifyButton() const { return m_verify; }
+    // "Verified", or how many stored rows no longer match, for the chosen lock.
+    QLabel* verifyResult() const { return m_verifyResult; }
 
     // The workbook or report of the history on show.
     ReportData reportData() const;
@@ -47,6 +50,9 @@ public slots:
     void chooseLock(int row);
     void exportPdf();
     void exportWorkbook();
+    // Checks the chosen lock's audits, chain and stored events (Archive::verify) off the window's
+    // thread, with Cancel.
+    void verifyChosen();
 
 private:
     void buildUi();
@@ -77,5 +83,7 @@ private:
     QPushButton* m_exportPdf = nullptr;
     QPushButton* m_exportXlsx = nullptr;
     QPushButton* m_close = nullptr;
+    QPushButton* m_verify = nullptr;
+    QLabel* m_verifyResult = nullptr;
     bool m_filling = false;
 };

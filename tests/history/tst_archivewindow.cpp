@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -146,6 +147,8 @@ private slots:
     void archiveButtonWithoutArchive();
     void historyUnreadable();
     void damagedArchive();
+    void verifyButton_data();
+    void verifyButton();
 
 private:
     QString windowArchive() const { return m_dir.filePath(QStringLiteral("window.sqlite")); }
@@ -460,3 +463,40 @@ void TestArchiveWindow::damagedArchive()
 
 QTEST_MAIN(TestArchiveWindow)
 #include "tst_archivewindow.moc"
+
+void TestArchiveWindow::verifyButton_data()
+{
+    QTest::addColumn<QString>("edit"); // SQL run on the archive behind its back; empty: none
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("untouched") << QString()
+                               << QStringLiteral("Verified, nothing changed. Audits checked: 2");
+    QTest::newRow("event edited")
+        << QStringLiteral(
+               "UPDATE archive_event SET event_time = event_time + 60"
+               " WHERE lock_id = (SELECT id FROM archive_lock WHERE identity = '11112222')"
+               " AND pos = 0 AND run = 0")
+        << QStringLiteral("Stored rows that no longer match: 1");
+}
+
+// The Verify button checks the chosen lock and says what it found, in the window.
+void TestArchiveWindow::verifyButton()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, shown);
+    if (!edit.isEmpty()) {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(windowArchive());
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(edit));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    }
+    ArchiveWindow window(windowArchive(), lockA);
+    QVERIFY(window.loadArchive().succeeded);
+    QVERIFY(window.verifyResult()->text().isEmpty());
+    window.verifyButton()->click();
+    QTRY_COMPARE(window.verifyResult()->text(), shown);
+    QCOMPARE(window.verifyResult()->toolTip().isEmpty(), edit.isEmpty());
+}
