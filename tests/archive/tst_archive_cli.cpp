@@ -344,7 +344,8 @@ void TestArchiveCli::verify()
         return;
     }
     QCOMPARE(run.out, QStringLiteral("Lock,Audit,Received,Mismatch\n") + out);
-    QVERIFY2(run.err.contains(QLatin1String("Locks checked: 1, audits: 1, mismatches: ")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QLatin1String("Locks checked: 1, audits: 1, mismatches: ")),
+             qPrintable(run.err));
 }
 
 void TestArchiveCli::roles_data()
