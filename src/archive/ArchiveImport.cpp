@@ -150,12 +150,11 @@ bool Archive::lockIdFor(const AuditRecords& records, qint64& lockId, QString& id
         if (!first)
             return true; // nothing to tell it by: kept as received, in no history
         if (m_postgres) {
+            // Run as it stands: PostgreSQL cannot prepare a LOCK statement.
             QSqlQuery exclusive(db);
-            if (!prepare(exclusive,
-                         QStringLiteral("LOCK TABLE archive_lock IN SHARE ROW EXCLUSIVE MODE")))
-                return false;
-            if (!exec(exclusive))
-                return false;
+            if (!exclusive.exec(
+                    QStringLiteral("LOCK TABLE archive_lock IN SHARE ROW EXCLUSIVE MODE")))
+                return failSql(exclusive.lastError());
         }
         QSqlQuery candidates(db);
         if (!prepare(candidates,

@@ -329,6 +329,11 @@ void TestArchivePg::concurrentImporters()
     for (int n = 0; n <= 2099; ++n)
         expected << QString::number(n);
     QCOMPARE(render(history), expected.join(QLatin1Char(' ')));
+    // The two programs' imports made one chain, in the order they were committed.
+    Archive::Verification result;
+    QVERIFY2(archive.verify(result), qPrintable(archive.errorString()));
+    QCOMPARE(result.audits, 6);
+    QVERIFY(result.mismatches.isEmpty());
 }
 
 // The server stops while a program imports one file after the other: the program says so and
@@ -536,12 +541,21 @@ void TestArchivePg::technicianImports()
         QVERIFY2(archive.importAudit(*store, text, Archive::Download).ok,
                  qPrintable(archive.errorString()));
     }
+    // Keypad-only key audits: found by their records, which takes a lock of the locks table.
+    const qint64 t = auditTimeFromDateTime(baseTime());
+    for (const auto& events : {QVector<QPair<qint64, int>>{{t + 120, 2}, {t + 60, 1}},
+                               QVector<QPair<qint64, int>>{{t + 180, 3}, {t + 120, 2}}}) {
+        const auto keypad = keyStore(QString(), events, true);
+        QVERIFY2(archive.importAudit(*keypad, QString(), Archive::KeyRead).ok,
+                 qPrintable(archive.errorString()));
+    }
     History history;
     QVERIFY(archive.loadHistory(QStringLiteral("R1"), ArchiveStream::LockRecords, history));
     QCOMPARE(render(history), QStringLiteral("1 2 3 4 5 6 7 8 9"));
     Archive::Verification result;
     QVERIFY2(archive.verify(result), qPrintable(archive.errorString()));
-    QCOMPARE(result.audits, 3);
+    QCOMPARE(result.locks, 2);
+    QCOMPARE(result.audits, 5);
     QVERIFY(result.mismatches.isEmpty());
 
     // A reviewer reads, but cannot add an audit.
