@@ -343,6 +343,22 @@
         <source>An SQLite archive has no roles: its file&apos;s permissions decide who may change it.</source>
         <translation>Un archivo SQLite no tiene roles: los permisos del archivo deciden quién puede modificarlo.</translation>
     </message>
+    <message>
+        <source>Only a PostgreSQL archive has a password: %1</source>
+        <translation>Solo un archivo PostgreSQL tiene contraseña: %1</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Contraseña:</translation>
+    </message>
+    <message>
+        <source>No password was given.</source>
+        <translation>No se ha indicado ninguna contraseña.</translation>
+    </message>
+    <message>
+        <source>No keyring is available: the password was not kept. Use PGPASSWORD or ~/.pgpass instead.</source>
+        <translation>No hay ningún llavero disponible: la contraseña no se ha guardado. Use PGPASSWORD o ~/.pgpass en su lugar.</translation>
+    </message>
 </context>
 <context>
     <name>CommandTips</name>

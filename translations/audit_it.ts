@@ -343,6 +343,22 @@
         <source>An SQLite archive has no roles: its file&apos;s permissions decide who may change it.</source>
         <translation>Un archivio SQLite non ha ruoli: i permessi del file decidono chi può modificarlo.</translation>
     </message>
+    <message>
+        <source>Only a PostgreSQL archive has a password: %1</source>
+        <translation>Solo un archivio PostgreSQL ha una password: %1</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>No password was given.</source>
+        <translation>Nessuna password inserita.</translation>
+    </message>
+    <message>
+        <source>No keyring is available: the password was not kept. Use PGPASSWORD or ~/.pgpass instead.</source>
+        <translation>Nessun portachiavi disponibile: la password non è stata conservata. Usa invece PGPASSWORD o ~/.pgpass.</translation>
+    </message>
 </context>
 <context>
     <name>CommandTips</name>

@@ -1,6 +1,7 @@
 #include "cli/ArchiveCommand.h"
 
 #include "archive/Archive.h"
+#include "archive/ArchivePassword.h"
 #include "archive/ArchiveRoles.h"
 #include "archive/HistoryRows.h"
 #include "audit/AuditFile.h"
@@ -12,9 +13,16 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTextStream>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -79,8 +87,10 @@ ArchiveCommand::ArchiveCommand()
                               QStringLiteral("locks: the archived locks; events: the history of "
                                              "one lock; import: add audit files; verify: check "
                                              "that no stored audit or event was changed; roles: "
-                                             "the PostgreSQL roles and grants."),
-                              QStringLiteral("locks|events|import|verify|roles")}
+                                             "the PostgreSQL roles and grants; password: keep "
+                                             "the PostgreSQL password read from standard input "
+                                             "in the keyring."),
+                              QStringLiteral("locks|events|import|verify|roles|password")}
         << PositionalArgument{QStringLiteral("arguments"),
                               QStringLiteral("events: the lock's serial number; import: the "
                                              "audit files (.caud); verify: a lock's serial "
@@ -97,12 +107,16 @@ int ArchiveCommand::perform(const QCommandLineParser& parser)
                        (action == QLatin1String("events") && rest.size() == 1) ||
                        (action == QLatin1String("import") && !rest.isEmpty()) ||
                        (action == QLatin1String("verify") && rest.size() <= 1) ||
-                       (action == QLatin1String("roles") && rest.isEmpty());
+                       (action == QLatin1String("roles") && rest.isEmpty()) ||
+                       (action == QLatin1String("password") && rest.isEmpty());
     if (!known) {
         errorStream() << helpText(parser);
         return UsageError;
     }
 
+    if (action == QLatin1String("password"))
+        return storePassword(parser.isSet(archiveOption) ? parser.value(archiveOption)
+                                                         : Archive::defaultLocation());
     ArchiveRoles roles;
     if (action == QLatin1String("roles")) {
         const QPair<QString, QString*> names[] = {{ownerRoleOption, &roles.owner},
@@ -300,6 +314,53 @@ int ArchiveCommand::applyRoles(Archive& archive, const ArchiveRoles& roles) cons
     }
     if (!archive.runStatements(roles.statements())) {
         errorStream() << archive.errorString() << '\n';
+        return ArchiveFailure;
+    }
+    return Success;
+}
+
+int ArchiveCommand::storePassword(const QString& location) const
+{
+    if (!location.startsWith(QLatin1String("postgresql://")) &&
+        !location.startsWith(QLatin1String("postgres://"))) {
+        errorStream() << QCoreApplication::translate("Cli",
+                                                     "Only a PostgreSQL archive has a password: %1")
+                             .arg(location)
+                      << '\n';
+        return UsageError;
+    }
+    QString password;
+    {
+#ifdef Q_OS_UNIX
+        // Typed at a terminal, the password is not shown.
+        termios saved{};
+        const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+        if (terminal) {
+            termios quiet = saved;
+            quiet.c_lflag &= ~tcflag_t(ECHO);
+            tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+            errorStream() << QCoreApplication::translate("Cli", "Password:") << ' ';
+            errorStream().flush();
+        }
+#endif
+        QTextStream in(stdin);
+        password = in.readLine();
+#ifdef Q_OS_UNIX
+        if (terminal) {
+            tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+            errorStream() << '\n';
+        }
+#endif
+    }
+    if (password.isEmpty()) {
+        errorStream() << QCoreApplication::translate("Cli", "No password was given.") << '\n';
+        return UsageError;
+    }
+    if (!storeArchivePassword(location, password)) {
+        errorStream() << QCoreApplication::translate(
+                             "Cli", "No keyring is available: the password was not kept. Use "
+                                    "PGPASSWORD or ~/.pgpass instead.")
+                      << '\n';
         return ArchiveFailure;
     }
     return Success;

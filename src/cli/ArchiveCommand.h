@@ -7,7 +7,8 @@ struct ArchiveRoles;
 class QCommandLineParser;
 
 // "archive locks", "archive events SERIAL", "archive import FILE.caud...", "archive verify
-// [SERIAL]", "archive roles [--apply]": the archive of every audit seen, per lock.
+// [SERIAL]", "archive roles [--apply]", "archive password": the archive of every audit seen, per
+// lock.
 class ArchiveCommand : public Command
 {
 public:
@@ -27,4 +28,6 @@ private:
     int importFiles(Archive& archive, const QStringList& files) const;
     int verify(Archive& archive, const QString& serial) const;
     int applyRoles(Archive& archive, const ArchiveRoles& roles) const;
+    // Reads the password from standard input into the keyring, for the address.
+    int storePassword(const QString& location) const;
 };

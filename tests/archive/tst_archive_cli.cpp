@@ -53,6 +53,8 @@ private slots:
     void verify();
     void roles_data();
     void roles();
+    void password_data();
+    void password();
 
 private:
     QString saveAudit(const QString& name, const QString& serial, const QString& records,
@@ -386,4 +388,46 @@ void TestArchiveCli::roles()
     QCOMPARE(run.exitCode, exitCode);
     const QString text = exitCode == 0 ? run.out : run.err;
     QVERIFY2(text.contains(contains), qPrintable(text));
+}
+
+void TestArchiveCli::password_data()
+{
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    const QString server = QStringLiteral("postgresql://anna@db.example/corvatex");
+    QTest::newRow("no keyring") << server << QByteArray("s3cret-word\n") << 7
+                                << QStringLiteral("No keyring is available");
+    QTest::newRow("nothing typed")
+        << server << QByteArray("\n") << 2 << QStringLiteral("No password was given");
+    QTest::newRow("SQLite file") << QStringLiteral("here.sqlite") << QByteArray("s3cret-word\n")
+                                 << 2 << QStringLiteral("Only a PostgreSQL archive");
+}
+
+// "archive password" reads the password from standard input for the keyring, never writes it
+// elsewhere nor shows it; without a keyring (no session bus here) it says so.
+void TestArchiveCli::password()
+{
+    QFETCH(QString, archive);
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"),
+                  {QStringLiteral("archive"), QStringLiteral("password"),
+                   QStringLiteral("--archive"), archive});
+    process.write(input);
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), exitCode);
+    const QString out =
+        QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    QVERIFY2(out.contains(message), qPrintable(out));
+    QVERIFY(!out.contains(QLatin1String("s3cret-word")));
 }

@@ -746,4 +746,13 @@ void TestArchivePg::keyring()
     QCOMPARE(after.contains(PgCluster::password()), inSetting && !available);
     if (available && (inSetting || inKeyring))
         QCOMPARE(keyring->secrets.value(account), PgCluster::password());
+
+    // A password given apart from the address goes to the keyring only.
+    setArchiveSecretStore(keyring);
+    QCOMPARE(storeArchivePassword(bare, QStringLiteral("typed-apart")), available);
+    QCOMPARE(storeArchivePassword(m_dir.filePath(QStringLiteral("a.sqlite")),
+                                  QStringLiteral("typed-apart")),
+             false);
+    setArchiveSecretStore(nullptr);
+    QCOMPARE(keyring->secrets.value(account) == QLatin1String("typed-apart"), available);
 }
