@@ -108,10 +108,11 @@ bool Archive::storeHistory(qint64 lockId, const StreamChange& change)
             orphans.addBindValue(joined.run);
             orphans.addBindValue(joined.into);
             orphans.addBindValue(joined.shift);
-            if (!exec(orphans) || !orphans.next())
-                return orphans.isActive()
-                           ? readToEnd(orphans) && fail(sqlError(QStringLiteral("no answer")))
-                           : false;
+            if (!exec(orphans))
+                return false;
+            // COUNT(*) always gives a row; none means the read ended on an error.
+            if (!orphans.next())
+                return readToEnd(orphans) && fail(sqlError(QStringLiteral("no answer")));
             if (orphans.value(0).toLongLong() != 0)
                 return fail(sqlError(
                     QStringLiteral("run %1 holds records found nowhere else").arg(joined.run)));
