@@ -247,6 +247,10 @@
         <source>imported</source>
         <translation>importado</translation>
     </message>
+    <message>
+        <source>Cannot write a temporary file: %1</source>
+        <translation>No se puede escribir un archivo temporal: %1</translation>
+    </message>
 </context>
 <context>
     <name>CommandTips</name>

@@ -247,6 +247,10 @@
         <source>imported</source>
         <translation>importato</translation>
     </message>
+    <message>
+        <source>Cannot write a temporary file: %1</source>
+        <translation>Impossibile scrivere un file temporaneo: %1</translation>
+    </message>
 </context>
 <context>
     <name>CommandTips</name>

@@ -2,13 +2,19 @@
 
 #include "archive/AuditRecords.h"
 #include "archive/HistoryMerge.h"
+#include "audit/AlarmEvents.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QPair>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QSqlError;
@@ -42,7 +48,7 @@ public:
         File = 2,
     };
 
-    static constexpr int schemaVersion = 2;
+    static constexpr int schemaVersion = 3;
     static constexpr int lockTimeoutMs = 5000;
     static constexpr int statementTimeoutMs = 15000;
 
@@ -97,8 +103,40 @@ public:
         qint64 firstEvent = 0; // audit times, 0 = none
         qint64 lastEvent = 0;
         QDateTime lastDownload;
+        int alarms = -1; // events with an alarm code; -1 = not known (an older archive)
     };
+    // From the counts kept per lock, without reading its events.
     bool locks(QVector<LockSummary>& out);
+
+    // A search over the events of every lock (or some).
+    struct FleetFilter
+    {
+        QStringList locks;       // identities; empty = every lock
+        QVector<int> eventCodes; // empty = every kind
+        int user = -1;           // a user number; -1 = anyone
+        // (identity, user number) pairs, as the names of the locks' users give them for one
+        // name; empty = anyone.
+        QSet<QPair<QString, int>> people;
+        bool alarmsOnly = false;
+        // Only events at a time outside the business hours of their lock (lockHours, else
+        // hours).
+        bool outsideHours = false;
+        BusinessHours hours;
+        QHash<QString, BusinessHours> lockHours;
+        QDate from; // days on the locks' own clocks; invalid = open
+        QDate to;
+    };
+    struct FleetEvent
+    {
+        QString identity;
+        QString lockName;
+        ArchiveStream stream = ArchiveStream::LockRecords;
+        QByteArray bytes;
+        qint64 time = 0;
+    };
+    // Every matching event, newest first (events without a time last), handed to each in turn;
+    // each returns false to stop early (then the call returns true). False on a database error.
+    bool fleetEvents(const FleetFilter& filter, const std::function<bool(const FleetEvent&)>& each);
 
     struct HistoryEntry
     {
@@ -155,6 +193,8 @@ private:
     bool prepare(QSqlQuery& query, const QString& text);
     bool exec(QSqlQuery& query);
     QString sql(QString text) const;
+    // The SET list that recounts archive_lock's summary columns from its events.
+    static QString summarySql();
     bool beginWrite();
     bool commit();
     void rollback();
@@ -172,6 +212,7 @@ private:
     bool mergeStreams(qint64 lockId, const AuditRecords& records, ImportResult& result);
     bool updateLock(QSqlQuery& update, qint64 lockId, const AuditRecords& records, bool wholeLog,
                     const QString& pcTime);
+    bool updateSummary(qint64 lockId);
 
     // ArchiveQueries.cpp
     // False, with "Lock %1 is not in the archive." or the database's reason, when there is none.

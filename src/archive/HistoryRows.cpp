@@ -70,6 +70,19 @@ QStringList lockRowTexts(const Archive::LockSummary& lock, int dateFormat, int h
             lastDownload};
 }
 
+QString lockAlarmsText(const Archive::LockSummary& lock)
+{
+    return lock.alarms >= 0 ? QString::number(lock.alarms) : QString();
+}
+
+QStringList fleetEventCells(const Archive::FleetEvent& event, int number, int dateFormat,
+                            int hourFormat)
+{
+    AuditEvent decoded = eventFromRecord(event.stream, event.bytes);
+    decoded.text = QString::number(number);
+    return eventRowTexts(decoded, dateFormat, hourFormat);
+}
+
 QString historyGapText()
 {
     return QCoreApplication::translate("Archive", "Events missing between these dates");

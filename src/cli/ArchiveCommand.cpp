@@ -11,6 +11,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <memory>
@@ -20,6 +21,43 @@ namespace {
 const QString archiveOption = QStringLiteral("archive");
 const QString fromOption = QStringLiteral("from");
 const QString toOption = QStringLiteral("to");
+const QString allOption = QStringLiteral("all");
+const QString eventOption = QStringLiteral("event");
+const QString userOption = QStringLiteral("user");
+const QString alarmsOption = QStringLiteral("alarms");
+
+bool invalidValue(const QCommandLineParser& parser, const QString& option)
+{
+    errorStream()
+        << QStringLiteral("Invalid value for --%1: %2\n").arg(option, parser.value(option));
+    return false;
+}
+
+// A number the device keeps in one byte (an event id, a user number).
+bool byteValue(const QString& text, int& value)
+{
+    bool ok = false;
+    value = text.trimmed().toInt(&ok);
+    return ok && value >= 0 && value <= 255;
+}
+
+// The search's options; false (said why) on a bad value.
+bool fleetFilter(const QCommandLineParser& parser, Archive::FleetFilter& filter)
+{
+    if (parser.isSet(eventOption)) {
+        const QStringList ids = parser.value(eventOption).split(QLatin1Char(','));
+        for (const QString& id : ids) {
+            int code = 0;
+            if (!byteValue(id, code))
+                return invalidValue(parser, eventOption);
+            filter.eventCodes.append(code);
+        }
+    }
+    if (parser.isSet(userOption) && !byteValue(parser.value(userOption), filter.user))
+        return invalidValue(parser, userOption);
+    filter.alarmsOnly = parser.isSet(alarmsOption);
+    return true;
+}
 
 bool dateOption(const QCommandLineParser& parser, const QString& option, QDate& date)
 {
@@ -53,6 +91,17 @@ ArchiveCommand::ArchiveCommand()
                                   QStringLiteral("events: only events up to this day "
                                                  "(YYYY-MM-DD)."),
                                   QStringLiteral("DATE"))
+            << QCommandLineOption(allOption,
+                                  QStringLiteral("events: the events of every lock, with a "
+                                                 "serial number column first."))
+            << QCommandLineOption(eventOption,
+                                  QStringLiteral("events --all: only these event ids "
+                                                 "(comma-separated)."),
+                                  QStringLiteral("ID,..."))
+            << QCommandLineOption(userOption,
+                                  QStringLiteral("events --all: only this user number."),
+                                  QStringLiteral("N"))
+            << QCommandLineOption(alarmsOption, QStringLiteral("events --all: only alarms."))
             << displayFormatOptions() << CliLanguage::option();
     positionalArguments
         << PositionalArgument{QStringLiteral("action"),
@@ -60,8 +109,8 @@ ArchiveCommand::ArchiveCommand()
                                              "one lock; import: add audit files."),
                               QStringLiteral("locks|events|import")}
         << PositionalArgument{QStringLiteral("arguments"),
-                              QStringLiteral("events: the lock's serial number; import: the "
-                                             "audit files (.caud)."),
+                              QStringLiteral("events: the lock's serial number (none with "
+                                             "--all); import: the audit files (.caud)."),
                               QStringLiteral("[SERIAL | FILE.caud...]")};
 }
 
@@ -70,9 +119,15 @@ int ArchiveCommand::perform(const QCommandLineParser& parser)
     const QStringList positional = parser.positionalArguments();
     const QString action = positional.first();
     const QStringList rest = positional.mid(1);
-    const bool known = (action == QLatin1String("locks") && rest.isEmpty()) ||
-                       (action == QLatin1String("events") && rest.size() == 1) ||
-                       (action == QLatin1String("import") && !rest.isEmpty());
+    const bool all = parser.isSet(allOption);
+    // The search's filters belong to --all only.
+    const bool searchOnly =
+        parser.isSet(eventOption) || parser.isSet(userOption) || parser.isSet(alarmsOption);
+    const bool known =
+        (action == QLatin1String("locks") && rest.isEmpty() && !all && !searchOnly) ||
+        (action == QLatin1String("events") && rest.size() == (all ? 0 : 1) &&
+         (all || !searchOnly)) ||
+        (action == QLatin1String("import") && !rest.isEmpty() && !all && !searchOnly);
     if (!known) {
         errorStream() << helpText(parser);
         return UsageError;
@@ -86,7 +141,7 @@ int ArchiveCommand::perform(const QCommandLineParser& parser)
     if (action == QLatin1String("locks"))
         return listLocks(archive, parser);
     if (action == QLatin1String("events"))
-        return listEvents(archive, parser);
+        return all ? searchEvents(archive, parser) : listEvents(archive, parser);
     return importFiles(archive, rest);
 }
 
@@ -130,6 +185,51 @@ int ArchiveCommand::listEvents(Archive& archive, const QCommandLineParser& parse
         historyRows(entries, HistoryPeriod{from, to}, settings.dateFormat, settings.hourFormat);
     for (const HistoryRow& row : rows)
         out << csvRecord(row.cells);
+    return Success;
+}
+
+int ArchiveCommand::searchEvents(Archive& archive, const QCommandLineParser& parser) const
+{
+    DisplaySettings settings = DisplaySettings::read();
+    Archive::FleetFilter filter;
+    if (!intOption(parser, dateFormatOption, settings.dateFormat) ||
+        !intOption(parser, hourFormatOption, settings.hourFormat) ||
+        !dateOption(parser, fromOption, filter.from) || !dateOption(parser, toOption, filter.to) ||
+        !fleetFilter(parser, filter))
+        return UsageError;
+    // Spooled to a file first: a search that fails half-way prints nothing that could pass for
+    // its whole answer, and a search of millions of rows keeps none of them in memory.
+    QTemporaryFile spool;
+    if (!spool.open()) {
+        errorStream() << QCoreApplication::translate("Cli", "Cannot write a temporary file: %1")
+                             .arg(spool.errorString())
+                      << '\n';
+        return ArchiveFailure;
+    }
+    {
+        QTextStream rows(&spool);
+        rows.setCodec("UTF-8");
+        int number = 0;
+        const bool ok = archive.fleetEvents(filter, [&](const Archive::FleetEvent& event) {
+            rows << csvRecord(QStringList{event.identity} + fleetEventCells(event, ++number,
+                                                                            settings.dateFormat,
+                                                                            settings.hourFormat));
+            return rows.status() == QTextStream::Ok;
+        });
+        rows.flush();
+        if (!ok || rows.status() != QTextStream::Ok) {
+            errorStream() << (ok ? spool.errorString() : archive.errorString()) << '\n';
+            return ArchiveFailure;
+        }
+    }
+    QTextStream& out = outputStream();
+    out << csvRecord(QStringList{lockColumnTitles().first()} + ExportTexts::eventColumnTitles());
+    out.flush();
+    spool.seek(0);
+    QTextStream rows(&spool);
+    rows.setCodec("UTF-8");
+    while (!rows.atEnd())
+        out << rows.read(1 << 16);
     return Success;
 }
 

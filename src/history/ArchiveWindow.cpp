@@ -170,6 +170,10 @@ ArchiveOutcome ArchiveWindow::loadArchive()
         m_locks->setCurrentCell(chosen, 0);
     else
         chooseLock(-1);
+    // The lock list no longer reads the events: a history that cannot be read is found here,
+    // and the window is not shown with it missing (chooseLock said why).
+    if (!m_historyOutcome.succeeded && !m_historyOutcome.cancelled)
+        return m_historyOutcome;
     return outcome;
 }
 
@@ -178,6 +182,7 @@ void ArchiveWindow::chooseLock(int row)
     m_entries.clear();
     m_chosen.clear();
     m_historyRead = false;
+    m_historyOutcome = ArchiveOutcome{true, true, false, Archive::Failure::None, QString()};
     if (row >= 0 && row < m_lockList.size()) {
         m_chosen = m_lockList.at(row).identity;
         auto entries = std::make_shared<QVector<Archive::HistoryEntry>>();
@@ -187,6 +192,7 @@ void ArchiveWindow::chooseLock(int row)
                                  return archive.historyEntries(identity, *entries);
                              });
         // A history read in part would pass for the whole one: nothing of it is shown.
+        m_historyOutcome = outcome;
         m_historyRead = outcome.succeeded;
         if (m_historyRead)
             m_entries = *entries;

@@ -65,6 +65,7 @@ private:
     HistoryPeriod m_span;
     QString m_chosen;
     bool m_historyRead = false; // m_entries is the chosen lock's whole history
+    ArchiveOutcome m_historyOutcome;
     QTableWidget* m_locks = nullptr;
     QTableWidget* m_history = nullptr;
     QWidget* m_filterContainer = nullptr;
