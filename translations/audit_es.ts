@@ -430,6 +430,13 @@
     </message>
 </context>
 <context>
+    <name>HistoryModel</name>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+</context>
+<context>
     <name>LinkWorker</name>
     <message>
         <source>The USB interface was disconnected. Check the cable.</source>

@@ -145,10 +145,16 @@ public:
         QByteArray bytes;
         qint64 time = 0;
         qint64 previousTime = 0;
+        // Read without its record: the code and user as stored beside it (bytes stay empty).
+        bool decoded = false;
+        qint32 code = 0;
+        qint32 user = 0;
     };
     // The whole history of a lock, oldest first per stream, streams one after the other, a gap
-    // entry between runs. False when the lock is unknown or on a database error.
-    bool historyEntries(const QString& identity, QVector<HistoryEntry>& out);
+    // entry between runs. False when the lock is unknown or on a database error. Without
+    // records, an archive that keeps each event's code and user gives those instead of the
+    // bytes: far less to read for a table.
+    bool historyEntries(const QString& identity, QVector<HistoryEntry>& out, bool records = true);
 
     // For the repeat download: the lock's downloaded records newest first, up to count, from the
     // newest stretch of its history (a gap ends it). Empty when the lock is unknown, and on a
@@ -218,6 +224,7 @@ private:
     // False, with "Lock %1 is not in the archive." or the database's reason, when there is none.
     bool findLock(QSqlQuery& query, const QString& identity, qint64& lockId);
     bool loadHistoryById(qint64 lockId, ArchiveStream stream, History& out);
+    bool decodedEntries(qint64 lockId, QVector<HistoryEntry>& out);
     ArchiveRecordList readNewestRecords(const QString& serial, int count, bool& ok);
 
     QString m_connectionName;

@@ -273,7 +273,56 @@ bool Archive::fleetEvents(const FleetFilter& filter,
     return readToEnd(query);
 }
 
-bool Archive::historyEntries(const QString& identity, QVector<HistoryEntry>& out)
+// The history as historyEntries() gives it, from the code and user columns: one statement in the
+// table's own order, streams and runs told apart as they come.
+bool Archive::decodedEntries(qint64 lockId, QVector<HistoryEntry>& out)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.setForwardOnly(true);
+    if (!prepare(query, QStringLiteral("SELECT stream, segment, run, event_time, event_code,"
+                                       " user_number FROM archive_event WHERE lock_id = ?"
+                                       " ORDER BY stream, segment, run, pos")))
+        return false;
+    query.addBindValue(lockId);
+    if (!exec(query))
+        return false;
+    int rows = 0;
+    int stream = -1;
+    int segment = 0;
+    int run = 0;
+    HistoryEntry entry;
+    entry.decoded = true;
+    while (query.next()) {
+        if (++rows % rowsPerStopCheck == 0 && stopRequested())
+            return false;
+        const int rowStream = query.value(0).toInt();
+        const int rowSegment = query.value(1).toInt();
+        const int rowRun = query.value(2).toInt();
+        const qint64 time = query.value(3).toLongLong();
+        if (rowStream < int(ArchiveStream::LockRecords) ||
+            rowStream > int(ArchiveStream::KeyKeypadEvents))
+            continue; // a stream of a newer version
+        if (rowStream == stream && (rowSegment != segment || rowRun != run)) {
+            HistoryEntry gap;
+            gap.gap = true;
+            gap.stream = ArchiveStream(rowStream);
+            gap.previousTime = out.last().time;
+            gap.time = time;
+            out.append(gap);
+        }
+        stream = rowStream;
+        segment = rowSegment;
+        run = rowRun;
+        entry.stream = ArchiveStream(rowStream);
+        entry.time = time;
+        entry.code = query.value(4).toInt();
+        entry.user = query.value(5).toInt();
+        out.append(entry);
+    }
+    return readToEnd(query);
+}
+
+bool Archive::historyEntries(const QString& identity, QVector<HistoryEntry>& out, bool records)
 {
     out.clear();
     const ArchiveStream streams[] = {ArchiveStream::LockRecords, ArchiveStream::KeyLockEvents,
@@ -284,6 +333,12 @@ bool Archive::historyEntries(const QString& identity, QVector<HistoryEntry>& out
     qint64 lockId = -1;
     if (!findLock(query, identity, lockId))
         return false;
+    if (!records && m_version >= 3) {
+        if (decodedEntries(lockId, out))
+            return true;
+        out.clear();
+        return false;
+    }
     for (const ArchiveStream stream : streams) {
         History history;
         if (!loadHistoryById(lockId, stream, history)) {
@@ -301,7 +356,7 @@ bool Archive::historyEntries(const QString& identity, QVector<HistoryEntry>& out
                 out.append(gap);
             }
             for (const ArchiveRecord& record : run.records)
-                out.append(HistoryEntry{false, stream, record.bytes, record.time, 0});
+                out.append(HistoryEntry{false, stream, record.bytes, record.time, 0, false, 0, 0});
         }
     }
     return true;

@@ -70,6 +70,19 @@ QStringList lockRowTexts(const Archive::LockSummary& lock, int dateFormat, int h
             lastDownload};
 }
 
+AuditEvent historyEntryEvent(const Archive::HistoryEntry& entry)
+{
+    if (!entry.decoded)
+        return eventFromRecord(entry.stream, entry.bytes);
+    AuditEvent event;
+    event.time = entry.time;
+    event.dstTime = entry.time;
+    event.code = entry.code;
+    event.user = entry.user;
+    event.source = entry.stream == ArchiveStream::KeyKeypadEvents ? AuditEvent::keypadSource : 1;
+    return event;
+}
+
 QString lockAlarmsText(const Archive::LockSummary& lock)
 {
     return lock.alarms >= 0 ? QString::number(lock.alarms) : QString();
@@ -110,7 +123,7 @@ QVector<HistoryRow> historyRows(const QVector<Archive::HistoryEntry>& entries,
         } else {
             if (!period.contains(it->time))
                 continue;
-            AuditEvent event = eventFromRecord(it->stream, it->bytes);
+            AuditEvent event = historyEntryEvent(*it);
             event.text = QString::number(++number);
             row.cells = eventRowTexts(event, dateFormat, hourFormat);
         }
@@ -159,7 +172,7 @@ QVector<DayCount> eventsPerDay(const QVector<Archive::HistoryEntry>& entries,
         if (!day.isValid() || day < first || day > to)
             continue;
         DayCount& slot = days[int(first.daysTo(day))];
-        const AuditEvent event = eventFromRecord(entry.stream, entry.bytes);
+        const AuditEvent event = historyEntryEvent(entry);
         switch (eventCategory(event.code)) {
         case EventCategory::Opening:
             ++slot.openings;

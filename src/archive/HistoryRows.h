@@ -38,6 +38,9 @@ QVector<HistoryRow> historyRows(const QVector<Archive::HistoryEntry>& entries,
 QStringList lockColumnTitles();
 QStringList lockRowTexts(const Archive::LockSummary& lock, int dateFormat, int hourFormat);
 
+// The event of a history entry: decoded from its record, or as read beside it.
+AuditEvent historyEntryEvent(const Archive::HistoryEntry& entry);
+
 // The lock list's alarm count, empty where an older archive does not know it.
 QString lockAlarmsText(const Archive::LockSummary& lock);
 

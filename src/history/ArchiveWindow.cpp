@@ -5,6 +5,7 @@
 #include "dialogs/ExportDialog.h"
 #include "gui/MessageBox.h"
 #include "history/EventsChart.h"
+#include "history/HistoryModel.h"
 #include "widgets/FilterBar.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -25,16 +27,43 @@ namespace {
 
 constexpr int dstColumn = ReportData::dstColumn;
 
-QTableWidget* newTable(QWidget* parent, const char* name, int columns)
+void setUpTable(QTableView* table, const char* name)
 {
-    auto* table = new QTableWidget(parent);
     table->setObjectName(QString::fromLatin1(name));
-    table->setColumnCount(columns);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->setVisible(false);
+    // Every row one height: the view need not measure rows it does not show.
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+}
+
+QTableWidget* newTable(QWidget* parent, const char* name, int columns)
+{
+    auto* table = new QTableWidget(parent);
+    setUpTable(table, name);
+    table->setColumnCount(columns);
     return table;
+}
+
+// Columns as wide as their texts, measured on the header and the first rows only: a long
+// history is not measured row by row.
+void fitColumns(QTableView* table, int sampleRows = 50)
+{
+    const QAbstractItemModel* model = table->model();
+    const QFontMetrics metrics = table->fontMetrics();
+    const int rows = std::min(model->rowCount(), sampleRows);
+    for (int column = 0; column < model->columnCount(); ++column) {
+        int width = table->horizontalHeader()->sectionSizeHint(column);
+        for (int row = 0; row < rows; ++row) {
+            const QString text = model->index(row, column).data().toString();
+            int cell = metrics.horizontalAdvance(text) + 12;
+            if (column == 0)
+                cell += table->iconSize().width() > 0 ? table->iconSize().width() + 4 : 20;
+            width = std::max(width, cell);
+        }
+        table->horizontalHeader()->resizeSection(column, width);
+    }
 }
 
 void fillRow(QTableWidget* table, int row, const QStringList& cells)
@@ -64,7 +93,7 @@ void ArchiveWindow::buildUi()
     auto* splitter = new QSplitter(Qt::Vertical, this);
     layout->addWidget(splitter);
 
-    m_locks = newTable(splitter, "locksTable", 7);
+    m_locks = newTable(splitter, "locksTable", 8);
     m_locks->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(m_locks, &QTableWidget::currentCellChanged, this, [this](int row) { chooseLock(row); });
 
@@ -108,7 +137,11 @@ void ArchiveWindow::buildUi()
     m_filterContainer->setObjectName(QStringLiteral("filterContainer"));
     m_filterContainer->setMinimumHeight(30);
     historyLayout->addWidget(m_filterContainer);
-    m_history = newTable(historyPane, "historyTable", ReportData::eventColumnCount);
+    m_history = new QTableView(historyPane);
+    setUpTable(m_history, "historyTable");
+    m_model = new HistoryModel(this);
+    m_model->setDisplay(m_display.dateFormat, m_display.hourFormat);
+    m_history->setModel(m_model);
     m_history->setColumnHidden(dstColumn, true);
     m_history->horizontalHeader()->setSectionResizeMode(FilterBar::EventColumn,
                                                         QHeaderView::Stretch);
@@ -131,8 +164,8 @@ void ArchiveWindow::buildUi()
 void ArchiveWindow::retranslate()
 {
     setWindowTitle(tr("Archive"));
-    m_locks->setHorizontalHeaderLabels(lockColumnTitles());
-    m_history->setHorizontalHeaderLabels(ExportTexts::eventColumnTitles());
+    m_locks->setHorizontalHeaderLabels(lockColumnTitles() << tr("Alarms"));
+    emit m_model->headerDataChanged(Qt::Horizontal, 0, m_model->columnCount() - 1);
     m_fromLabel->setText(tr("From:"));
     m_toLabel->setText(tr("To:"));
     m_exportXlsx->setText(QCoreApplication::translate("MainWindow", "Export to Excel"));
@@ -159,7 +192,9 @@ ArchiveOutcome ArchiveWindow::loadArchive()
         m_locks->setRowCount(m_lockList.size());
         for (int row = 0; row < m_lockList.size(); ++row) {
             const Archive::LockSummary& lock = m_lockList.at(row);
-            fillRow(m_locks, row, lockRowTexts(lock, m_display.dateFormat, m_display.hourFormat));
+            fillRow(m_locks, row,
+                    lockRowTexts(lock, m_display.dateFormat, m_display.hourFormat)
+                        << lockAlarmsText(lock));
             if (!m_preferred.isEmpty() && lock.identity == m_preferred)
                 chosen = row;
         }
@@ -189,7 +224,7 @@ void ArchiveWindow::chooseLock(int row)
         const ArchiveOutcome outcome =
             ArchiveWait::run(shownOver(), m_location, tr("Reading the archive..."),
                              [entries, identity = m_chosen](Archive& archive) {
-                                 return archive.historyEntries(identity, *entries);
+                                 return archive.historyEntries(identity, *entries, false);
                              });
         // A history read in part would pass for the whole one: nothing of it is shown.
         m_historyOutcome = outcome;
@@ -238,25 +273,10 @@ void ArchiveWindow::periodChanged()
 
 void ArchiveWindow::showPeriod()
 {
-    const HistoryPeriod shown = period();
-    const QVector<HistoryRow> rows =
-        historyRows(m_entries, shown, m_display.dateFormat, m_display.hourFormat);
-    m_history->setUpdatesEnabled(false);
-    m_history->setRowCount(0);
-    m_history->setRowCount(rows.size());
-    for (int row = 0; row < rows.size(); ++row) {
-        fillRow(m_history, row, rows.at(row).cells);
-        if (rows.at(row).gap) {
-            // A hole in the history must not pass for an event.
-            for (int column = 0; column < m_history->columnCount(); ++column) {
-                if (QTableWidgetItem* item = m_history->item(row, column))
-                    item->setBackground(QColor(0xff, 0xe0, 0xb2));
-            }
-        }
-    }
-    m_history->resizeColumnsToContents();
+    m_model->setHistory(m_entries, period());
+    m_history->setColumnHidden(dstColumn, true);
+    fitColumns(m_history);
     m_filterBar->fitButtons();
-    m_history->setUpdatesEnabled(true);
     m_filterBar->rebuildLists();
     // The chart covers the chosen days, empty ones at either end included.
     const HistoryPeriod chartPeriod =
@@ -268,15 +288,10 @@ ReportData ArchiveWindow::reportData() const
 {
     ReportData report;
     report.eventsOnly = true;
-    const int rows = m_history->rowCount();
+    const int rows = m_model->rowCount();
     report.eventRows.reserve(rows);
     for (int row = 0; row < rows; ++row) {
-        QStringList cells;
-        for (int column = 0; column < ReportData::eventColumnCount; ++column) {
-            const QTableWidgetItem* item = m_history->item(row, column);
-            cells.append(item ? item->text() : QString());
-        }
-        report.eventRows.append(cells);
+        report.eventRows.append(m_model->rowTexts(row).mid(0, ReportData::eventColumnCount));
         report.dstMarked.append(false);
     }
     const QStringList titles = lockColumnTitles();

@@ -9,15 +9,18 @@
 
 class EventsChart;
 class FilterBar;
+class HistoryModel;
 class QDateEdit;
 class QLabel;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 
 // The archive: every lock it holds, and for the chosen one its whole history in the events
-// table's columns and texts, with the filter bar, a chart of events per day over the period
-// and the exports. It only reads the archive, each time on a connection of its own in a thread
-// of its own (ArchiveWait): a history that cannot be read whole is not shown, nor exported.
+// table's columns and texts (a model that writes the texts of the rows on show only), with the
+// filter bar, a chart of events per day over the period and the exports. It only reads the archive,
+// each time on a connection of its own in a thread of its own (ArchiveWait): a history that cannot
+// be read whole is not shown, nor exported.
 class ArchiveWindow : public QDialog
 {
     Q_OBJECT
@@ -33,7 +36,8 @@ public:
     ArchiveOutcome loadArchive();
 
     QTableWidget* locksTable() const { return m_locks; }
-    QTableWidget* historyTable() const { return m_history; }
+    QTableView* historyTable() const { return m_history; }
+    HistoryModel* historyModel() const { return m_model; }
     EventsChart* chart() const { return m_chart; }
     FilterBar* filterBar() const { return m_filterBar; }
     QDateEdit* fromEdit() const { return m_from; }
@@ -67,7 +71,8 @@ private:
     bool m_historyRead = false; // m_entries is the chosen lock's whole history
     ArchiveOutcome m_historyOutcome;
     QTableWidget* m_locks = nullptr;
-    QTableWidget* m_history = nullptr;
+    QTableView* m_history = nullptr;
+    HistoryModel* m_model = nullptr;
     QWidget* m_filterContainer = nullptr;
     FilterBar* m_filterBar = nullptr;
     EventsChart* m_chart = nullptr;

@@ -79,11 +79,21 @@ QStringList shownRow(const QPair<QDateTime, int>& record, int number)
     return eventRowTexts(event, 0, 0);
 }
 
-QStringList tableRow(const QTableWidget* table, int row)
+QString cell(const QTableView* table, int row, int column)
+{
+    return table->model()->index(row, column).data().toString();
+}
+
+int rowCount(const QTableView* table)
+{
+    return table->model()->rowCount();
+}
+
+QStringList tableRow(const QTableView* table, int row)
 {
     QStringList cells;
-    for (int column = 0; column < table->columnCount(); ++column)
-        cells << (table->item(row, column) ? table->item(row, column)->text() : QString());
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        cells << cell(table, row, column);
     return cells;
 }
 
@@ -202,12 +212,12 @@ void TestArchiveWindow::locksAndHistory()
     QCOMPARE(locks->item(chosen, 3)->text(), QStringLiteral("4"));
 
     // Newest first, numbered as the events table, the gap between the two visits marked.
-    const QTableWidget* history = window.historyTable();
-    QCOMPARE(history->rowCount(), 5);
+    const QTableView* history = window.historyTable();
+    QCOMPARE(rowCount(history), 5);
     QCOMPARE(tableRow(history, 0), shownRow(secondVisit.at(0), 1));
     QCOMPARE(tableRow(history, 1), shownRow(secondVisit.at(1), 2));
-    QCOMPARE(history->item(2, 5)->text(), QStringLiteral("Events missing between these dates"));
-    QVERIFY(history->item(2, 0)->text().isEmpty());
+    QCOMPARE(cell(history, 2, 5), QStringLiteral("Events missing between these dates"));
+    QVERIFY(cell(history, 2, 0).isEmpty());
     QCOMPARE(tableRow(history, 3), shownRow(firstVisit.at(0), 3));
     QCOMPARE(tableRow(history, 4), shownRow(firstVisit.at(1), 4));
     QVERIFY(history->isColumnHidden(ReportData::dstColumn));
@@ -225,7 +235,7 @@ void TestArchiveWindow::locksAndHistory()
     // Choosing the other lock shows its history alone.
     window.locksTable()->setCurrentCell(chosen == 0 ? 1 : 0, 0);
     QCOMPARE(window.chosenLock(), lockB);
-    QCOMPARE(history->rowCount(), 1);
+    QCOMPARE(rowCount(history), 1);
     QCOMPARE(window.chart()->days().size(), 1);
 }
 
@@ -237,15 +247,15 @@ void TestArchiveWindow::periodNarrowsTableAndChart()
     QCOMPARE(window.toEdit()->date(), QDate(2024, 3, 3));
     window.fromEdit()->setDate(QDate(2024, 3, 2));
     // The second visit and the gap that leads to it.
-    const QTableWidget* history = window.historyTable();
-    QCOMPARE(history->rowCount(), 3);
-    QCOMPARE(history->item(2, 5)->text(), QStringLiteral("Events missing between these dates"));
+    const QTableView* history = window.historyTable();
+    QCOMPARE(rowCount(history), 3);
+    QCOMPARE(cell(history, 2, 5), QStringLiteral("Events missing between these dates"));
     QCOMPARE(window.chart()->days().size(), 2);
     window.toEdit()->setDate(QDate(2024, 3, 2));
-    QCOMPARE(history->rowCount(), 1); // only the gap spans that day
+    QCOMPARE(rowCount(history), 1); // only the gap spans that day
     window.fromEdit()->setDate(QDate(2024, 3, 1));
     window.toEdit()->setDate(QDate(2024, 3, 3));
-    QCOMPARE(history->rowCount(), 5);
+    QCOMPARE(rowCount(history), 5);
 }
 
 void TestArchiveWindow::emptyArchive()
@@ -255,7 +265,7 @@ void TestArchiveWindow::emptyArchive()
     ArchiveWindow window(m_dir.filePath(QStringLiteral("empty.sqlite")), lockA);
     QVERIFY(window.loadArchive().succeeded);
     QCOMPARE(window.locksTable()->rowCount(), 0);
-    QCOMPARE(window.historyTable()->rowCount(), 0);
+    QCOMPARE(rowCount(window.historyTable()), 0);
     QVERIFY(window.chart()->days().isEmpty());
     QVERIFY(!window.fromEdit()->isEnabled());
     QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("exportPdf"))->isEnabled());
@@ -271,11 +281,11 @@ void TestArchiveWindow::filterBarWorksOnHistory()
     QVERIFY(boltOpen >= 0);
     events->setItemData(boltOpen, Qt::Checked, Qt::CheckStateRole);
     window.filterBar()->setFilter();
-    const QTableWidget* history = window.historyTable();
+    const QTableView* history = window.historyTable();
     QStringList shown;
-    for (int row = 0; row < history->rowCount(); ++row) {
+    for (int row = 0; row < rowCount(history); ++row) {
         if (!history->isRowHidden(row))
-            shown << history->item(row, 0)->text();
+            shown << cell(history, row, 0);
     }
     QCOMPARE(shown, (QStringList{QStringLiteral("1"), QStringLiteral("4")}));
     window.filterBar()->resetFilter();
@@ -353,7 +363,7 @@ void TestArchiveWindow::archiveButton()
     int rows = -1;
     whenArchiveWindowShows(&window, [&](ArchiveWindow* shown) {
         chosen = shown->chosenLock();
-        rows = shown->historyTable()->rowCount();
+        rows = rowCount(shown->historyTable());
         shown->accept();
     });
     window.findChild<QToolButton*>(QStringLiteral("buttonArchive"))->click();
@@ -395,7 +405,7 @@ void TestArchiveWindow::historyUnreadable()
 {
     ArchiveWindow window(windowArchive(), lockA);
     QVERIFY(window.loadArchive().succeeded);
-    QCOMPARE(window.historyTable()->rowCount(), 5);
+    QCOMPARE(rowCount(window.historyTable()), 5);
     {
         QSqlDatabase db =
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
@@ -414,7 +424,7 @@ void TestArchiveWindow::historyUnreadable()
     QVERIFY2(boxes.first().startsWith(QStringLiteral("critical: ")) &&
                  boxes.first().contains(QLatin1String("is busy")),
              qPrintable(boxes.first()));
-    QCOMPARE(window.historyTable()->rowCount(), 0);
+    QCOMPARE(rowCount(window.historyTable()), 0);
     QVERIFY(window.chart()->days().isEmpty());
     QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("exportPdf"))->isEnabled());
     QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("exportXlsx"))->isEnabled());
@@ -426,7 +436,7 @@ void TestArchiveWindow::historyUnreadable()
     // Free again, the history is there once more.
     window.locksTable()->setCurrentCell(window.locksTable()->currentRow() == 0 ? 1 : 0, 0);
     QCOMPARE(window.chosenLock(), lockA);
-    QCOMPARE(window.historyTable()->rowCount(), 5);
+    QCOMPARE(rowCount(window.historyTable()), 5);
     QVERIFY(window.findChild<QPushButton*>(QStringLiteral("exportPdf"))->isEnabled());
 }
 
