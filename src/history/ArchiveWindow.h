@@ -10,9 +10,13 @@
 class EventsChart;
 class FilterBar;
 class HistoryModel;
+class QCheckBox;
+class QCheckList;
 class QDateEdit;
 class QLabel;
 class QPushButton;
+class QSpinBox;
+class QTabWidget;
 class QTableView;
 class QTableWidget;
 
@@ -47,13 +51,41 @@ public:
     // The workbook or report of the history on show.
     ReportData reportData() const;
 
+    // "All locks": a search over the events of every lock (or the ones chosen).
+    QTabWidget* tabs() const { return m_tabs; }
+    QCheckList* fleetLocks() const { return m_fleetLocks; }
+    QCheckList* fleetKinds() const { return m_fleetKinds; }
+    QSpinBox* fleetUser() const { return m_fleetUser; }
+    QCheckBox* fleetAlarms() const { return m_fleetAlarms; }
+    QCheckBox* fleetOutsideHours() const { return m_fleetOutside; }
+    QDateEdit* fleetFrom() const { return m_fleetFrom; }
+    QDateEdit* fleetTo() const { return m_fleetTo; }
+    QTableView* fleetTable() const { return m_fleetTable; }
+    HistoryModel* fleetModel() const { return m_fleetModel; }
+    QLabel* fleetCount() const { return m_fleetCount; }
+    // The search as the controls set it.
+    Archive::FleetFilter fleetFilter() const;
+    // Who a user name stands for: (serial number, user number) pairs, from the locks' names.
+    // Non-empty, the search keeps those people's events only.
+    void setFleetPeople(const QSet<QPair<QString, int>>& people) { m_fleetPeople = people; }
+    // The workbook or report of the search on show: the serial number and lock name first.
+    ReportData fleetReportData() const;
+    // At most this many events are shown of a search; more asks for a narrower one.
+    static constexpr int maxFleetRows = 100000;
+
 public slots:
     void chooseLock(int row);
     void exportPdf();
     void exportWorkbook();
+    // Runs the search; false (said why) when the archive could not be read.
+    bool searchFleet();
+    void exportFleetPdf();
+    void exportFleetWorkbook();
 
 private:
     void buildUi();
+    QWidget* buildFleetPane(QWidget* parent);
+    void fillFleetLists();
     void retranslate();
     void periodChanged();
     void showPeriod();
@@ -83,5 +115,25 @@ private:
     QPushButton* m_exportPdf = nullptr;
     QPushButton* m_exportXlsx = nullptr;
     QPushButton* m_close = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QCheckList* m_fleetLocks = nullptr;
+    QCheckList* m_fleetKinds = nullptr;
+    QLabel* m_fleetUserLabel = nullptr;
+    QSpinBox* m_fleetUser = nullptr;
+    QCheckBox* m_fleetAlarms = nullptr;
+    QCheckBox* m_fleetOutside = nullptr;
+    QLabel* m_fleetFromLabel = nullptr;
+    QLabel* m_fleetToLabel = nullptr;
+    QDateEdit* m_fleetFrom = nullptr;
+    QDateEdit* m_fleetTo = nullptr;
+    QPushButton* m_fleetSearch = nullptr;
+    QPushButton* m_fleetExportXlsx = nullptr;
+    QPushButton* m_fleetExportPdf = nullptr;
+    QLabel* m_fleetCount = nullptr;
+    QTableView* m_fleetTable = nullptr;
+    HistoryModel* m_fleetModel = nullptr;
+    QSet<QPair<QString, int>> m_fleetPeople;
+    bool m_fleetRead = false; // the search on show was read whole (up to maxFleetRows)
+    bool m_fleetCut = false;  // it found more than maxFleetRows
     bool m_filling = false;
 };

@@ -10,16 +10,21 @@
 #include "gui/MessageBox.h"
 #include "history/ArchiveWindow.h"
 #include "history/EventsChart.h"
+#include "history/HistoryModel.h"
 #include "widgets/FilterBar.h"
 #include "widgets/QCheckList.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -149,6 +154,9 @@ private slots:
     void periodNarrowsTableAndChart();
     void emptyArchive();
     void filterBarWorksOnHistory();
+    void allLocksSearch_data();
+    void allLocksSearch();
+    void allLocksExport();
     void exports_data();
     void exports();
     void archiveButton_data();
@@ -290,6 +298,104 @@ void TestArchiveWindow::filterBarWorksOnHistory()
     QCOMPARE(shown, (QStringList{QStringLiteral("1"), QStringLiteral("4")}));
     window.filterBar()->resetFilter();
     QVERIFY(!history->isRowHidden(2));
+}
+
+namespace {
+
+// Checks the rows of a check list whose value is one of values.
+void checkValues(QCheckList* list, const QVariantList& values)
+{
+    QStandardItemModel* model = list->checkModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (values.contains(model->item(row)->data(Qt::UserRole + 1)))
+            model->item(row)->setCheckState(Qt::Checked);
+    }
+}
+
+} // namespace
+
+void TestArchiveWindow::allLocksSearch_data()
+{
+    QTest::addColumn<QVariantList>("locks");
+    QTest::addColumn<QVariantList>("kinds");
+    QTest::addColumn<int>("user");
+    QTest::addColumn<bool>("alarms");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QStringList>("found"); // serial/event id, newest first
+    const QString a = lockA;
+    const QString b = lockB;
+    QTest::newRow("everything") << QVariantList{} << QVariantList{} << -1 << false << QDate()
+                                << QStringList{b + "/18", a + "/5", a + "/245", a + "/17",
+                                               a + "/5"};
+    QTest::newRow("openings") << QVariantList{} << QVariantList{5} << -1 << false << QDate()
+                              << QStringList{a + "/5", a + "/5"};
+    QTest::newRow("alarms") << QVariantList{} << QVariantList{} << -1 << true << QDate()
+                            << QStringList{a + "/245"};
+    QTest::newRow("one lock") << QVariantList{b} << QVariantList{} << -1 << false << QDate()
+                              << QStringList{b + "/18"};
+    QTest::newRow("another user") << QVariantList{} << QVariantList{} << 4 << false << QDate()
+                                  << QStringList{};
+    QTest::newRow("from a day") << QVariantList{} << QVariantList{} << -1 << false
+                                << QDate(2024, 3, 3)
+                                << QStringList{b + "/18", a + "/5", a + "/245"};
+}
+
+// "All locks": the events of every lock found by the controls, with the serial number and the
+// lock's name before the history's columns and texts.
+void TestArchiveWindow::allLocksSearch()
+{
+    QFETCH(QVariantList, locks);
+    QFETCH(QVariantList, kinds);
+    QFETCH(int, user);
+    QFETCH(bool, alarms);
+    QFETCH(QDate, from);
+    QFETCH(QStringList, found);
+    ArchiveWindow window(windowArchive(), lockA);
+    QVERIFY(window.loadArchive().succeeded);
+    checkValues(window.fleetLocks(), locks);
+    checkValues(window.fleetKinds(), kinds);
+    window.fleetUser()->setValue(user);
+    window.fleetAlarms()->setChecked(alarms);
+    if (from.isValid())
+        window.fleetFrom()->setDate(from);
+    QVERIFY(window.searchFleet());
+    const HistoryModel* model = window.fleetModel();
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row)
+        shown << model->index(row, 0).data().toString() + QLatin1Char('/') +
+                     model->index(row, 8).data().toString();
+    QCOMPARE(shown, found);
+    QCOMPARE(window.fleetCount()->text(), QStringLiteral("Events found: %1").arg(found.size()));
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Serial number"));
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Lock name"));
+    QVERIFY(window.fleetTable()->isColumnHidden(2 + ReportData::dstColumn));
+    QVERIFY(MessageBox::answeredBoxes().isEmpty());
+}
+
+void TestArchiveWindow::allLocksExport()
+{
+    ArchiveWindow window(windowArchive(), lockA);
+    QVERIFY(window.loadArchive().succeeded);
+    QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("fleetExportXlsx"))->isEnabled());
+    checkValues(window.fleetKinds(), {5});
+    QVERIFY(window.searchFleet());
+    // The rows as the history shows them, behind the lock's serial number and name.
+    const QStringList newest = window.fleetModel()->rowTexts(0);
+    QCOMPARE(newest,
+             QStringList({lockA, QStringLiteral("BANK01")}) + shownRow(secondVisit.at(0), 1));
+    const QString path = m_dir.filePath(QStringLiteral("fleet.xlsx"));
+    QFile::remove(path);
+    FileDialog::setNextFileName(path);
+    window.exportFleetWorkbook();
+    QCOMPARE(MessageBox::answeredBoxes(),
+             QStringList{QStringLiteral("information: Audit successfully exported")});
+    QStringList sheets;
+    const QStringList texts = workbookTexts(path, sheets);
+    QVERIFY(texts.contains(QStringLiteral("Serial number")));
+    QCOMPARE(texts.count(lockA), 2);
+    QCOMPARE(texts.count(QStringLiteral("BANK01")), 2);
+    QCOMPARE(texts.count(eventNameText(5, 3)), 2);
+    QVERIFY(!texts.contains(eventNameText(245, 3)));
 }
 
 void TestArchiveWindow::exports_data()
