@@ -285,12 +285,20 @@ QWidget* ArchiveWindow::buildFleetPane(QWidget* parent)
 void ArchiveWindow::fillFleetLists()
 {
     m_fleetLocks->clear();
-    for (const Archive::LockSummary& lock : std::as_const(m_lockList)) {
-        const QString text = lock.name.isEmpty()
-                                 ? lock.identity
-                                 : QStringLiteral("%1 - %2").arg(lock.identity, lock.name);
-        m_fleetLocks->appendValue(text, lock.identity, Qt::Unchecked);
+    QStringList texts;
+    texts.reserve(m_lockList.size());
+    for (const Archive::LockSummary& lock : std::as_const(m_lockList))
+        texts << (lock.name.isEmpty() ? lock.identity
+                                      : QStringLiteral("%1 - %2").arg(lock.identity, lock.name));
+    // A thousand locks in one insertion, their serial numbers set without a refresh each.
+    m_fleetLocks->appendValues(texts, QVariant(), Qt::Unchecked);
+    QStandardItemModel* model = m_fleetLocks->checkModel();
+    {
+        const QSignalBlocker blocker(model);
+        for (int row = 0; row < m_lockList.size(); ++row)
+            model->item(row)->setData(m_lockList.at(row).identity, Qt::UserRole + 1);
     }
+    m_fleetLocks->on_modelDataChanged();
 }
 
 Archive::FleetFilter ArchiveWindow::fleetFilter() const
