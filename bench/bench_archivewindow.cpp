@@ -1,12 +1,13 @@
 // The archive window on a lock with 50 600 archived events (ten overlapping audits of 5600):
 // opening it (the locks and the history, each read on a thread and connection of its own, the
-// table, the filter lists and the chart) beside
-// a bare QTableWidget filled with the same texts, and a change of period. Offscreen; prints
+// table's model, the filter lists and the chart) beside a bare QTableWidget filled with the
+// history's texts, and a change of period. Offscreen; prints
 // figures and "TABLE" lines for bench/run.sh; sets no limits.
 
 #include "ArchiveTestData.h"
 #include "archive/Archive.h"
 #include "history/ArchiveWindow.h"
+#include "history/HistoryModel.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -64,7 +65,11 @@ int main(int argc, char** argv)
             window.show();
             QCoreApplication::processEvents();
             open << double(timer.nsecsElapsed()) / 1e6;
-            rows = window.historyTable()->rowCount();
+            rows = window.historyModel()->rowCount();
+            // The floor's texts: the whole history's, as the window shows them.
+            QVector<QStringList> texts(rows);
+            for (int row = 0; row < rows; ++row)
+                texts[row] = window.historyModel()->rowTexts(row).mid(0, 7);
             // The last week of the history.
             timer.start();
             window.fromEdit()->setDate(window.toEdit()->date().addDays(-7));
@@ -72,13 +77,6 @@ int main(int argc, char** argv)
             period << double(timer.nsecsElapsed()) / 1e6;
 
             // The floor: the same texts into a bare table on show.
-            QVector<QStringList> texts(rows);
-            for (int row = 0; row < rows; ++row) {
-                for (int column = 0; column < 7; ++column) {
-                    const QTableWidgetItem* item = window.historyTable()->item(row, column);
-                    texts[row] << (item ? item->text() : QString());
-                }
-            }
             timer.start();
             QTableWidget bare(0, 7);
             bare.setRowCount(texts.size());

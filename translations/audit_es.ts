@@ -253,6 +253,78 @@
         <source>Audit %1 (%2): %3</source>
         <translation>Auditoría %1 (%2): %3</translation>
     </message>
+    <message>
+        <source>Searching the archive...</source>
+        <translation>Buscando en el archivo...</translation>
+    </message>
+    <message>
+        <source>The first %1 events found; narrow the search to see the rest.</source>
+        <translation>Primeros %1 eventos encontrados; acote la búsqueda para ver el resto.</translation>
+    </message>
+    <message>
+        <source>Events found: %1</source>
+        <translation>Eventos encontrados: %1</translation>
+    </message>
+    <message>
+        <source>Locks:</source>
+        <translation>Cerraduras:</translation>
+    </message>
+    <message>
+        <source>Events:</source>
+        <translation>Eventos:</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Historial</translation>
+    </message>
+    <message>
+        <source>All locks</source>
+        <translation>Todas las cerraduras</translation>
+    </message>
+    <message>
+        <source>Chosen locks</source>
+        <translation>Cerraduras elegidas</translation>
+    </message>
+    <message>
+        <source>All events</source>
+        <translation>Todos los eventos</translation>
+    </message>
+    <message>
+        <source>Chosen events</source>
+        <translation>Eventos elegidos</translation>
+    </message>
+    <message>
+        <source>User:</source>
+        <translation>Usuario:</translation>
+    </message>
+    <message>
+        <source>Anyone</source>
+        <translation>Cualquiera</translation>
+    </message>
+    <message>
+        <source>Alarms only</source>
+        <translation>Solo alarmas</translation>
+    </message>
+    <message>
+        <source>Outside hours</source>
+        <translation>Fuera de horario</translation>
+    </message>
+    <message>
+        <source>Events outside business hours (weekdays 08:00 to 18:00)</source>
+        <translation>Eventos fuera del horario laboral (días laborables de 08:00 a 18:00)</translation>
+    </message>
+    <message>
+        <source>Any day</source>
+        <translation>Cualquier día</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Buscar</translation>
+    </message>
 </context>
 <context>
     <name>AuditDocument</name>
@@ -358,6 +430,10 @@
     <message>
         <source>No keyring is available: the password was not kept. Use PGPASSWORD or ~/.pgpass instead.</source>
         <translation>No hay ningún llavero disponible: la contraseña no se ha guardado. Use PGPASSWORD o ~/.pgpass en su lugar.</translation>
+    </message>
+    <message>
+        <source>Cannot write a temporary file: %1</source>
+        <translation>No se puede escribir un archivo temporal: %1</translation>
     </message>
 </context>
 <context>
@@ -535,6 +611,13 @@
     <message>
         <source>Print Document</source>
         <translation>Imprimir documento</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryModel</name>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
     </message>
 </context>
 <context>

@@ -253,6 +253,78 @@
         <source>Audit %1 (%2): %3</source>
         <translation>Audit %1 (%2): %3</translation>
     </message>
+    <message>
+        <source>Searching the archive...</source>
+        <translation>Ricerca nell&apos;archivio...</translation>
+    </message>
+    <message>
+        <source>The first %1 events found; narrow the search to see the rest.</source>
+        <translation>Primi %1 eventi trovati; restringi la ricerca per vedere gli altri.</translation>
+    </message>
+    <message>
+        <source>Events found: %1</source>
+        <translation>Eventi trovati: %1</translation>
+    </message>
+    <message>
+        <source>Locks:</source>
+        <translation>Serrature:</translation>
+    </message>
+    <message>
+        <source>Events:</source>
+        <translation>Eventi:</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sì</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Storico</translation>
+    </message>
+    <message>
+        <source>All locks</source>
+        <translation>Tutte le serrature</translation>
+    </message>
+    <message>
+        <source>Chosen locks</source>
+        <translation>Serrature scelte</translation>
+    </message>
+    <message>
+        <source>All events</source>
+        <translation>Tutti gli eventi</translation>
+    </message>
+    <message>
+        <source>Chosen events</source>
+        <translation>Eventi scelti</translation>
+    </message>
+    <message>
+        <source>User:</source>
+        <translation>Utente:</translation>
+    </message>
+    <message>
+        <source>Anyone</source>
+        <translation>Chiunque</translation>
+    </message>
+    <message>
+        <source>Alarms only</source>
+        <translation>Solo allarmi</translation>
+    </message>
+    <message>
+        <source>Outside hours</source>
+        <translation>Fuori orario</translation>
+    </message>
+    <message>
+        <source>Events outside business hours (weekdays 08:00 to 18:00)</source>
+        <translation>Eventi fuori orario di lavoro (feriali dalle 08:00 alle 18:00)</translation>
+    </message>
+    <message>
+        <source>Any day</source>
+        <translation>Qualsiasi giorno</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Cerca</translation>
+    </message>
 </context>
 <context>
     <name>AuditDocument</name>
@@ -358,6 +430,10 @@
     <message>
         <source>No keyring is available: the password was not kept. Use PGPASSWORD or ~/.pgpass instead.</source>
         <translation>Nessun portachiavi disponibile: la password non è stata conservata. Usa invece PGPASSWORD o ~/.pgpass.</translation>
+    </message>
+    <message>
+        <source>Cannot write a temporary file: %1</source>
+        <translation>Impossibile scrivere un file temporaneo: %1</translation>
     </message>
 </context>
 <context>
@@ -535,6 +611,13 @@
     <message>
         <source>Print Document</source>
         <translation>Stampa documento</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryModel</name>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,8 @@
 // The archive's plumbing that every job uses: errors, checked statements, transactions.
 #include "archive/Archive.h"
 
+#include "audit/AlarmEvents.h"
+
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -93,8 +95,59 @@ bool Archive::exec(QSqlQuery& query)
     return failSql(query.lastError());
 }
 
+namespace {
+
+// The byte of a record at index (from 0) as an integer, in SQL: PostgreSQL reads it directly;
+// SQLite finds the byte among all 256 values, since its substr() of a blob stays a blob.
+QString recordByte(bool postgres, int index)
+{
+    if (postgres)
+        return QStringLiteral("get_byte(record, %1)").arg(index);
+    static const QString everyByte = [] {
+        QString hex;
+        for (int b = 0; b < 256; ++b)
+            hex += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0'));
+        return QStringLiteral("X'") + hex.toUpper() + QLatin1Char('\'');
+    }();
+    return QStringLiteral("(instr(%1, substr(record, %2, 1)) - 1)").arg(everyByte).arg(index + 1);
+}
+
+// The code or user of a stored record, as eventFromRecord() reads it: bytes 8 and 9 of a lock's
+// 12-byte record, 4 and 5 of a key's 6-byte one, 0 for a short one.
+QString recordField(bool postgres, int lockIndex, int keyIndex)
+{
+    return QStringLiteral("(CASE WHEN stream = %1 AND length(record) >= 12 THEN %2"
+                          " WHEN stream <> %1 AND length(record) >= 6 THEN %3 ELSE 0 END)")
+        .arg(int(ArchiveStream::LockRecords))
+        .arg(recordByte(postgres, lockIndex), recordByte(postgres, keyIndex));
+}
+
+QString alarmCodeList()
+{
+    QStringList codes;
+    for (const int code : alarmCodes())
+        codes << QString::number(code);
+    return codes.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString Archive::summarySql()
+{
+    const QString events = QStringLiteral("FROM archive_event e WHERE e.lock_id = archive_lock.id");
+    return QStringLiteral("event_count = (SELECT COUNT(*) %1),"
+                          " first_event = COALESCE((SELECT MIN(e.event_time) %1"
+                          " AND e.event_time <> 0), 0),"
+                          " last_event = COALESCE((SELECT MAX(e.event_time) %1), 0),"
+                          " alarm_count = (SELECT COUNT(*) %1 AND e.event_code IN (%2))")
+        .arg(events, alarmCodeList());
+}
+
 QString Archive::sql(QString text) const
 {
+    text.replace(QLatin1String("{CODE}"), recordField(m_postgres, 8, 4));
+    text.replace(QLatin1String("{USER}"), recordField(m_postgres, 9, 5));
+    text.replace(QLatin1String("{SUMMARY}"), summarySql());
     text.replace(QLatin1String("{ID}"), m_postgres ? QLatin1String("BIGSERIAL PRIMARY KEY")
                                                    : QLatin1String("INTEGER PRIMARY KEY"));
     text.replace(QLatin1String("{BLOB}"),

@@ -2,13 +2,19 @@
 
 #include "archive/AuditRecords.h"
 #include "archive/HistoryMerge.h"
+#include "audit/AlarmEvents.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QPair>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QSqlError;
@@ -44,7 +50,10 @@ public:
         File = 2,
     };
 
-    static constexpr int schemaVersion = 3;
+    static constexpr int schemaVersion = 4;
+    // The versions that brought the import chain, and the search columns and lock counts.
+    static constexpr int chainVersion = 3;
+    static constexpr int searchVersion = 4;
     static constexpr int lockTimeoutMs = 5000;
     static constexpr int statementTimeoutMs = 15000;
 
@@ -103,8 +112,40 @@ public:
         qint64 firstEvent = 0; // audit times, 0 = none
         qint64 lastEvent = 0;
         QDateTime lastDownload;
+        int alarms = -1; // events with an alarm code; -1 = not known (an older archive)
     };
+    // From the counts kept per lock, without reading its events.
     bool locks(QVector<LockSummary>& out);
+
+    // A search over the events of every lock (or some).
+    struct FleetFilter
+    {
+        QStringList locks;       // identities; empty = every lock
+        QVector<int> eventCodes; // empty = every kind
+        int user = -1;           // a user number; -1 = anyone
+        // (identity, user number) pairs, as the names of the locks' users give them for one
+        // name; empty = anyone.
+        QSet<QPair<QString, int>> people;
+        bool alarmsOnly = false;
+        // Only events at a time outside the business hours of their lock (lockHours, else
+        // hours).
+        bool outsideHours = false;
+        BusinessHours hours;
+        QHash<QString, BusinessHours> lockHours;
+        QDate from; // days on the locks' own clocks; invalid = open
+        QDate to;
+    };
+    struct FleetEvent
+    {
+        QString identity;
+        QString lockName;
+        ArchiveStream stream = ArchiveStream::LockRecords;
+        QByteArray bytes;
+        qint64 time = 0;
+    };
+    // Every matching event, newest first (events without a time last), handed to each in turn;
+    // each returns false to stop early (then the call returns true). False on a database error.
+    bool fleetEvents(const FleetFilter& filter, const std::function<bool(const FleetEvent&)>& each);
 
     struct HistoryEntry
     {
@@ -113,10 +154,16 @@ public:
         QByteArray bytes;
         qint64 time = 0;
         qint64 previousTime = 0;
+        // Read without its record: the code and user as stored beside it (bytes stay empty).
+        bool decoded = false;
+        qint32 code = 0;
+        qint32 user = 0;
     };
     // The whole history of a lock, oldest first per stream, streams one after the other, a gap
-    // entry between runs. False when the lock is unknown or on a database error.
-    bool historyEntries(const QString& identity, QVector<HistoryEntry>& out);
+    // entry between runs. False when the lock is unknown or on a database error. Without
+    // records, an archive that keeps each event's code and user gives those instead of the
+    // bytes: far less to read for a table.
+    bool historyEntries(const QString& identity, QVector<HistoryEntry>& out, bool records = true);
 
     // For the repeat download: the lock's downloaded records newest first, up to count, from the
     // newest stretch of its history (a gap ends it). Empty when the lock is unknown, and on a
@@ -187,6 +234,8 @@ private:
     bool prepare(QSqlQuery& query, const QString& text);
     bool exec(QSqlQuery& query);
     QString sql(QString text) const;
+    // The SET list that recounts archive_lock's summary columns from its events.
+    static QString summarySql();
     bool beginWrite();
     bool commit();
     void rollback();
@@ -206,11 +255,13 @@ private:
                       QVector<StreamChange>& changes);
     bool updateLock(QSqlQuery& update, qint64 lockId, const AuditRecords& records, bool wholeLog,
                     const QString& pcTime);
+    bool updateSummary(qint64 lockId);
 
     // ArchiveQueries.cpp
     // False, with "Lock %1 is not in the archive." or the database's reason, when there is none.
     bool findLock(QSqlQuery& query, const QString& identity, qint64& lockId);
     bool loadHistoryById(qint64 lockId, ArchiveStream stream, History& out);
+    bool decodedEntries(qint64 lockId, QVector<HistoryEntry>& out);
     ArchiveRecordList readNewestRecords(const QString& serial, int count, bool& ok);
 
     // ArchiveVerify.cpp

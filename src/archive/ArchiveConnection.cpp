@@ -91,6 +91,29 @@ const QVector<QStringList>& migrations()
                 "ALTER TABLE archive_lock ADD COLUMN chain_digest TEXT NOT NULL DEFAULT ''"),
             QStringLiteral("{CHAIN}"),
         } + postgresOnly(ArchiveRoles::guardStatements()), // the stored rows' guards
+        {
+            // Searches over every lock by event and user, and a lock list that need not count
+            // every event: both kept at import, filled here from what is stored.
+            QStringLiteral(
+                "ALTER TABLE archive_event ADD COLUMN event_code INTEGER NOT NULL DEFAULT 0"),
+            QStringLiteral(
+                "ALTER TABLE archive_event ADD COLUMN user_number INTEGER NOT NULL DEFAULT 0"),
+            QStringLiteral("UPDATE archive_event SET event_code = {CODE}, user_number = {USER}"),
+            QStringLiteral(
+                "ALTER TABLE archive_lock ADD COLUMN event_count BIGINT NOT NULL DEFAULT 0"),
+            QStringLiteral(
+                "ALTER TABLE archive_lock ADD COLUMN first_event BIGINT NOT NULL DEFAULT 0"),
+            QStringLiteral(
+                "ALTER TABLE archive_lock ADD COLUMN last_event BIGINT NOT NULL DEFAULT 0"),
+            QStringLiteral(
+                "ALTER TABLE archive_lock ADD COLUMN alarm_count BIGINT NOT NULL DEFAULT 0"),
+            QStringLiteral("UPDATE archive_lock SET {SUMMARY}"),
+            QStringLiteral("CREATE INDEX archive_event_time ON archive_event (event_time)"),
+            QStringLiteral(
+                "CREATE INDEX archive_event_code_time ON archive_event (event_code, event_time)"),
+            QStringLiteral(
+                "CREATE INDEX archive_event_user_time ON archive_event (user_number, event_time)"),
+        },
     };
     return steps;
 }

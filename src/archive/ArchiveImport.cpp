@@ -52,10 +52,10 @@ bool Archive::storeHistory(qint64 lockId, const StreamChange& change)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     const QVector<EventRow>& rows = change.rows;
-    const QString head = QStringLiteral("INSERT INTO archive_event"
-                                        " (lock_id, stream, segment, run, pos, record, event_time)"
-                                        " VALUES ");
-    const QString tuple = QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
+    const QString head =
+        QStringLiteral("INSERT INTO archive_event (lock_id, stream, segment, run, pos, record,"
+                       " event_time, event_code, user_number) VALUES ");
+    const QString tuple = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)");
     QSqlQuery full(db);
     bool fullPrepared = false;
     for (int start = 0; start < rows.size(); start += insertChunk) {
@@ -79,6 +79,9 @@ bool Archive::storeHistory(qint64 lockId, const StreamChange& change)
             query.addBindValue(row.pos);
             query.addBindValue(row.record.bytes);
             query.addBindValue(row.record.time);
+            const AuditEvent event = eventFromRecord(change.stream, row.record.bytes);
+            query.addBindValue(event.code);
+            query.addBindValue(event.user);
         }
         if (!exec(query))
             return false;
@@ -321,6 +324,8 @@ Archive::ImportResult Archive::importOnce(const AuditStore& store, const AuditRe
         head.addBindValue(lockId);
         if (!exec(head))
             return abort(&head);
+        if (!updateSummary(lockId))
+            return abort(nullptr);
     }
     // The last moment a stop can still leave the archive as it was.
     if (stopRequested() || !commit())
@@ -449,4 +454,15 @@ bool Archive::updateLock(QSqlQuery& update, qint64 lockId, const AuditRecords& r
     update.addBindValue(lockId);
     update.addBindValue(notNull(pcTime));
     return exec(update);
+}
+
+// The lock's counts as the lock list shows them, recounted from its stored events.
+bool Archive::updateSummary(qint64 lockId)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!prepare(query,
+                 QStringLiteral("UPDATE archive_lock SET %1 WHERE id = ?").arg(summarySql())))
+        return false;
+    query.addBindValue(lockId);
+    return exec(query);
 }

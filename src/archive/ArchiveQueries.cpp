@@ -1,10 +1,13 @@
 // Reading the archive: its locks, a lock's history, and the newest records for the repeat download.
 #include "archive/Archive.h"
 
+#include "audit/AuditTime.h"
+
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <QVariantList>
 
 #include <algorithm>
 
@@ -115,12 +118,19 @@ bool Archive::locks(QVector<LockSummary>& out)
         return false;
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral(
-            "SELECT l.identity, l.name, l.firmware, l.last_download, COUNT(e.pos),"
-            " MIN(CASE WHEN e.event_time <> 0 THEN e.event_time END), MAX(e.event_time)"
-            " FROM archive_lock l LEFT JOIN archive_event e ON e.lock_id = l.id"
-            " GROUP BY l.id, l.identity, l.name, l.firmware, l.last_download"
-            " ORDER BY l.identity")))
+    // An older archive opened read-only has no counts kept: they are counted here.
+    const QString text =
+        m_version >= searchVersion
+            ? QStringLiteral("SELECT identity, name, firmware, last_download, event_count,"
+                             " first_event, last_event, alarm_count FROM archive_lock"
+                             " ORDER BY identity")
+            : QStringLiteral(
+                  "SELECT l.identity, l.name, l.firmware, l.last_download, COUNT(e.pos),"
+                  " MIN(CASE WHEN e.event_time <> 0 THEN e.event_time END), MAX(e.event_time),"
+                  " -1 FROM archive_lock l LEFT JOIN archive_event e ON e.lock_id = l.id"
+                  " GROUP BY l.id, l.identity, l.name, l.firmware, l.last_download"
+                  " ORDER BY l.identity");
+    if (!query.exec(text))
         return failSql(query.lastError());
     while (query.next()) {
         LockSummary lock;
@@ -131,6 +141,7 @@ bool Archive::locks(QVector<LockSummary>& out)
         lock.events = query.value(4).toInt();
         lock.firstEvent = query.value(5).toLongLong();
         lock.lastEvent = query.value(6).toLongLong();
+        lock.alarms = query.value(7).toInt();
         out.append(lock);
     }
     if (readToEnd(query))
@@ -139,7 +150,179 @@ bool Archive::locks(QVector<LockSummary>& out)
     return false;
 }
 
-bool Archive::historyEntries(const QString& identity, QVector<HistoryEntry>& out)
+namespace {
+
+// Above this many locks chosen, they are told apart while reading rather than in the statement.
+constexpr int maxBoundLocks = 500;
+
+QString placeholders(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+bool Archive::fleetEvents(const FleetFilter& filter,
+                          const std::function<bool(const FleetEvent&)>& each)
+{
+    if (!m_open)
+        return false;
+    // The kinds asked for, narrowed to alarms; none left is an empty answer.
+    QVector<int> codes = filter.eventCodes;
+    if (filter.alarmsOnly) {
+        if (codes.isEmpty())
+            codes = alarmCodes();
+        else
+            codes.erase(
+                std::remove_if(codes.begin(), codes.end(), [](int code) { return !isAlarm(code); }),
+                codes.end());
+        if (codes.isEmpty())
+            return true;
+    }
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    QSet<QString> lockSet(filter.locks.cbegin(), filter.locks.cend());
+    QSet<int> users;
+    for (const auto& person : filter.people)
+        users.insert(person.second);
+    if (filter.user >= 0) {
+        if (!filter.people.isEmpty() && !users.contains(filter.user))
+            return true;
+        users = {filter.user};
+    }
+
+    // The columns of the search exist from version 3; before, the records are read instead.
+    const bool indexed = m_version >= searchVersion;
+    QStringList where;
+    QVariantList values;
+    if (filter.from.isValid()) {
+        where << QStringLiteral("e.event_time >= ?");
+        values << auditTimeFromDateTime(QDateTime(filter.from, QTime(0, 0), Qt::UTC));
+    }
+    if (filter.to.isValid()) {
+        where << QStringLiteral("e.event_time < ?");
+        values << auditTimeFromDateTime(QDateTime(filter.to.addDays(1), QTime(0, 0), Qt::UTC));
+    }
+    const bool dated = filter.from.isValid() || filter.to.isValid();
+    if (dated)
+        where << QStringLiteral("e.event_time <> 0");
+    if (indexed && !codes.isEmpty()) {
+        where << QStringLiteral("e.event_code IN (%1)").arg(placeholders(codes.size()));
+        for (const int code : std::as_const(codes))
+            values << code;
+    }
+    if (indexed && !users.isEmpty()) {
+        where << QStringLiteral("e.user_number IN (%1)").arg(placeholders(users.size()));
+        for (const int user : std::as_const(users))
+            values << user;
+    }
+    if (!lockSet.isEmpty() && lockSet.size() <= maxBoundLocks) {
+        where << QStringLiteral("l.identity IN (%1)").arg(placeholders(lockSet.size()));
+        for (const QString& identity : std::as_const(lockSet))
+            values << identity;
+    }
+    const QString text =
+        QStringLiteral("SELECT l.identity, l.name, e.stream, e.record, e.event_time"
+                       " FROM archive_event e JOIN archive_lock l ON l.id = e.lock_id%1"
+                       " ORDER BY %2e.event_time DESC, l.identity, e.stream,"
+                       " e.segment DESC, e.run DESC, e.pos DESC")
+            .arg(where.isEmpty() ? QString()
+                                 : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")),
+                 dated ? QString() : QStringLiteral("e.event_time = 0, "));
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.setForwardOnly(true);
+    if (!prepare(query, text))
+        return false;
+    for (const QVariant& value : std::as_const(values))
+        query.addBindValue(value);
+    if (!exec(query))
+        return false;
+    int rows = 0;
+    FleetEvent event;
+    while (query.next()) {
+        if (++rows % rowsPerStopCheck == 0 && stopRequested())
+            return false;
+        event.identity = query.value(0).toString();
+        const int stream = query.value(2).toInt();
+        if (stream < int(ArchiveStream::LockRecords) ||
+            stream > int(ArchiveStream::KeyKeypadEvents))
+            continue; // a stream of a newer version: not ours to show
+        event.stream = ArchiveStream(stream);
+        if (!lockSet.isEmpty() && !lockSet.contains(event.identity))
+            continue;
+        event.bytes = query.value(3).toByteArray();
+        event.time = query.value(4).toLongLong();
+        // Checked on the record itself too: an older archive has no such columns.
+        const AuditEvent decoded = eventFromRecord(event.stream, event.bytes);
+        if (!codes.isEmpty() && !std::binary_search(codes.cbegin(), codes.cend(), decoded.code))
+            continue;
+        if (!users.isEmpty() && !users.contains(decoded.user))
+            continue;
+        if (!filter.people.isEmpty() && !filter.people.contains({event.identity, decoded.user}))
+            continue;
+        if (filter.outsideHours &&
+            !filter.lockHours.value(event.identity, filter.hours).isOutside(event.time))
+            continue;
+        event.lockName = query.value(1).toString();
+        if (!each(event))
+            return true;
+    }
+    return readToEnd(query);
+}
+
+// The history as historyEntries() gives it, from the code and user columns: one statement in the
+// table's own order, streams and runs told apart as they come.
+bool Archive::decodedEntries(qint64 lockId, QVector<HistoryEntry>& out)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.setForwardOnly(true);
+    if (!prepare(query, QStringLiteral("SELECT stream, segment, run, event_time, event_code,"
+                                       " user_number FROM archive_event WHERE lock_id = ?"
+                                       " ORDER BY stream, segment, run, pos")))
+        return false;
+    query.addBindValue(lockId);
+    if (!exec(query))
+        return false;
+    int rows = 0;
+    int stream = -1;
+    int segment = 0;
+    int run = 0;
+    HistoryEntry entry;
+    entry.decoded = true;
+    while (query.next()) {
+        if (++rows % rowsPerStopCheck == 0 && stopRequested())
+            return false;
+        const int rowStream = query.value(0).toInt();
+        const int rowSegment = query.value(1).toInt();
+        const int rowRun = query.value(2).toInt();
+        const qint64 time = query.value(3).toLongLong();
+        if (rowStream < int(ArchiveStream::LockRecords) ||
+            rowStream > int(ArchiveStream::KeyKeypadEvents))
+            continue; // a stream of a newer version
+        if (rowStream == stream && (rowSegment != segment || rowRun != run)) {
+            HistoryEntry gap;
+            gap.gap = true;
+            gap.stream = ArchiveStream(rowStream);
+            gap.previousTime = out.last().time;
+            gap.time = time;
+            out.append(gap);
+        }
+        stream = rowStream;
+        segment = rowSegment;
+        run = rowRun;
+        entry.stream = ArchiveStream(rowStream);
+        entry.time = time;
+        entry.code = query.value(4).toInt();
+        entry.user = query.value(5).toInt();
+        out.append(entry);
+    }
+    return readToEnd(query);
+}
+
+bool Archive::historyEntries(const QString& identity, QVector<HistoryEntry>& out, bool records)
 {
     out.clear();
     const ArchiveStream streams[] = {ArchiveStream::LockRecords, ArchiveStream::KeyLockEvents,
@@ -150,6 +333,12 @@ bool Archive::historyEntries(const QString& identity, QVector<HistoryEntry>& out
     qint64 lockId = -1;
     if (!findLock(query, identity, lockId))
         return false;
+    if (!records && m_version >= searchVersion) {
+        if (decodedEntries(lockId, out))
+            return true;
+        out.clear();
+        return false;
+    }
     for (const ArchiveStream stream : streams) {
         History history;
         if (!loadHistoryById(lockId, stream, history)) {
@@ -167,7 +356,7 @@ bool Archive::historyEntries(const QString& identity, QVector<HistoryEntry>& out
                 out.append(gap);
             }
             for (const ArchiveRecord& record : run.records)
-                out.append(HistoryEntry{false, stream, record.bytes, record.time, 0});
+                out.append(HistoryEntry{false, stream, record.bytes, record.time, 0, false, 0, 0});
         }
     }
     return true;

@@ -10,12 +10,22 @@
 
 namespace {
 
+// The day of an audit time, as dateTimeFromAuditTime(time).date() gives it (audit times count
+// UTC seconds from midnight), without a date-time for every event of a long history.
+QDate auditDay(qint64 time)
+{
+    constexpr qint64 secondsPerDay = 86400;
+    static const QDate epoch = auditEpoch().date();
+    const qint64 days = time >= 0 ? time / secondsPerDay : -((-time - 1) / secondsPerDay) - 1;
+    return epoch.addDays(days);
+}
+
 // A date the events table would show: none for 0 and for the year 2000 (an unset clock).
 QDate shownDate(qint64 time)
 {
     if (time == 0)
         return QDate();
-    const QDate day = dateTimeFromAuditTime(time).date();
+    const QDate day = auditDay(time);
     return day.year() == 2000 ? QDate() : day;
 }
 
@@ -28,9 +38,11 @@ bool withinDays(const QDate& day, const QDate& from, const QDate& to)
 
 bool HistoryPeriod::contains(qint64 auditTime) const
 {
+    if (!from.isValid() && !to.isValid())
+        return true;
     if (auditTime == 0)
-        return !from.isValid() && !to.isValid();
-    return withinDays(dateTimeFromAuditTime(auditTime).date(), from, to);
+        return false;
+    return withinDays(auditDay(auditTime), from, to);
 }
 
 bool HistoryPeriod::touches(qint64 older, qint64 newer) const
@@ -39,8 +51,8 @@ bool HistoryPeriod::touches(qint64 older, qint64 newer) const
         return true;
     if (older == 0 || newer == 0)
         return false;
-    const QDate first = dateTimeFromAuditTime(older).date();
-    const QDate last = dateTimeFromAuditTime(newer).date();
+    const QDate first = auditDay(older);
+    const QDate last = auditDay(newer);
     return (!from.isValid() || last >= from) && (!to.isValid() || first <= to);
 }
 
@@ -70,6 +82,32 @@ QStringList lockRowTexts(const Archive::LockSummary& lock, int dateFormat, int h
             lastDownload};
 }
 
+AuditEvent historyEntryEvent(const Archive::HistoryEntry& entry)
+{
+    if (!entry.decoded)
+        return eventFromRecord(entry.stream, entry.bytes);
+    AuditEvent event;
+    event.time = entry.time;
+    event.dstTime = entry.time;
+    event.code = entry.code;
+    event.user = entry.user;
+    event.source = entry.stream == ArchiveStream::KeyKeypadEvents ? AuditEvent::keypadSource : 1;
+    return event;
+}
+
+QString lockAlarmsText(const Archive::LockSummary& lock)
+{
+    return lock.alarms >= 0 ? QString::number(lock.alarms) : QString();
+}
+
+QStringList fleetEventCells(const Archive::FleetEvent& event, int number, int dateFormat,
+                            int hourFormat)
+{
+    AuditEvent decoded = eventFromRecord(event.stream, event.bytes);
+    decoded.text = QString::number(number);
+    return eventRowTexts(decoded, dateFormat, hourFormat);
+}
+
 QString historyGapText()
 {
     return QCoreApplication::translate("Archive", "Events missing between these dates");
@@ -97,7 +135,7 @@ QVector<HistoryRow> historyRows(const QVector<Archive::HistoryEntry>& entries,
         } else {
             if (!period.contains(it->time))
                 continue;
-            AuditEvent event = eventFromRecord(it->stream, it->bytes);
+            AuditEvent event = historyEntryEvent(*it);
             event.text = QString::number(++number);
             row.cells = eventRowTexts(event, dateFormat, hourFormat);
         }
@@ -146,7 +184,7 @@ QVector<DayCount> eventsPerDay(const QVector<Archive::HistoryEntry>& entries,
         if (!day.isValid() || day < first || day > to)
             continue;
         DayCount& slot = days[int(first.daysTo(day))];
-        const AuditEvent event = eventFromRecord(entry.stream, entry.bytes);
+        const AuditEvent event = historyEntryEvent(entry);
         switch (eventCategory(event.code)) {
         case EventCategory::Opening:
             ++slot.openings;

@@ -38,6 +38,16 @@ QVector<HistoryRow> historyRows(const QVector<Archive::HistoryEntry>& entries,
 QStringList lockColumnTitles();
 QStringList lockRowTexts(const Archive::LockSummary& lock, int dateFormat, int hourFormat);
 
+// The event of a history entry: decoded from its record, or as read beside it.
+AuditEvent historyEntryEvent(const Archive::HistoryEntry& entry);
+
+// The lock list's alarm count, empty where an older archive does not know it.
+QString lockAlarmsText(const Archive::LockSummary& lock);
+
+// The seven events-table cells of an event found by a search over every lock, numbered.
+QStringList fleetEventCells(const Archive::FleetEvent& event, int number, int dateFormat,
+                            int hourFormat);
+
 // "Events missing between these dates", translated.
 QString historyGapText();
 

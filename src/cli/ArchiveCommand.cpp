@@ -13,6 +13,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QTextStream>
 
 #include <algorithm>
@@ -33,6 +34,44 @@ const QString applyOption = QStringLiteral("apply");
 const QString ownerRoleOption = QStringLiteral("owner-role");
 const QString technicianRoleOption = QStringLiteral("technician-role");
 const QString reviewerRoleOption = QStringLiteral("reviewer-role");
+
+const QString allOption = QStringLiteral("all");
+const QString eventOption = QStringLiteral("event");
+const QString userOption = QStringLiteral("user");
+const QString alarmsOption = QStringLiteral("alarms");
+
+bool invalidValue(const QCommandLineParser& parser, const QString& option)
+{
+    errorStream()
+        << QStringLiteral("Invalid value for --%1: %2\n").arg(option, parser.value(option));
+    return false;
+}
+
+// A number the device keeps in one byte (an event id, a user number).
+bool byteValue(const QString& text, int& value)
+{
+    bool ok = false;
+    value = text.trimmed().toInt(&ok);
+    return ok && value >= 0 && value <= 255;
+}
+
+// The search's options; false (said why) on a bad value.
+bool fleetFilter(const QCommandLineParser& parser, Archive::FleetFilter& filter)
+{
+    if (parser.isSet(eventOption)) {
+        const QStringList ids = parser.value(eventOption).split(QLatin1Char(','));
+        for (const QString& id : ids) {
+            int code = 0;
+            if (!byteValue(id, code))
+                return invalidValue(parser, eventOption);
+            filter.eventCodes.append(code);
+        }
+    }
+    if (parser.isSet(userOption) && !byteValue(parser.value(userOption), filter.user))
+        return invalidValue(parser, userOption);
+    filter.alarmsOnly = parser.isSet(alarmsOption);
+    return true;
+}
 
 bool dateOption(const QCommandLineParser& parser, const QString& option, QDate& date)
 {
@@ -81,6 +120,17 @@ ArchiveCommand::ArchiveCommand()
                                   QStringLiteral("roles: the reviewers' role "
                                                  "(default: corvatex_reviewer)."),
                                   QStringLiteral("NAME"))
+            << QCommandLineOption(allOption,
+                                  QStringLiteral("events: the events of every lock, with a "
+                                                 "serial number column first."))
+            << QCommandLineOption(eventOption,
+                                  QStringLiteral("events --all: only these event ids "
+                                                 "(comma-separated)."),
+                                  QStringLiteral("ID,..."))
+            << QCommandLineOption(userOption,
+                                  QStringLiteral("events --all: only this user number."),
+                                  QStringLiteral("N"))
+            << QCommandLineOption(alarmsOption, QStringLiteral("events --all: only alarms."))
             << displayFormatOptions() << CliLanguage::option();
     positionalArguments
         << PositionalArgument{QStringLiteral("action"),
@@ -92,9 +142,9 @@ ArchiveCommand::ArchiveCommand()
                                              "in the keyring."),
                               QStringLiteral("locks|events|import|verify|roles|password")}
         << PositionalArgument{QStringLiteral("arguments"),
-                              QStringLiteral("events: the lock's serial number; import: the "
-                                             "audit files (.caud); verify: a lock's serial "
-                                             "number (default: every lock)."),
+                              QStringLiteral("events: the lock's serial number (none with "
+                                             "--all); import: the audit files (.caud); verify: a "
+                                             "lock's serial number (default: every lock)."),
                               QStringLiteral("[SERIAL | FILE.caud...]")};
 }
 
@@ -103,12 +153,18 @@ int ArchiveCommand::perform(const QCommandLineParser& parser)
     const QStringList positional = parser.positionalArguments();
     const QString action = positional.first();
     const QStringList rest = positional.mid(1);
-    const bool known = (action == QLatin1String("locks") && rest.isEmpty()) ||
-                       (action == QLatin1String("events") && rest.size() == 1) ||
-                       (action == QLatin1String("import") && !rest.isEmpty()) ||
-                       (action == QLatin1String("verify") && rest.size() <= 1) ||
-                       (action == QLatin1String("roles") && rest.isEmpty()) ||
-                       (action == QLatin1String("password") && rest.isEmpty());
+    const bool all = parser.isSet(allOption);
+    // The search's filters belong to --all only.
+    const bool searchOnly =
+        parser.isSet(eventOption) || parser.isSet(userOption) || parser.isSet(alarmsOption);
+    const bool plain = !all && !searchOnly;
+    const bool known = (action == QLatin1String("locks") && rest.isEmpty() && plain) ||
+                       (action == QLatin1String("events") && rest.size() == (all ? 0 : 1) &&
+                        (all || !searchOnly)) ||
+                       (action == QLatin1String("import") && !rest.isEmpty() && plain) ||
+                       (action == QLatin1String("verify") && rest.size() <= 1 && plain) ||
+                       (action == QLatin1String("roles") && rest.isEmpty() && plain) ||
+                       (action == QLatin1String("password") && rest.isEmpty() && plain);
     if (!known) {
         errorStream() << helpText(parser);
         return UsageError;
@@ -153,7 +209,7 @@ int ArchiveCommand::perform(const QCommandLineParser& parser)
     if (action == QLatin1String("locks"))
         return listLocks(archive, parser);
     if (action == QLatin1String("events"))
-        return listEvents(archive, parser);
+        return all ? searchEvents(archive, parser) : listEvents(archive, parser);
     if (action == QLatin1String("verify"))
         return verify(archive, rest.value(0));
     if (action == QLatin1String("roles"))
@@ -201,6 +257,51 @@ int ArchiveCommand::listEvents(Archive& archive, const QCommandLineParser& parse
         historyRows(entries, HistoryPeriod{from, to}, settings.dateFormat, settings.hourFormat);
     for (const HistoryRow& row : rows)
         out << csvRecord(row.cells);
+    return Success;
+}
+
+int ArchiveCommand::searchEvents(Archive& archive, const QCommandLineParser& parser) const
+{
+    DisplaySettings settings = DisplaySettings::read();
+    Archive::FleetFilter filter;
+    if (!intOption(parser, dateFormatOption, settings.dateFormat) ||
+        !intOption(parser, hourFormatOption, settings.hourFormat) ||
+        !dateOption(parser, fromOption, filter.from) || !dateOption(parser, toOption, filter.to) ||
+        !fleetFilter(parser, filter))
+        return UsageError;
+    // Spooled to a file first: a search that fails half-way prints nothing that could pass for
+    // its whole answer, and a search of millions of rows keeps none of them in memory.
+    QTemporaryFile spool;
+    if (!spool.open()) {
+        errorStream() << QCoreApplication::translate("Cli", "Cannot write a temporary file: %1")
+                             .arg(spool.errorString())
+                      << '\n';
+        return ArchiveFailure;
+    }
+    {
+        QTextStream rows(&spool);
+        rows.setCodec("UTF-8");
+        int number = 0;
+        const bool ok = archive.fleetEvents(filter, [&](const Archive::FleetEvent& event) {
+            rows << csvRecord(QStringList{event.identity} + fleetEventCells(event, ++number,
+                                                                            settings.dateFormat,
+                                                                            settings.hourFormat));
+            return rows.status() == QTextStream::Ok;
+        });
+        rows.flush();
+        if (!ok || rows.status() != QTextStream::Ok) {
+            errorStream() << (ok ? spool.errorString() : archive.errorString()) << '\n';
+            return ArchiveFailure;
+        }
+    }
+    QTextStream& out = outputStream();
+    out << csvRecord(QStringList{lockColumnTitles().first()} + ExportTexts::eventColumnTitles());
+    out.flush();
+    spool.seek(0);
+    QTextStream rows(&spool);
+    rows.setCodec("UTF-8");
+    while (!rows.atEnd())
+        out << rows.read(1 << 16);
     return Success;
 }
 

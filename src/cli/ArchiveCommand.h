@@ -6,9 +6,9 @@ class Archive;
 struct ArchiveRoles;
 class QCommandLineParser;
 
-// "archive locks", "archive events SERIAL", "archive import FILE.caud...", "archive verify
-// [SERIAL]", "archive roles [--apply]", "archive password": the archive of every audit seen, per
-// lock.
+// "archive locks", "archive events SERIAL", "archive events --all [filters]", "archive import
+// FILE.caud...", "archive verify [SERIAL]", "archive roles [--apply]", "archive password": the
+// archive of every audit seen, per lock.
 class ArchiveCommand : public Command
 {
 public:
@@ -25,6 +25,7 @@ protected:
 private:
     int listLocks(Archive& archive, const QCommandLineParser& parser) const;
     int listEvents(Archive& archive, const QCommandLineParser& parser) const;
+    int searchEvents(Archive& archive, const QCommandLineParser& parser) const;
     int importFiles(Archive& archive, const QStringList& files) const;
     int verify(Archive& archive, const QString& serial) const;
     int applyRoles(Archive& archive, const ArchiveRoles& roles) const;

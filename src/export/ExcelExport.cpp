@@ -74,13 +74,20 @@ bool writeAuditWorkbook(const ReportData& data, const QString& fileName, QString
     header.setBorderStyle(Format::BorderMedium);
     xlsx.renameSheet(xlsx.currentSheet()->sheetName(), auditName);
 
-    xlsx.setColumnWidth(2, 5.0);
-    xlsx.setColumnWidth(3, 6, 30.0);
-    xlsx.setColumnWidth(7, 70.0);
-    xlsx.setColumnWidth(8, 15.0);
-    xlsx.write(QStringLiteral("B2"), QStringLiteral("#"), header);
+    // The event columns start after the leading ones, if any.
+    const int leading = data.leadingTitles.size();
+    const int first = 2 + leading;
+    if (leading > 0)
+        xlsx.setColumnWidth(2, first - 1, 20.0);
+    for (int c = 0; c < leading; ++c)
+        xlsx.write(2, 2 + c, data.leadingTitles.at(c), header);
+    xlsx.setColumnWidth(first, 5.0);
+    xlsx.setColumnWidth(first + 1, first + 4, 30.0);
+    xlsx.setColumnWidth(first + 5, 70.0);
+    xlsx.setColumnWidth(first + 6, 15.0);
+    xlsx.write(2, first, QStringLiteral("#"), header);
     for (int c = 1; c < ReportData::eventColumnCount; ++c)
-        xlsx.write(2, 2 + c, eventTitles.at(c), header);
+        xlsx.write(2, first + c, eventTitles.at(c), header);
 
     // One data format, changed before each row or cell and carried over from sheet to sheet.
     Format format;
@@ -88,19 +95,21 @@ bool writeAuditWorkbook(const ReportData& data, const QString& fileName, QString
         setRowBorders(format, i);
         const int row = i + 3;
         format.setPatternBackgroundColor(QColor(Qt::white));
+        for (int c = 0; c < leading; ++c)
+            xlsx.write(row, 2 + c, data.leadingCell(i, c), format);
         for (int c = 0; c < ReportData::dstColumn; ++c)
-            xlsx.write(row, 2 + c, data.eventCell(i, c), format);
+            xlsx.write(row, first + c, data.eventCell(i, c), format);
         if (data.isDstMarked(i))
             format.setPatternBackgroundColor(QColor(Qt::yellow));
-        xlsx.write(row, 2 + ReportData::dstColumn, data.eventCell(i, ReportData::dstColumn),
+        xlsx.write(row, first + ReportData::dstColumn, data.eventCell(i, ReportData::dstColumn),
                    format);
         format.setPatternBackgroundColor(QColor(Qt::white));
         for (int c = ReportData::dstColumn + 1; c < ReportData::eventColumnCount; ++c)
-            xlsx.write(row, 2 + c, data.eventCell(i, c), format);
+            xlsx.write(row, first + c, data.eventCell(i, c), format);
     }
     // The correction column stays in the file, collapsed.
     if (!data.dstApplied)
-        xlsx.setColumnWidth(5, 0.0);
+        xlsx.setColumnWidth(first + ReportData::dstColumn, 0.0);
     setUpSheetPrinting(xlsx, 2);
 
     if (!data.eventsOnly) {

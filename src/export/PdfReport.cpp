@@ -123,8 +123,12 @@ QString auditReportHtml(const ReportData& data)
     // inside a text stays as it is.
     const QStringList titles = ExportTexts::eventColumnTitles();
     const bool dst = data.dstApplied;
+    // Leading columns (serial number, lock name) take their room from the Event column.
+    const bool leading = !data.leadingTitles.isEmpty();
     const char* const widths[ReportData::eventColumnCount] = {
-        "4%", "8%", dst ? "16%" : "18%", "16%", "14%", dst ? "32%" : "46%", "10%"};
+        "4%",  "8%",  dst ? "16%" : "18%",
+        "16%", "14%", leading ? (dst ? "12%" : "26%") : (dst ? "32%" : "46%"),
+        "10%"};
 
     QString html;
     html.reserve(256 * (data.eventRows.size() + data.userRows.size()) + 8192);
@@ -132,6 +136,8 @@ QString auditReportHtml(const ReportData& data)
     html += ReportHtml::informationSection(data.information);
     html += ReportHtml::heading(ExportTexts::audit(), true);
     QVector<QPair<QString, QString>> eventColumns;
+    for (const QString& title : data.leadingTitles)
+        eventColumns.append({QStringLiteral("%1%").arg(20 / data.leadingTitles.size()), title});
     for (int c = 0; c < ReportData::eventColumnCount; ++c) {
         if (c == ReportData::dstColumn && !dst)
             continue;
@@ -140,6 +146,11 @@ QString auditReportHtml(const ReportData& data)
     html += ReportHtml::tableStart() + ReportHtml::titleRow(eventColumns);
     for (int i = 0; i < data.eventRows.size(); ++i) {
         html += QLatin1String("<tr>");
+        for (int c = 0; c < data.leadingTitles.size(); ++c) {
+            html += QLatin1String("<td>");
+            html += esc(data.leadingCell(i, c));
+            html += QLatin1String("</td>");
+        }
         for (int c = 0; c < ReportData::eventColumnCount; ++c) {
             if (c == ReportData::dstColumn && !dst)
                 continue;

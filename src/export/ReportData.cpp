@@ -45,6 +45,11 @@ QString ReportData::eventCell(int row, int column) const
     return cell(eventRows, row, column);
 }
 
+QString ReportData::leadingCell(int row, int column) const
+{
+    return cell(leadingCells, row, column);
+}
+
 bool ReportData::isDstMarked(int row) const
 {
     return row >= 0 && row < dstMarked.size() && dstMarked.at(row);

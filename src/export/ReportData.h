@@ -23,6 +23,10 @@ struct ReportData
     QVector<QStringList> eventRows;
     // Per event row: the "Date with DST" cell carries the yellow mark.
     QVector<bool> dstMarked;
+    // Columns before the seven of the events (a search over every lock: serial number and lock
+    // name): their titles, and per event row their texts.
+    QStringList leadingTitles;
+    QVector<QStringList> leadingCells;
     // Users table rows, three texts each.
     QVector<QStringList> userRows;
     // Configuration panel, in panel order (see configurationLabelName): the caption as displayed
@@ -44,6 +48,7 @@ struct ReportData
 
     // Cells out of range read as empty texts.
     QString eventCell(int row, int column) const;
+    QString leadingCell(int row, int column) const;
     bool isDstMarked(int row) const;
     QString userCell(int row, int column) const;
 

@@ -1,12 +1,17 @@
 #include "history/ArchiveWindow.h"
 #include "audit/AuditTime.h"
+#include "audit/EventDecoding.h"
 
 #include "audit/Settings.h"
 #include "dialogs/ExportDialog.h"
 #include "gui/MessageBox.h"
 #include "history/EventsChart.h"
+#include "history/HistoryModel.h"
 #include "widgets/FilterBar.h"
+#include "widgets/QCheckList.h"
 
+#include <QAbstractItemView>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -14,7 +19,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QSplitter>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -25,22 +34,73 @@ namespace {
 
 constexpr int dstColumn = ReportData::dstColumn;
 
-QTableWidget* newTable(QWidget* parent, const char* name, int columns)
+void setUpTable(QTableView* table, const char* name)
 {
-    auto* table = new QTableWidget(parent);
     table->setObjectName(QString::fromLatin1(name));
-    table->setColumnCount(columns);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->setVisible(false);
+    // Every row one height: the view need not measure rows it does not show.
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+}
+
+QTableWidget* newTable(QWidget* parent, const char* name, int columns)
+{
+    auto* table = new QTableWidget(parent);
+    setUpTable(table, name);
+    table->setColumnCount(columns);
     return table;
+}
+
+// Columns as wide as their texts, measured on the header and the first rows only: a long
+// history is not measured row by row.
+void fitColumns(QTableView* table, int sampleRows = 50)
+{
+    const QAbstractItemModel* model = table->model();
+    const QFontMetrics metrics = table->fontMetrics();
+    const int rows = std::min(model->rowCount(), sampleRows);
+    for (int column = 0; column < model->columnCount(); ++column) {
+        int width = table->horizontalHeader()->sectionSizeHint(column);
+        for (int row = 0; row < rows; ++row) {
+            const QString text = model->index(row, column).data().toString();
+            int cell = metrics.horizontalAdvance(text) + 12;
+            if (column == 0)
+                cell += table->iconSize().width() > 0 ? table->iconSize().width() + 4 : 20;
+            width = std::max(width, cell);
+        }
+        table->horizontalHeader()->resizeSection(column, width);
+    }
 }
 
 void fillRow(QTableWidget* table, int row, const QStringList& cells)
 {
     for (int column = 0; column < table->columnCount() && column < cells.size(); ++column)
         table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+}
+
+// The first day a search's date fields offer; on it they read "Any day".
+const QDate anyDay(2000, 1, 1);
+
+// The hours an opening is expected in, where a lock has none of its own: weekdays, 08:00 to
+// 18:00.
+BusinessHours officeHours()
+{
+    BusinessHours hours;
+    hours.enabled = true;
+    return hours;
+}
+
+// The event ids a search may ask for: those with a name of their own.
+QVector<int> namedEventCodes()
+{
+    QVector<int> codes;
+    const QString unknown = eventNameText(-1, 0);
+    for (int code = 0; code < 256; ++code) {
+        if (eventNameText(code, 0) != unknown)
+            codes.append(code);
+    }
+    return codes;
 }
 
 } // namespace
@@ -64,11 +124,15 @@ void ArchiveWindow::buildUi()
     auto* splitter = new QSplitter(Qt::Vertical, this);
     layout->addWidget(splitter);
 
-    m_locks = newTable(splitter, "locksTable", 7);
+    m_locks = newTable(splitter, "locksTable", 8);
     m_locks->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(m_locks, &QTableWidget::currentCellChanged, this, [this](int row) { chooseLock(row); });
 
-    auto* historyPane = new QWidget(splitter);
+    m_tabs = new QTabWidget(splitter);
+    m_tabs->setObjectName(QStringLiteral("archiveTabs"));
+    auto* historyPane = new QWidget(m_tabs);
+    m_tabs->addTab(historyPane, QString());
+    m_tabs->addTab(buildFleetPane(m_tabs), QString());
     auto* historyLayout = new QVBoxLayout(historyPane);
     historyLayout->setContentsMargins(0, 0, 0, 0);
     auto* periodRow = new QHBoxLayout;
@@ -108,7 +172,11 @@ void ArchiveWindow::buildUi()
     m_filterContainer->setObjectName(QStringLiteral("filterContainer"));
     m_filterContainer->setMinimumHeight(30);
     historyLayout->addWidget(m_filterContainer);
-    m_history = newTable(historyPane, "historyTable", ReportData::eventColumnCount);
+    m_history = new QTableView(historyPane);
+    setUpTable(m_history, "historyTable");
+    m_model = new HistoryModel(this);
+    m_model->setDisplay(m_display.dateFormat, m_display.hourFormat);
+    m_history->setModel(m_model);
     m_history->setColumnHidden(dstColumn, true);
     m_history->horizontalHeader()->setSectionResizeMode(FilterBar::EventColumn,
                                                         QHeaderView::Stretch);
@@ -136,11 +204,226 @@ void ArchiveWindow::buildUi()
     resize(1100, 760);
 }
 
+QWidget* ArchiveWindow::buildFleetPane(QWidget* parent)
+{
+    auto* pane = new QWidget(parent);
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* filters = new QHBoxLayout;
+    m_fleetLocks = new QCheckList(pane);
+    m_fleetLocks->setObjectName(QStringLiteral("fleetLocks"));
+    m_fleetKinds = new QCheckList(pane);
+    m_fleetKinds->setObjectName(QStringLiteral("fleetEvents"));
+    m_fleetUserLabel = new QLabel(pane);
+    m_fleetUser = new QSpinBox(pane);
+    m_fleetUser->setObjectName(QStringLiteral("fleetUser"));
+    m_fleetUser->setRange(-1, 255);
+    m_fleetUser->setValue(-1);
+    m_fleetAlarms = new QCheckBox(pane);
+    m_fleetAlarms->setObjectName(QStringLiteral("fleetAlarms"));
+    m_fleetOutside = new QCheckBox(pane);
+    m_fleetOutside->setObjectName(QStringLiteral("fleetOutsideHours"));
+    m_fleetFromLabel = new QLabel(pane);
+    m_fleetToLabel = new QLabel(pane);
+    m_fleetFrom = new QDateEdit(pane);
+    m_fleetFrom->setObjectName(QStringLiteral("fleetFrom"));
+    m_fleetTo = new QDateEdit(pane);
+    m_fleetTo->setObjectName(QStringLiteral("fleetTo"));
+    for (QDateEdit* edit : {m_fleetFrom, m_fleetTo}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(datePattern(m_display.dateFormat));
+        edit->setMinimumDate(anyDay);
+        edit->setDate(anyDay);
+    }
+    m_fleetSearch = new QPushButton(pane);
+    m_fleetSearch->setObjectName(QStringLiteral("fleetSearch"));
+    m_fleetSearch->setDefault(true);
+    connect(m_fleetSearch, &QPushButton::clicked, this, &ArchiveWindow::searchFleet);
+    m_fleetExportXlsx = new QPushButton(pane);
+    m_fleetExportXlsx->setObjectName(QStringLiteral("fleetExportXlsx"));
+    m_fleetExportXlsx->setIcon(QIcon(QStringLiteral(":/Resources/if_excel_272703.png")));
+    m_fleetExportPdf = new QPushButton(pane);
+    m_fleetExportPdf->setObjectName(QStringLiteral("fleetExportPdf"));
+    m_fleetExportPdf->setIcon(QIcon(QStringLiteral(":/Resources/if_pdf_272705.png")));
+    connect(m_fleetExportXlsx, &QPushButton::clicked, this, &ArchiveWindow::exportFleetWorkbook);
+    connect(m_fleetExportPdf, &QPushButton::clicked, this, &ArchiveWindow::exportFleetPdf);
+    // Long event names and many locks must not widen the window: the lists open wider.
+    for (QCheckList* list : {m_fleetLocks, m_fleetKinds}) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(18);
+        list->view()->setMinimumWidth(360);
+    }
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{m_fleetLocks, m_fleetKinds, m_fleetUserLabel, m_fleetUser,
+                                         m_fleetAlarms, m_fleetOutside})
+        filters->addWidget(widget);
+    filters->addStretch(1);
+    layout->addLayout(filters);
+
+    auto* results = new QHBoxLayout;
+    m_fleetCount = new QLabel(pane);
+    m_fleetCount->setObjectName(QStringLiteral("fleetCount"));
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             m_fleetFromLabel, m_fleetFrom, m_fleetToLabel, m_fleetTo, m_fleetSearch})
+        results->addWidget(widget);
+    results->addWidget(m_fleetCount, 1);
+    results->addWidget(m_fleetExportXlsx);
+    results->addWidget(m_fleetExportPdf);
+    layout->addLayout(results);
+
+    m_fleetTable = new QTableView(pane);
+    setUpTable(m_fleetTable, "fleetTable");
+    m_fleetModel = new HistoryModel(this);
+    m_fleetModel->setDisplay(m_display.dateFormat, m_display.hourFormat);
+    m_fleetModel->setFleetEvents({});
+    m_fleetTable->setModel(m_fleetModel);
+    m_fleetTable->setColumnHidden(m_fleetModel->eventColumnOffset() + dstColumn, true);
+    layout->addWidget(m_fleetTable, 1);
+    m_fleetExportXlsx->setEnabled(false);
+    m_fleetExportPdf->setEnabled(false);
+
+    const QVector<int> codes = namedEventCodes();
+    for (const int code : codes)
+        m_fleetKinds->appendValue(QStringLiteral("%1 - %2").arg(code).arg(eventNameText(code, 0)),
+                                  code, Qt::Unchecked);
+    return pane;
+}
+
+// The locks to choose from, as the lock list has them.
+void ArchiveWindow::fillFleetLists()
+{
+    m_fleetLocks->clear();
+    QStringList texts;
+    texts.reserve(m_lockList.size());
+    for (const Archive::LockSummary& lock : std::as_const(m_lockList))
+        texts << (lock.name.isEmpty() ? lock.identity
+                                      : QStringLiteral("%1 - %2").arg(lock.identity, lock.name));
+    // A thousand locks in one insertion, their serial numbers set without a refresh each.
+    m_fleetLocks->appendValues(texts, QVariant(), Qt::Unchecked);
+    QStandardItemModel* model = m_fleetLocks->checkModel();
+    {
+        const QSignalBlocker blocker(model);
+        for (int row = 0; row < m_lockList.size(); ++row)
+            model->item(row)->setData(m_lockList.at(row).identity, Qt::UserRole + 1);
+    }
+    m_fleetLocks->on_modelDataChanged();
+}
+
+Archive::FleetFilter ArchiveWindow::fleetFilter() const
+{
+    Archive::FleetFilter filter;
+    const QStandardItemModel* locks = m_fleetLocks->checkModel();
+    for (int row = 0; row < locks->rowCount(); ++row) {
+        const QModelIndex index = locks->index(row, 0);
+        if (index.data(Qt::CheckStateRole).toInt() == Qt::Checked)
+            filter.locks << index.data(Qt::UserRole + 1).toString();
+    }
+    const QStandardItemModel* kinds = m_fleetKinds->checkModel();
+    for (int row = 0; row < kinds->rowCount(); ++row) {
+        const QModelIndex index = kinds->index(row, 0);
+        if (index.data(Qt::CheckStateRole).toInt() == Qt::Checked)
+            filter.eventCodes << index.data(Qt::UserRole + 1).toInt();
+    }
+    filter.user = m_fleetUser->value();
+    filter.people = m_fleetPeople;
+    filter.alarmsOnly = m_fleetAlarms->isChecked();
+    filter.outsideHours = m_fleetOutside->isChecked();
+    filter.hours = officeHours();
+    if (m_fleetFrom->date() > anyDay)
+        filter.from = m_fleetFrom->date();
+    if (m_fleetTo->date() > anyDay)
+        filter.to = m_fleetTo->date();
+    return filter;
+}
+
+bool ArchiveWindow::searchFleet()
+{
+    auto found = std::make_shared<QVector<Archive::FleetEvent>>();
+    auto cut = std::make_shared<bool>(false);
+    const Archive::FleetFilter filter = fleetFilter();
+    const ArchiveOutcome outcome = ArchiveWait::run(
+        shownOver(), m_location, tr("Searching the archive..."),
+        [found, cut, filter](Archive& archive) {
+            return archive.fleetEvents(filter, [&](const Archive::FleetEvent& event) {
+                if (found->size() == maxFleetRows) {
+                    *cut = true;
+                    return false;
+                }
+                found->append(event);
+                return true;
+            });
+        });
+    // As with a history: a search read in part is not shown, nor exported.
+    m_fleetRead = outcome.succeeded;
+    m_fleetCut = m_fleetRead && *cut;
+    m_fleetModel->setFleetEvents(m_fleetRead ? *found : QVector<Archive::FleetEvent>());
+    m_fleetTable->setColumnHidden(m_fleetModel->eventColumnOffset() + dstColumn, true);
+    fitColumns(m_fleetTable);
+    m_fleetExportPdf->setEnabled(m_fleetRead);
+    m_fleetExportXlsx->setEnabled(m_fleetRead);
+    if (!m_fleetRead) {
+        m_fleetCount->clear();
+        if (!outcome.cancelled)
+            MessageBox::critical(this, outcome.errorString);
+        return false;
+    }
+    m_fleetCount->setText(
+        m_fleetCut
+            ? tr("The first %1 events found; narrow the search to see the rest.").arg(maxFleetRows)
+            : tr("Events found: %1").arg(m_fleetModel->rowCount()));
+    return true;
+}
+
+ReportData ArchiveWindow::fleetReportData() const
+{
+    ReportData report;
+    report.eventsOnly = true;
+    const int offset = m_fleetModel->eventColumnOffset();
+    report.leadingTitles = m_fleetModel->columnTitles().mid(0, offset);
+    const int rows = m_fleetModel->rowCount();
+    report.eventRows.reserve(rows);
+    report.leadingCells.reserve(rows);
+    for (int row = 0; row < rows; ++row) {
+        const QStringList texts = m_fleetModel->rowTexts(row);
+        report.leadingCells.append(texts.mid(0, offset));
+        report.eventRows.append(texts.mid(offset, ReportData::eventColumnCount));
+        report.dstMarked.append(false);
+    }
+    // What was searched for, in the words of the controls.
+    report.addInformation(tr("Locks:"), m_fleetLocks->currentText());
+    report.addInformation(tr("Events:"), m_fleetKinds->currentText());
+    if (m_fleetUser->value() >= 0)
+        report.addInformation(m_fleetUserLabel->text(), m_fleetUser->text());
+    if (m_fleetAlarms->isChecked())
+        report.addInformation(m_fleetAlarms->text(), tr("Yes"));
+    if (m_fleetOutside->isChecked())
+        report.addInformation(m_fleetOutside->text(), tr("Yes"));
+    report.addInformation(tr("Period:"),
+                          m_fleetFrom->text() + QStringLiteral(" - ") + m_fleetTo->text());
+    if (m_fleetCut)
+        report.addInformation(tr("Events:"), m_fleetCount->text());
+    return report;
+}
+
+void ArchiveWindow::exportFleetPdf()
+{
+    if (!m_fleetRead)
+        return;
+    exportWithDialog(this, ExportKind::Pdf, [this] { return fleetReportData(); });
+}
+
+void ArchiveWindow::exportFleetWorkbook()
+{
+    if (!m_fleetRead)
+        return;
+    exportWithDialog(this, ExportKind::Workbook, [this] { return fleetReportData(); });
+}
+
 void ArchiveWindow::retranslate()
 {
     setWindowTitle(tr("Archive"));
-    m_locks->setHorizontalHeaderLabels(lockColumnTitles());
-    m_history->setHorizontalHeaderLabels(ExportTexts::eventColumnTitles());
+    m_locks->setHorizontalHeaderLabels(lockColumnTitles() << tr("Alarms"));
+    emit m_model->headerDataChanged(Qt::Horizontal, 0, m_model->columnCount() - 1);
     m_fromLabel->setText(tr("From:"));
     m_toLabel->setText(tr("To:"));
     m_exportXlsx->setText(QCoreApplication::translate("MainWindow", "Export to Excel"));
@@ -150,6 +433,26 @@ void ArchiveWindow::retranslate()
     m_verify->setToolTip(tr("Check that the chosen lock's stored audits and events were not "
                             "changed since they were imported"));
     m_filterBar->build();
+    m_tabs->setTabText(0, tr("History"));
+    m_tabs->setTabText(1, tr("All locks"));
+    m_fleetLocks->setTextWhenNone(tr("All locks"));
+    m_fleetLocks->setTextWhenAll(tr("All locks"));
+    m_fleetLocks->setTextWhenUndetermined(tr("Chosen locks"));
+    m_fleetKinds->setTextWhenNone(tr("All events"));
+    m_fleetKinds->setTextWhenAll(tr("All events"));
+    m_fleetKinds->setTextWhenUndetermined(tr("Chosen events"));
+    m_fleetUserLabel->setText(tr("User:"));
+    m_fleetUser->setSpecialValueText(tr("Anyone"));
+    m_fleetAlarms->setText(tr("Alarms only"));
+    m_fleetOutside->setText(tr("Outside hours"));
+    m_fleetOutside->setToolTip(tr("Events outside business hours (weekdays 08:00 to 18:00)"));
+    m_fleetFromLabel->setText(tr("From:"));
+    m_fleetToLabel->setText(tr("To:"));
+    for (QDateEdit* edit : {m_fleetFrom, m_fleetTo})
+        edit->setSpecialValueText(tr("Any day"));
+    m_fleetSearch->setText(tr("Search"));
+    m_fleetExportXlsx->setText(QCoreApplication::translate("MainWindow", "Export to Excel"));
+    m_fleetExportPdf->setText(QCoreApplication::translate("MainWindow", "Export to Pdf"));
 }
 
 ArchiveOutcome ArchiveWindow::loadArchive()
@@ -164,13 +467,16 @@ ArchiveOutcome ArchiveWindow::loadArchive()
         return outcome;
     }
     m_lockList = *locks;
+    fillFleetLists();
     int chosen = m_lockList.isEmpty() ? -1 : 0;
     {
         const QSignalBlocker blocker(m_locks);
         m_locks->setRowCount(m_lockList.size());
         for (int row = 0; row < m_lockList.size(); ++row) {
             const Archive::LockSummary& lock = m_lockList.at(row);
-            fillRow(m_locks, row, lockRowTexts(lock, m_display.dateFormat, m_display.hourFormat));
+            fillRow(m_locks, row,
+                    lockRowTexts(lock, m_display.dateFormat, m_display.hourFormat)
+                        << lockAlarmsText(lock));
             if (!m_preferred.isEmpty() && lock.identity == m_preferred)
                 chosen = row;
         }
@@ -181,6 +487,10 @@ ArchiveOutcome ArchiveWindow::loadArchive()
         m_locks->setCurrentCell(chosen, 0);
     else
         chooseLock(-1);
+    // The lock list no longer reads the events: a history that cannot be read is found here,
+    // and the window is not shown with it missing (chooseLock said why).
+    if (!m_historyOutcome.succeeded && !m_historyOutcome.cancelled)
+        return m_historyOutcome;
     return outcome;
 }
 
@@ -191,15 +501,17 @@ void ArchiveWindow::chooseLock(int row)
     m_entries.clear();
     m_chosen.clear();
     m_historyRead = false;
+    m_historyOutcome = ArchiveOutcome{true, true, false, Archive::Failure::None, QString()};
     if (row >= 0 && row < m_lockList.size()) {
         m_chosen = m_lockList.at(row).identity;
         auto entries = std::make_shared<QVector<Archive::HistoryEntry>>();
         const ArchiveOutcome outcome =
             ArchiveWait::run(shownOver(), m_location, tr("Reading the archive..."),
                              [entries, identity = m_chosen](Archive& archive) {
-                                 return archive.historyEntries(identity, *entries);
+                                 return archive.historyEntries(identity, *entries, false);
                              });
         // A history read in part would pass for the whole one: nothing of it is shown.
+        m_historyOutcome = outcome;
         m_historyRead = outcome.succeeded;
         if (m_historyRead)
             m_entries = *entries;
@@ -245,25 +557,10 @@ void ArchiveWindow::periodChanged()
 
 void ArchiveWindow::showPeriod()
 {
-    const HistoryPeriod shown = period();
-    const QVector<HistoryRow> rows =
-        historyRows(m_entries, shown, m_display.dateFormat, m_display.hourFormat);
-    m_history->setUpdatesEnabled(false);
-    m_history->setRowCount(0);
-    m_history->setRowCount(rows.size());
-    for (int row = 0; row < rows.size(); ++row) {
-        fillRow(m_history, row, rows.at(row).cells);
-        if (rows.at(row).gap) {
-            // A hole in the history must not pass for an event.
-            for (int column = 0; column < m_history->columnCount(); ++column) {
-                if (QTableWidgetItem* item = m_history->item(row, column))
-                    item->setBackground(QColor(0xff, 0xe0, 0xb2));
-            }
-        }
-    }
-    m_history->resizeColumnsToContents();
+    m_model->setHistory(m_entries, period());
+    m_history->setColumnHidden(dstColumn, true);
+    fitColumns(m_history);
     m_filterBar->fitButtons();
-    m_history->setUpdatesEnabled(true);
     m_filterBar->rebuildLists();
     // The chart covers the chosen days, empty ones at either end included.
     const HistoryPeriod chartPeriod =
@@ -275,15 +572,10 @@ ReportData ArchiveWindow::reportData() const
 {
     ReportData report;
     report.eventsOnly = true;
-    const int rows = m_history->rowCount();
+    const int rows = m_model->rowCount();
     report.eventRows.reserve(rows);
     for (int row = 0; row < rows; ++row) {
-        QStringList cells;
-        for (int column = 0; column < ReportData::eventColumnCount; ++column) {
-            const QTableWidgetItem* item = m_history->item(row, column);
-            cells.append(item ? item->text() : QString());
-        }
-        report.eventRows.append(cells);
+        report.eventRows.append(m_model->rowTexts(row).mid(0, ReportData::eventColumnCount));
         report.dstMarked.append(false);
     }
     const QStringList titles = lockColumnTitles();

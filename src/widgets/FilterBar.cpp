@@ -21,18 +21,61 @@
 
 namespace {
 
-QString cellText(const QTableWidget* table, int row, int column)
+QString cellText(const QTableView* table, int row, int column)
 {
-    const QTableWidgetItem* item = table->item(row, column);
-    return item ? item->text() : QString();
+    if (const auto* widget = qobject_cast<const QTableWidget*>(table)) {
+        const QTableWidgetItem* item = widget->item(row, column);
+        return item ? item->text() : QString();
+    }
+    const QAbstractItemModel* model = table->model();
+    return model->data(model->index(row, column), Qt::DisplayRole).toString();
 }
 
-QVector<FilterRow> tableRows(const QTableWidget* table)
+int rowCount(const QTableView* table)
+{
+    return table->model() ? table->model()->rowCount() : 0;
+}
+
+// The sort key of a cell (its time, its user number), when it has one.
+bool cellKey(const QTableView* table, int row, int column, qint64& key)
+{
+    if (const auto* widget = qobject_cast<const QTableWidget*>(table)) {
+        const QTableWidgetItem* item = widget->item(row, column);
+        if (!item || item->type() != SortKeyItem::itemType)
+            return false;
+        const auto* keyed = static_cast<const SortKeyItem*>(item);
+        key = keyed->key();
+        return keyed->hasKey();
+    }
+    const QAbstractItemModel* model = table->model();
+    const QVariant value = model->data(model->index(row, column), FilterBar::sortKeyRole);
+    if (!value.isValid())
+        return false;
+    key = value.toLongLong();
+    return true;
+}
+
+// Each row's four filter texts; rows of one group (filterGroupRole) are read once.
+QVector<FilterRow> tableRows(const QTableView* table)
 {
     QVector<FilterRow> rows;
-    const int count = table->rowCount();
+    const int count = rowCount(table);
     rows.reserve(count);
+    const bool grouped = !qobject_cast<const QTableWidget*>(table);
+    QHash<qint64, int> groups;
     for (int row = 0; row < count; ++row) {
+        QVariant group;
+        if (grouped) {
+            group = table->model()->data(table->model()->index(row, 0), FilterBar::filterGroupRole);
+            if (group.isValid()) {
+                const auto seen = groups.constFind(group.toLongLong());
+                if (seen != groups.cend()) {
+                    rows.append(rows.at(*seen));
+                    continue;
+                }
+                groups.insert(group.toLongLong(), row);
+            }
+        }
         rows.append(filterRowFromCells(cellText(table, row, FilterBar::DateColumn),
                                        cellText(table, row, FilterBar::UserColumn),
                                        cellText(table, row, FilterBar::EventColumn),
@@ -41,24 +84,13 @@ QVector<FilterRow> tableRows(const QTableWidget* table)
     return rows;
 }
 
-// The sort key of a cell (its time, its user number), when it has one.
-bool cellKey(const QTableWidget* table, int row, int column, qint64& key)
-{
-    const QTableWidgetItem* item = table->item(row, column);
-    if (!item || item->type() != SortKeyItem::itemType)
-        return false;
-    const auto* keyed = static_cast<const SortKeyItem*>(item);
-    key = keyed->key();
-    return keyed->hasKey();
-}
-
 // Users in the order of their numbers; users without one after them, as they came.
-void sortByUserNumber(QStringList& users, const QTableWidget* table)
+void sortByUserNumber(QStringList& users, const QTableView* table, const QVector<FilterRow>& rows)
 {
     QHash<QString, qint64> numbers;
-    for (int row = 0; row < table->rowCount(); ++row) {
+    for (int row = 0; row < rows.size(); ++row) {
         qint64 number = 0;
-        const QString text = cellText(table, row, FilterBar::UserColumn);
+        const QString& text = rows.at(row).user;
         if (!numbers.contains(text) && cellKey(table, row, FilterBar::UserColumn, number))
             numbers.insert(text, number);
     }
@@ -76,7 +108,7 @@ qint64 dayStart(const QDate& day)
 
 } // namespace
 
-FilterBar::FilterBar(QWidget* container, QTableWidget* table, QObject* parent)
+FilterBar::FilterBar(QWidget* container, QTableView* table, QObject* parent)
     : QObject(parent), m_container(container), m_table(table),
       m_placeholder(new QWidget(container)), m_dateFilter(new QCheckList(container)),
       m_dstLabel(new QLabel(container)), m_userFilter(new QCheckList(container)),
@@ -162,8 +194,9 @@ void FilterBar::rebuildLists()
     m_applied = FilterSelection();
     if (!m_table)
         return;
-    FilterValues values = collectFilterValues(tableRows(m_table));
-    sortByUserNumber(values.users, m_table);
+    const QVector<FilterRow> rows = tableRows(m_table);
+    FilterValues values = collectFilterValues(rows);
+    sortByUserNumber(values.users, m_table, rows);
     m_dateFilter->appendValues(values.dates, false, Qt::Unchecked);
     m_userFilter->appendValues(values.users, false, Qt::Unchecked);
     m_eventNameFilter->appendValues(values.events, false, Qt::Unchecked);
@@ -207,7 +240,7 @@ void FilterBar::applyVisibility()
 {
     if (!m_table)
         return;
-    const int count = m_table->rowCount();
+    const int count = rowCount(m_table);
     QVector<bool> shown(count, true);
     if (!m_applied.isEmpty())
         shown = matchFilter(tableRows(m_table), m_applied);
@@ -219,7 +252,8 @@ void FilterBar::applyVisibility()
         to.isValid() ? dayStart(to.addDays(1)) - 1 : std::numeric_limits<qint64>::max();
     const bool ranged = from.isValid() || to.isValid();
     QVector<int> columns;
-    for (int column = 0; column < m_table->columnCount(); ++column) {
+    const int columnCount = m_table->model() ? m_table->model()->columnCount() : 0;
+    for (int column = 0; column < columnCount; ++column) {
         if (!m_table->isColumnHidden(column))
             columns.append(column);
     }
@@ -269,7 +303,7 @@ void FilterBar::fillDays()
         return;
     qint64 first = std::numeric_limits<qint64>::max();
     qint64 last = 0;
-    for (int row = 0; row < m_table->rowCount(); ++row) {
+    for (int row = 0; row < rowCount(m_table); ++row) {
         qint64 time = 0;
         if (cellKey(m_table, row, DateColumn, time) && time != 0) {
             first = std::min(first, time);

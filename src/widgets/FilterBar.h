@@ -29,7 +29,13 @@ class FilterBar : public QObject
 
 public:
     // The table must have seven columns: #, Device, Date, Date with DST, User, Event, Event ID.
-    FilterBar(QWidget* container, QTableWidget* table, QObject* parent = nullptr);
+    // A table widget's cells are read as items (SortKeyItem keys); another view's model gives
+    // its keys as sortKeyRole and may group rows by filterGroupRole: rows with one group's
+    // value have the same date, user, event and event id texts, read once.
+    FilterBar(QWidget* container, QTableView* table, QObject* parent = nullptr);
+
+    static constexpr int sortKeyRole = Qt::UserRole + 40;
+    static constexpr int filterGroupRole = Qt::UserRole + 41;
 
     // (Re)creates the layout and the two buttons with the current language's texts.
     void build();
@@ -76,7 +82,7 @@ private:
     void fillDays();
 
     QPointer<QWidget> m_container;
-    QPointer<QTableWidget> m_table;
+    QPointer<QTableView> m_table;
     QWidget* m_placeholder = nullptr;
     QCheckList* m_dateFilter = nullptr;
     QLabel* m_dstLabel = nullptr;

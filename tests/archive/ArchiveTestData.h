@@ -197,6 +197,96 @@ inline std::unique_ptr<AuditStore> lockStore(const QString& serial,
     return store;
 }
 
+// Three locks' events for the searches over every lock: day of March 2024 (later days run into
+// April), minute of the day, event id, user. No lock has an event id twice, so "serial/id" names
+// an event.
+struct FleetRecord
+{
+    const char* serial;
+    int day;
+    int minute;
+    int code;
+    int user;
+};
+
+inline QVector<FleetRecord> fleetRecords()
+{
+    return {
+        {"F100", 1, 8 * 60, 5, 1},      {"F100", 1, 9 * 60, 12, 3}, {"F100", 3, 10 * 60, 245, 2},
+        {"F200", 2, 8 * 60 + 30, 5, 3}, {"F200", 2, 23 * 60, 7, 2}, {"F200", 5, 12 * 60, 96, 1},
+        {"F300", 4, 7 * 60, 13, 4},     {"F300", 31, 8 * 60, 5, 1}, {"F300", 33, 9 * 60, 160, 1},
+    };
+}
+
+// Imports fleetRecords(), one audit per lock; false when an import fails.
+template <typename ArchiveType> bool importFleet(ArchiveType& archive)
+{
+    for (const char* serial : {"F100", "F200", "F300"}) {
+        ArchiveRecordList newestFirst;
+        for (const FleetRecord& r : fleetRecords()) {
+            if (QLatin1String(r.serial) != QLatin1String(serial))
+                continue;
+            const QDateTime when(QDate(2024, 3, 1).addDays(r.day - 1),
+                                 QTime(r.minute / 60, r.minute % 60), Qt::UTC);
+            const QByteArray bytes = lockRecord(when, r.code, r.user);
+            newestFirst.prepend(
+                ArchiveRecord{bytes, recordTime(ArchiveStream::LockRecords, bytes)});
+        }
+        const auto store = lockStore(QLatin1String(serial), newestFirst,
+                                     QStringLiteral("BANK") + QLatin1String(serial).right(1));
+        if (!archive.importAudit(*store, QStringLiteral("fleet"), ArchiveType::File).ok)
+            return false;
+    }
+    return true;
+}
+
+// Arguments after "archive events --all", and the events found, newest first, as "serial/id".
+struct FleetCase
+{
+    const char* name;
+    QStringList arguments;
+    QString found;
+};
+
+inline QVector<FleetCase> fleetCases()
+{
+    return {
+        {"every event",
+         {},
+         "F300/160 F300/5 F200/96 F300/13 F100/245 F200/7 F200/5 F100/12 F100/5"},
+        {"one kind", {"--event", "5"}, "F300/5 F200/5 F100/5"},
+        {"two kinds", {"--event", "5,96"}, "F300/5 F200/96 F200/5 F100/5"},
+        {"one user", {"--user", "1"}, "F300/160 F300/5 F200/96 F100/5"},
+        {"alarms", {"--alarms"}, "F300/13 F100/245 F200/7 F100/12"},
+        {"alarms of the kinds", {"--alarms", "--event", "5,7"}, "F200/7"},
+        {"no alarm of the kind", {"--alarms", "--event", "5"}, ""},
+        {"days", {"--from", "2024-03-02", "--to", "2024-03-04"}, "F300/13 F100/245 F200/7 F200/5"},
+        {"a month of one kind and user",
+         {"--event", "5", "--user", "1", "--from", "2024-03-01", "--to", "2024-03-31"},
+         "F300/5 F100/5"},
+        {"from a day on", {"--from", "2024-03-31"}, "F300/160 F300/5"},
+    };
+}
+
+// The CSV of "archive events --all" as "serial/id" (first and last column), checking that the
+// rows are numbered 1, 2, ...; "?" marks a malformed row.
+inline QString fleetFound(const QString& csv)
+{
+    QStringList lines = csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.isEmpty())
+        return QStringLiteral("?");
+    lines.removeFirst();
+    QStringList found;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList cells = lines.at(i).trimmed().split(QLatin1Char(','));
+        if (cells.size() != 8 || cells.at(1) != QString::number(i + 1))
+            found << QStringLiteral("?");
+        else
+            found << cells.first() + QLatin1Char('/') + cells.last();
+    }
+    return found.join(QLatin1Char(' '));
+}
+
 // A lock with 50 600 events: ten audits of 5600 that overlap by 600, as ten visits would
 // leave them. False (and the archive's message) when an import fails.
 template <typename ArchiveType> bool importLongHistory(ArchiveType& archive, const QString& serial)
@@ -258,14 +348,31 @@ keyStore(const QString& serial, const QVector<QPair<qint64, int>>& newestFirst, 
     return store;
 }
 
+// Takes an archive of this version back to the one before, without the search columns, the
+// lock counts and their indexes.
+inline QStringList previousVersionStatements()
+{
+    return {QStringLiteral("DROP INDEX archive_event_time"),
+            QStringLiteral("DROP INDEX archive_event_code_time"),
+            QStringLiteral("DROP INDEX archive_event_user_time"),
+            QStringLiteral("ALTER TABLE archive_event DROP COLUMN event_code"),
+            QStringLiteral("ALTER TABLE archive_event DROP COLUMN user_number"),
+            QStringLiteral("ALTER TABLE archive_lock DROP COLUMN event_count"),
+            QStringLiteral("ALTER TABLE archive_lock DROP COLUMN first_event"),
+            QStringLiteral("ALTER TABLE archive_lock DROP COLUMN last_event"),
+            QStringLiteral("ALTER TABLE archive_lock DROP COLUMN alarm_count"),
+            QStringLiteral("UPDATE corvatex_archive_schema SET version = 3")};
+}
+
 // Takes an archive of this version back to the first one, which had no log start.
 inline QStringList firstVersionStatements()
 {
-    return {QStringLiteral("ALTER TABLE archive_lock DROP COLUMN log_start"),
-            QStringLiteral("ALTER TABLE archive_lock DROP COLUMN log_start_copies"),
-            QStringLiteral("ALTER TABLE archive_lock DROP COLUMN chain_digest"),
-            QStringLiteral("ALTER TABLE archive_audit DROP COLUMN chain_digest"),
-            QStringLiteral("UPDATE corvatex_archive_schema SET version = 1")};
+    return previousVersionStatements().mid(0, 9) +
+           QStringList{QStringLiteral("ALTER TABLE archive_lock DROP COLUMN log_start"),
+                       QStringLiteral("ALTER TABLE archive_lock DROP COLUMN log_start_copies"),
+                       QStringLiteral("ALTER TABLE archive_lock DROP COLUMN chain_digest"),
+                       QStringLiteral("ALTER TABLE archive_audit DROP COLUMN chain_digest"),
+                       QStringLiteral("UPDATE corvatex_archive_schema SET version = 1")};
 }
 
 // Overwrites one page in the middle of an SQLite archive's events table with garbage, as a disk

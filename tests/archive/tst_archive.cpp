@@ -1,5 +1,6 @@
 #include "ArchiveTestChecks.h"
 #include "archive/Archive.h"
+#include "archive/HistoryRows.h"
 #include "audit/AuditFile.h"
 #include "audit/EventDecoding.h"
 #include "audit/LockInfoDecoding.h"
@@ -65,6 +66,7 @@ private slots:
     void readOnlyFile();
     void migratesOlderSchema();
     void migratesFirstVersion();
+    void migratesPreviousVersion();
     void newestRecords();
     void logStart_data();
     void logStart();
@@ -329,6 +331,39 @@ void TestArchive::migratesFirstVersion()
 
     Archive archive(path);
     checkFirstVersionMigrated(archive, serial);
+}
+
+// An archive from before the lock counts and the search columns: read as it stands while
+// read-only (counted from the events, searched on the records), filled in once writable.
+void TestArchive::migratesPreviousVersion()
+{
+    const QString path = m_dir.filePath(QStringLiteral("version2.sqlite"));
+    {
+        Archive archive(path);
+        QVERIFY(importFleet(archive));
+    }
+    rawSql(path, previousVersionStatements());
+
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    {
+        Archive archive(path);
+        QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
+        QVERIFY(archive.isReadOnly());
+        QVector<Archive::LockSummary> locks;
+        QVERIFY2(archive.locks(locks), qPrintable(archive.errorString()));
+        QCOMPARE(locks.size(), 3);
+        QCOMPARE(locks.first().events, 3);
+        QCOMPARE(locks.first().alarms, -1);
+        QCOMPARE(lockAlarmsText(locks.first()), QString());
+        Archive::FleetFilter filter;
+        filter.eventCodes = {5};
+        filter.user = 1;
+        QCOMPARE(fleetSearch(archive, filter), QStringLiteral("F300/5 F100/5"));
+    }
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+
+    Archive archive(path);
+    checkFleetMigrated(archive);
 }
 
 void TestArchive::newestRecords()

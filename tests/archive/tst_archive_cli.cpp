@@ -45,6 +45,9 @@ private slots:
     void historyWithGap_data();
     void historyWithGap();
     void importsOldestFirst();
+    void fleetSearch_data();
+    void fleetSearch();
+    void fleetRowsAsHistory();
     void failures_data();
     void failures();
     void damagedPage_data();
@@ -60,7 +63,10 @@ private:
     QString saveAudit(const QString& name, const QString& serial, const QString& records,
                       const QDateTime& pcTime = QDateTime());
 
+    QString fleetArchive();
+
     QTemporaryDir m_dir;
+    QString m_fleet;
     QString m_example = QStringLiteral(CORVATEX_TEST_DATA "/file_lock_v2_example.caud");
 };
 
@@ -206,6 +212,76 @@ void TestArchiveCli::importsOldestFirst()
                                QStringLiteral("12"), QStringLiteral("11")}));
 }
 
+QString TestArchiveCli::fleetArchive()
+{
+    if (m_fleet.isEmpty()) {
+        const QString path = m_dir.filePath(QStringLiteral("fleet.sqlite"));
+        Archive archive(path);
+        if (archive.isOpen() && importFleet(archive))
+            m_fleet = path;
+    }
+    return m_fleet;
+}
+
+void TestArchiveCli::fleetSearch_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("found");
+    for (const FleetCase& c : fleetCases())
+        QTest::newRow(c.name) << c.arguments << c.found;
+}
+
+// "archive events --all": the events of every lock, newest first, filtered.
+void TestArchiveCli::fleetSearch()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, found);
+    const QString archive = fleetArchive();
+    QVERIFY(!archive.isEmpty());
+    const Run run =
+        runCli(QStringList{QStringLiteral("archive"), QStringLiteral("events"),
+                           QStringLiteral("--all"), QStringLiteral("--archive"), archive} +
+               arguments);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.startsWith(QStringLiteral("Serial number,#,Device,Date,Date with DST,User,"
+                                               "Event,Event ID\n")),
+             qPrintable(run.out));
+    QCOMPARE(fleetFound(run.out), found);
+}
+
+// Each row of the search is the row of its lock's own history, behind the serial number.
+void TestArchiveCli::fleetRowsAsHistory()
+{
+    const QString archive = fleetArchive();
+    QVERIFY(!archive.isEmpty());
+    const QStringList common{QStringLiteral("--archive"),     archive,
+                             QStringLiteral("--date-format"), QStringLiteral("1"),
+                             QStringLiteral("--hour-format"), QStringLiteral("1")};
+    const Run all = runCli(
+        QStringList{QStringLiteral("archive"), QStringLiteral("events"), QStringLiteral("--all")} +
+        common);
+    const Run one = runCli(
+        QStringList{QStringLiteral("archive"), QStringLiteral("events"), QStringLiteral("F200")} +
+        common);
+    QCOMPARE(all.exitCode, 0);
+    QCOMPARE(one.exitCode, 0);
+    // Without the numbers, which count the rows of each answer.
+    auto cells = [](const QString& line, int skip) {
+        QStringList list = line.split(QLatin1Char(','));
+        return list.mid(skip + 1);
+    };
+    QStringList fromAll;
+    for (const QString& line : all.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1String("F200,")))
+            fromAll << cells(line, 1).join(QLatin1Char(','));
+    }
+    QStringList fromOne;
+    for (const QString& line : one.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1))
+        fromOne << cells(line, 0).join(QLatin1Char(','));
+    QCOMPARE(fromAll.size(), 3);
+    QCOMPARE(fromAll, fromOne);
+}
+
 void TestArchiveCli::failures_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -226,6 +302,28 @@ void TestArchiveCli::failures_data()
                                              QStringLiteral("--archive"),
                                              empty}
                               << 2 << QStringLiteral("--from");
+    QTest::newRow("all with a serial")
+        << QStringList{QStringLiteral("events"), QStringLiteral("X"), QStringLiteral("--all")} << 2
+        << QString();
+    QTest::newRow("search filter without all")
+        << QStringList{QStringLiteral("events"), QStringLiteral("X"), QStringLiteral("--alarms")}
+        << 2 << QString();
+    QTest::newRow("bad event id") << QStringList{QStringLiteral("events"),
+                                                 QStringLiteral("--all"),
+                                                 QStringLiteral("--event"),
+                                                 QStringLiteral("5,x"),
+                                                 QStringLiteral("--archive"),
+                                                 empty}
+                                  << 2 << QStringLiteral("--event");
+    QTest::newRow("event id too big")
+        << QStringList{QStringLiteral("events"),    QStringLiteral("--all"),
+                       QStringLiteral("--event"),   QStringLiteral("256"),
+                       QStringLiteral("--archive"), empty}
+        << 2 << QStringLiteral("--event");
+    QTest::newRow("bad user") << QStringList{QStringLiteral("events"),    QStringLiteral("--all"),
+                                             QStringLiteral("--user"),    QStringLiteral("-1"),
+                                             QStringLiteral("--archive"), empty}
+                              << 2 << QStringLiteral("--user");
     QTest::newRow("unknown lock") << QStringList{QStringLiteral("events"), QStringLiteral("NOSUCH"),
                                                  QStringLiteral("--archive"), empty}
                                   << 7 << QStringLiteral("Lock NOSUCH is not in the archive.");
@@ -253,7 +351,7 @@ void TestArchiveCli::damagedPage_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("events") << QStringList{QStringLiteral("events"), QStringLiteral("D1")};
-    QTest::newRow("locks") << QStringList{QStringLiteral("locks")};
+    QTest::newRow("search") << QStringList{QStringLiteral("events"), QStringLiteral("--all")};
     // A newer audit of the lock: its merge reads the history first.
     QTest::newRow("import") << QStringList{QStringLiteral("import"),
                                            QStringLiteral("%1/newer.caud")};

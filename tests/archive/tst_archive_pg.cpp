@@ -81,6 +81,9 @@ private slots:
     void logStart_data();
     void logStart();
     void migratesFirstVersion();
+    void migratesPreviousVersion();
+    void fleetSearch_data();
+    void fleetSearch();
     void unreachableServer();
     void credentials_data();
     void credentials();
@@ -103,13 +106,41 @@ private:
     QString loginUrl(const QString& login) const;
     // Runs one statement as the login; false with the server's words when it was refused.
     bool runAs(const QString& login, const QString& statement, QString& error);
+    bool rawPgSql(const QString& database, const QStringList& statements);
 
     bool m_haveServer = false;
     bool m_rolesReady = false;
+    bool m_fleetMade = false;
     int m_serial = 0;
     std::unique_ptr<PgCluster> m_cluster;
     QTemporaryDir m_dir;
 };
+
+// Runs SQL on a database without the archive class, the way another program would.
+bool TestArchivePg::rawPgSql(const QString& database, const QStringList& statements)
+{
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("raw"));
+        db.setHostName(m_cluster->socketDir());
+        db.setUserName(PgCluster::user());
+        db.setPassword(PgCluster::password());
+        db.setDatabaseName(database);
+        ok = db.open();
+        if (!ok)
+            qWarning() << db.lastError().text();
+        QSqlQuery query(db);
+        for (const QString& statement : statements) {
+            if (ok && !query.exec(statement)) {
+                qWarning() << statement << query.lastError().text();
+                ok = false;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    return ok;
+}
 
 void TestArchivePg::initTestCase()
 {
@@ -185,22 +216,64 @@ void TestArchivePg::migratesFirstVersion()
         const auto store = lockStore(serial, audit(QStringLiteral("5 4 3 2 1")));
         QVERIFY(archive.importAudit(*store, QString(), Archive::Download, true).ok);
     }
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("raw"));
-        db.setHostName(m_cluster->socketDir());
-        db.setUserName(PgCluster::user());
-        db.setPassword(PgCluster::password());
-        db.setDatabaseName(QStringLiteral("firstversion"));
-        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
-        QSqlQuery query(db);
-        for (const QString& statement : firstVersionStatements())
-            QVERIFY2(query.exec(statement), qPrintable(statement));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    QVERIFY(rawPgSql(QStringLiteral("firstversion"), firstVersionStatements()));
 
     Archive archive(url);
     checkFirstVersionMigrated(archive, serial);
+}
+
+void TestArchivePg::migratesPreviousVersion()
+{
+    if (!m_haveServer)
+        QSKIP("PostgreSQL server binaries are missing");
+    QString error;
+    QVERIFY2(m_cluster->createDatabase(QStringLiteral("previousversion"), error),
+             qPrintable(error));
+    const QString url = m_cluster->url(QStringLiteral("previousversion"));
+    {
+        Archive archive(url);
+        QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
+        QVERIFY(importFleet(archive));
+    }
+    QVERIFY(rawPgSql(QStringLiteral("previousversion"), previousVersionStatements()));
+    Archive archive(url);
+    checkFleetMigrated(archive);
+}
+
+void TestArchivePg::fleetSearch_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("found");
+    for (const FleetCase& c : fleetCases())
+        QTest::newRow(c.name) << c.arguments << c.found;
+}
+
+// "archive events --all" on the server: the same rows as on a file.
+void TestArchivePg::fleetSearch()
+{
+    if (!m_haveServer)
+        QSKIP("PostgreSQL server binaries are missing");
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, found);
+    const QString url = m_cluster->url(QStringLiteral("fleet"));
+    if (!m_fleetMade) {
+        QString error;
+        QVERIFY2(m_cluster->createDatabase(QStringLiteral("fleet"), error), qPrintable(error));
+        Archive archive(url);
+        QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
+        QVERIFY2(importFleet(archive), qPrintable(archive.errorString()));
+        m_fleetMade = true;
+    }
+    QProcess* cli =
+        startCli(QStringList{QStringLiteral("archive"), QStringLiteral("events"),
+                             QStringLiteral("--all"), QStringLiteral("--archive"), url} +
+                     arguments,
+                 this);
+    QVERIFY(cli->waitForFinished(60000));
+    const QString err = QString::fromUtf8(cli->readAllStandardError());
+    QVERIFY2(cli->exitCode() == 0, qPrintable(err));
+    QCOMPARE(fleetFound(QString::fromUtf8(cli->readAllStandardOutput())), found);
+    delete cli;
 }
 
 void TestArchivePg::unreachableServer()

@@ -10,17 +10,21 @@
 #include "gui/MessageBox.h"
 #include "history/ArchiveWindow.h"
 #include "history/EventsChart.h"
+#include "history/HistoryModel.h"
 #include "widgets/FilterBar.h"
 #include "widgets/QCheckList.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -80,11 +84,21 @@ QStringList shownRow(const QPair<QDateTime, int>& record, int number)
     return eventRowTexts(event, 0, 0);
 }
 
-QStringList tableRow(const QTableWidget* table, int row)
+QString cell(const QTableView* table, int row, int column)
+{
+    return table->model()->index(row, column).data().toString();
+}
+
+int rowCount(const QTableView* table)
+{
+    return table->model()->rowCount();
+}
+
+QStringList tableRow(const QTableView* table, int row)
 {
     QStringList cells;
-    for (int column = 0; column < table->columnCount(); ++column)
-        cells << (table->item(row, column) ? table->item(row, column)->text() : QString());
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        cells << cell(table, row, column);
     return cells;
 }
 
@@ -140,6 +154,9 @@ private slots:
     void periodNarrowsTableAndChart();
     void emptyArchive();
     void filterBarWorksOnHistory();
+    void allLocksSearch_data();
+    void allLocksSearch();
+    void allLocksExport();
     void exports_data();
     void exports();
     void archiveButton_data();
@@ -205,12 +222,12 @@ void TestArchiveWindow::locksAndHistory()
     QCOMPARE(locks->item(chosen, 3)->text(), QStringLiteral("4"));
 
     // Newest first, numbered as the events table, the gap between the two visits marked.
-    const QTableWidget* history = window.historyTable();
-    QCOMPARE(history->rowCount(), 5);
+    const QTableView* history = window.historyTable();
+    QCOMPARE(rowCount(history), 5);
     QCOMPARE(tableRow(history, 0), shownRow(secondVisit.at(0), 1));
     QCOMPARE(tableRow(history, 1), shownRow(secondVisit.at(1), 2));
-    QCOMPARE(history->item(2, 5)->text(), QStringLiteral("Events missing between these dates"));
-    QVERIFY(history->item(2, 0)->text().isEmpty());
+    QCOMPARE(cell(history, 2, 5), QStringLiteral("Events missing between these dates"));
+    QVERIFY(cell(history, 2, 0).isEmpty());
     QCOMPARE(tableRow(history, 3), shownRow(firstVisit.at(0), 3));
     QCOMPARE(tableRow(history, 4), shownRow(firstVisit.at(1), 4));
     QVERIFY(history->isColumnHidden(ReportData::dstColumn));
@@ -228,7 +245,7 @@ void TestArchiveWindow::locksAndHistory()
     // Choosing the other lock shows its history alone.
     window.locksTable()->setCurrentCell(chosen == 0 ? 1 : 0, 0);
     QCOMPARE(window.chosenLock(), lockB);
-    QCOMPARE(history->rowCount(), 1);
+    QCOMPARE(rowCount(history), 1);
     QCOMPARE(window.chart()->days().size(), 1);
 }
 
@@ -240,15 +257,15 @@ void TestArchiveWindow::periodNarrowsTableAndChart()
     QCOMPARE(window.toEdit()->date(), QDate(2024, 3, 3));
     window.fromEdit()->setDate(QDate(2024, 3, 2));
     // The second visit and the gap that leads to it.
-    const QTableWidget* history = window.historyTable();
-    QCOMPARE(history->rowCount(), 3);
-    QCOMPARE(history->item(2, 5)->text(), QStringLiteral("Events missing between these dates"));
+    const QTableView* history = window.historyTable();
+    QCOMPARE(rowCount(history), 3);
+    QCOMPARE(cell(history, 2, 5), QStringLiteral("Events missing between these dates"));
     QCOMPARE(window.chart()->days().size(), 2);
     window.toEdit()->setDate(QDate(2024, 3, 2));
-    QCOMPARE(history->rowCount(), 1); // only the gap spans that day
+    QCOMPARE(rowCount(history), 1); // only the gap spans that day
     window.fromEdit()->setDate(QDate(2024, 3, 1));
     window.toEdit()->setDate(QDate(2024, 3, 3));
-    QCOMPARE(history->rowCount(), 5);
+    QCOMPARE(rowCount(history), 5);
 }
 
 void TestArchiveWindow::emptyArchive()
@@ -258,7 +275,7 @@ void TestArchiveWindow::emptyArchive()
     ArchiveWindow window(m_dir.filePath(QStringLiteral("empty.sqlite")), lockA);
     QVERIFY(window.loadArchive().succeeded);
     QCOMPARE(window.locksTable()->rowCount(), 0);
-    QCOMPARE(window.historyTable()->rowCount(), 0);
+    QCOMPARE(rowCount(window.historyTable()), 0);
     QVERIFY(window.chart()->days().isEmpty());
     QVERIFY(!window.fromEdit()->isEnabled());
     QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("exportPdf"))->isEnabled());
@@ -274,15 +291,113 @@ void TestArchiveWindow::filterBarWorksOnHistory()
     QVERIFY(boltOpen >= 0);
     events->setItemData(boltOpen, Qt::Checked, Qt::CheckStateRole);
     window.filterBar()->setFilter();
-    const QTableWidget* history = window.historyTable();
+    const QTableView* history = window.historyTable();
     QStringList shown;
-    for (int row = 0; row < history->rowCount(); ++row) {
+    for (int row = 0; row < rowCount(history); ++row) {
         if (!history->isRowHidden(row))
-            shown << history->item(row, 0)->text();
+            shown << cell(history, row, 0);
     }
     QCOMPARE(shown, (QStringList{QStringLiteral("1"), QStringLiteral("4")}));
     window.filterBar()->resetFilter();
     QVERIFY(!history->isRowHidden(2));
+}
+
+namespace {
+
+// Checks the rows of a check list whose value is one of values.
+void checkValues(QCheckList* list, const QVariantList& values)
+{
+    QStandardItemModel* model = list->checkModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (values.contains(model->item(row)->data(Qt::UserRole + 1)))
+            model->item(row)->setCheckState(Qt::Checked);
+    }
+}
+
+} // namespace
+
+void TestArchiveWindow::allLocksSearch_data()
+{
+    QTest::addColumn<QVariantList>("locks");
+    QTest::addColumn<QVariantList>("kinds");
+    QTest::addColumn<int>("user");
+    QTest::addColumn<bool>("alarms");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QStringList>("found"); // serial/event id, newest first
+    const QString a = lockA;
+    const QString b = lockB;
+    QTest::newRow("everything") << QVariantList{} << QVariantList{} << -1 << false << QDate()
+                                << QStringList{b + "/18", a + "/5", a + "/245", a + "/17",
+                                               a + "/5"};
+    QTest::newRow("openings") << QVariantList{} << QVariantList{5} << -1 << false << QDate()
+                              << QStringList{a + "/5", a + "/5"};
+    QTest::newRow("alarms") << QVariantList{} << QVariantList{} << -1 << true << QDate()
+                            << QStringList{a + "/245"};
+    QTest::newRow("one lock") << QVariantList{b} << QVariantList{} << -1 << false << QDate()
+                              << QStringList{b + "/18"};
+    QTest::newRow("another user") << QVariantList{} << QVariantList{} << 4 << false << QDate()
+                                  << QStringList{};
+    QTest::newRow("from a day") << QVariantList{} << QVariantList{} << -1 << false
+                                << QDate(2024, 3, 3)
+                                << QStringList{b + "/18", a + "/5", a + "/245"};
+}
+
+// "All locks": the events of every lock found by the controls, with the serial number and the
+// lock's name before the history's columns and texts.
+void TestArchiveWindow::allLocksSearch()
+{
+    QFETCH(QVariantList, locks);
+    QFETCH(QVariantList, kinds);
+    QFETCH(int, user);
+    QFETCH(bool, alarms);
+    QFETCH(QDate, from);
+    QFETCH(QStringList, found);
+    ArchiveWindow window(windowArchive(), lockA);
+    QVERIFY(window.loadArchive().succeeded);
+    checkValues(window.fleetLocks(), locks);
+    checkValues(window.fleetKinds(), kinds);
+    window.fleetUser()->setValue(user);
+    window.fleetAlarms()->setChecked(alarms);
+    if (from.isValid())
+        window.fleetFrom()->setDate(from);
+    QVERIFY(window.searchFleet());
+    const HistoryModel* model = window.fleetModel();
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row)
+        shown << model->index(row, 0).data().toString() + QLatin1Char('/') +
+                     model->index(row, 8).data().toString();
+    QCOMPARE(shown, found);
+    QCOMPARE(window.fleetCount()->text(), QStringLiteral("Events found: %1").arg(found.size()));
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Serial number"));
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Lock name"));
+    QVERIFY(window.fleetTable()->isColumnHidden(2 + ReportData::dstColumn));
+    QVERIFY(MessageBox::answeredBoxes().isEmpty());
+}
+
+void TestArchiveWindow::allLocksExport()
+{
+    ArchiveWindow window(windowArchive(), lockA);
+    QVERIFY(window.loadArchive().succeeded);
+    QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("fleetExportXlsx"))->isEnabled());
+    checkValues(window.fleetKinds(), {5});
+    QVERIFY(window.searchFleet());
+    // The rows as the history shows them, behind the lock's serial number and name.
+    const QStringList newest = window.fleetModel()->rowTexts(0);
+    QCOMPARE(newest,
+             QStringList({lockA, QStringLiteral("BANK01")}) + shownRow(secondVisit.at(0), 1));
+    const QString path = m_dir.filePath(QStringLiteral("fleet.xlsx"));
+    QFile::remove(path);
+    FileDialog::setNextFileName(path);
+    window.exportFleetWorkbook();
+    QCOMPARE(MessageBox::answeredBoxes(),
+             QStringList{QStringLiteral("information: Audit successfully exported")});
+    QStringList sheets;
+    const QStringList texts = workbookTexts(path, sheets);
+    QVERIFY(texts.contains(QStringLiteral("Serial number")));
+    QCOMPARE(texts.count(lockA), 2);
+    QCOMPARE(texts.count(QStringLiteral("BANK01")), 2);
+    QCOMPARE(texts.count(eventNameText(5, 3)), 2);
+    QVERIFY(!texts.contains(eventNameText(245, 3)));
 }
 
 void TestArchiveWindow::exports_data()
@@ -356,7 +471,7 @@ void TestArchiveWindow::archiveButton()
     int rows = -1;
     whenArchiveWindowShows(&window, [&](ArchiveWindow* shown) {
         chosen = shown->chosenLock();
-        rows = shown->historyTable()->rowCount();
+        rows = rowCount(shown->historyTable());
         shown->accept();
     });
     window.findChild<QToolButton*>(QStringLiteral("buttonArchive"))->click();
@@ -398,7 +513,7 @@ void TestArchiveWindow::historyUnreadable()
 {
     ArchiveWindow window(windowArchive(), lockA);
     QVERIFY(window.loadArchive().succeeded);
-    QCOMPARE(window.historyTable()->rowCount(), 5);
+    QCOMPARE(rowCount(window.historyTable()), 5);
     {
         QSqlDatabase db =
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
@@ -417,7 +532,7 @@ void TestArchiveWindow::historyUnreadable()
     QVERIFY2(boxes.first().startsWith(QStringLiteral("critical: ")) &&
                  boxes.first().contains(QLatin1String("is busy")),
              qPrintable(boxes.first()));
-    QCOMPARE(window.historyTable()->rowCount(), 0);
+    QCOMPARE(rowCount(window.historyTable()), 0);
     QVERIFY(window.chart()->days().isEmpty());
     QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("exportPdf"))->isEnabled());
     QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("exportXlsx"))->isEnabled());
@@ -429,7 +544,7 @@ void TestArchiveWindow::historyUnreadable()
     // Free again, the history is there once more.
     window.locksTable()->setCurrentCell(window.locksTable()->currentRow() == 0 ? 1 : 0, 0);
     QCOMPARE(window.chosenLock(), lockA);
-    QCOMPARE(window.historyTable()->rowCount(), 5);
+    QCOMPARE(rowCount(window.historyTable()), 5);
     QVERIFY(window.findChild<QPushButton*>(QStringLiteral("exportPdf"))->isEnabled());
 }
 

@@ -1,0 +1,307 @@
+#include "history/HistoryModel.h"
+
+#include "archive/AuditRecords.h"
+#include "audit/AuditTime.h"
+#include "audit/EventDecoding.h"
+#include "export/ReportData.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QColor>
+#include <QIcon>
+#include <QStyle>
+
+#include <functional>
+
+namespace {
+
+enum EventColumn
+{
+    NumberColumn = 0,
+    DeviceColumn = 1,
+    DateColumn = 2,
+    DstDateColumn = 3,
+    UserColumn = 4,
+    EventColumn = 5,
+    EventIdColumn = 6,
+    EventColumns = 7,
+};
+
+// How a row that stands out (an alarm, an opening outside hours) looks: the one place that
+// says so, for the shared marking to take over.
+QVariant standOutMark(int role)
+{
+    if (role == Qt::BackgroundRole) {
+        // Darker than a gap's shade, so the two stay apart in grey print too.
+        static const QBrush brush(QColor(0xef, 0x9a, 0x9a));
+        return brush;
+    }
+    if (role == Qt::DecorationRole) {
+        static const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        return icon;
+    }
+    return QVariant();
+}
+
+// The day of an audit time (midnight-aligned, times before the epoch included), apart from "no
+// time".
+qint64 dayKey(qint64 time)
+{
+    constexpr qint64 day = 86400;
+    if (time == 0)
+        return -(qint64(1) << 40);
+    return time >= 0 ? time / day : -((-time + day - 1) / day);
+}
+
+QVariant gapMark(int role)
+{
+    // A hole in the history must not pass for an event.
+    if (role == Qt::BackgroundRole)
+        return QBrush(QColor(0xff, 0xe0, 0xb2));
+    return QVariant();
+}
+
+} // namespace
+
+HistoryModel::HistoryModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void HistoryModel::setDisplay(int dateFormat, int hourFormat)
+{
+    beginResetModel();
+    m_dateFormat = dateFormat;
+    m_hourFormat = hourFormat;
+    endResetModel();
+}
+
+void HistoryModel::reset(bool fleet, const std::function<void()>& fill)
+{
+    beginResetModel();
+    m_fleet = fleet;
+    m_rows.clear();
+    m_locks.clear();
+    fill();
+    endResetModel();
+}
+
+void HistoryModel::clear()
+{
+    reset(m_fleet, [] {});
+}
+
+void HistoryModel::setHistory(const QVector<Archive::HistoryEntry>& entries,
+                              const HistoryPeriod& period)
+{
+    reset(false, [&] {
+        m_rows.reserve(entries.size());
+        int number = 0;
+        // Newest first, as the events table; the same choice of rows as historyRows().
+        for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
+            Row row;
+            row.time = it->time;
+            if (it->gap) {
+                if (!period.touches(it->previousTime, it->time))
+                    continue;
+                row.gap = true;
+                row.previousTime = it->previousTime;
+            } else {
+                if (!period.contains(it->time))
+                    continue;
+                const AuditEvent event = historyEntryEvent(*it);
+                row.number = ++number;
+                row.code = event.code;
+                row.user = event.user;
+                row.source = event.source;
+            }
+            m_rows.append(row);
+        }
+    });
+}
+
+void HistoryModel::setFleetEvents(const QVector<Archive::FleetEvent>& events)
+{
+    reset(true, [&] {
+        m_rows.reserve(events.size());
+        QHash<QString, int> locks;
+        for (const Archive::FleetEvent& found : events) {
+            auto lock = locks.constFind(found.identity);
+            if (lock == locks.cend()) {
+                lock = locks.insert(found.identity, m_locks.size());
+                m_locks.append(Lock{found.identity, found.lockName});
+            }
+            const AuditEvent event = eventFromRecord(found.stream, found.bytes);
+            Row row;
+            row.time = found.time;
+            row.number = m_rows.size() + 1;
+            row.lock = *lock;
+            row.code = event.code;
+            row.user = event.user;
+            row.source = event.source;
+            m_rows.append(row);
+        }
+    });
+}
+
+void HistoryModel::setUserNames(const UserNames& names)
+{
+    if (names == m_names)
+        return;
+    beginResetModel();
+    m_names = names;
+    endResetModel();
+}
+
+void HistoryModel::setBusinessHours(const BusinessHours& hours)
+{
+    m_hours = hours;
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(m_rows.size() - 1, columnCount() - 1),
+                         {Qt::BackgroundRole, Qt::DecorationRole});
+}
+
+void HistoryModel::setLockBusinessHours(const QHash<QString, BusinessHours>& hours)
+{
+    m_lockHours = hours;
+    setBusinessHours(m_hours);
+}
+
+const BusinessHours& HistoryModel::hoursOf(const Row& row) const
+{
+    if (m_fleet && !m_lockHours.isEmpty()) {
+        const auto found = m_lockHours.constFind(m_locks.at(row.lock).identity);
+        if (found != m_lockHours.cend())
+            return *found;
+    }
+    return m_hours;
+}
+
+bool HistoryModel::isGap(int row) const
+{
+    return row >= 0 && row < m_rows.size() && m_rows.at(row).gap;
+}
+
+bool HistoryModel::standsOut(int row) const
+{
+    if (row < 0 || row >= m_rows.size() || m_rows.at(row).gap)
+        return false;
+    const Row& r = m_rows.at(row);
+    return ::standsOut(r.code, r.time, hoursOf(r));
+}
+
+int HistoryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows.size();
+}
+
+int HistoryModel::columnCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return eventColumnOffset() + EventColumns + (hasNames() ? 1 : 0);
+}
+
+QStringList HistoryModel::columnTitles() const
+{
+    QStringList titles;
+    if (m_fleet)
+        titles << lockColumnTitles().mid(0, 2);
+    titles << ExportTexts::eventColumnTitles();
+    if (hasNames())
+        titles << tr("Name");
+    return titles;
+}
+
+QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return columnTitles().value(section);
+}
+
+QString HistoryModel::cellText(const Row& row, int column) const
+{
+    if (m_fleet) {
+        if (column == 0)
+            return m_locks.at(row.lock).identity;
+        if (column == 1)
+            return m_locks.at(row.lock).name;
+        column -= 2;
+    }
+    if (row.gap) {
+        if (column == DateColumn)
+            return formatEventTime(row.previousTime, m_dateFormat, m_hourFormat) +
+                   QStringLiteral(" - ") + formatEventTime(row.time, m_dateFormat, m_hourFormat);
+        return column == EventColumn ? historyGapText() : QString();
+    }
+    switch (column) {
+    case NumberColumn:
+        return QString::number(row.number);
+    case DeviceColumn: {
+        AuditEvent event;
+        event.source = row.source;
+        return eventDeviceText(event);
+    }
+    case DateColumn:
+    case DstDateColumn:
+        // The archive keeps no daylight-saving reference: both dates are the lock's own.
+        return formatEventTime(row.time, m_dateFormat, m_hourFormat);
+    case UserColumn:
+        return eventUserText(row.code, row.user);
+    case EventColumn:
+        return eventNameText(row.code, row.user);
+    case EventIdColumn:
+        return QString::number(row.code);
+    case EventColumns:
+        return m_names.nameOf(row.user);
+    default:
+        return QString();
+    }
+}
+
+QStringList HistoryModel::rowTexts(int row) const
+{
+    QStringList texts;
+    if (row < 0 || row >= m_rows.size())
+        return texts;
+    const int columns = columnCount();
+    for (int column = 0; column < columns; ++column)
+        texts << cellText(m_rows.at(row), column);
+    return texts;
+}
+
+QVariant HistoryModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= columnCount())
+        return QVariant();
+    const Row& row = m_rows.at(index.row());
+    const int column = index.column() - eventColumnOffset();
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(row, index.column());
+    case sortKeyRole:
+        if (row.gap)
+            return QVariant();
+        if (column == DateColumn || column == DstDateColumn)
+            return row.time;
+        if (column == UserColumn)
+            return qint64(row.user);
+        return QVariant();
+    case filterGroupRole:
+        // The day, the code and the user decide the four filter texts of an event; each gap
+        // is a group of its own.
+        if (row.gap)
+            return QVariant();
+        return (dayKey(row.time) << 16) | (qint64(row.code & 0xFF) << 8) | qint64(row.user & 0xFF);
+    case Qt::BackgroundRole:
+    case Qt::DecorationRole:
+        if (row.gap)
+            return gapMark(role);
+        if (!::standsOut(row.code, row.time, hoursOf(row)))
+            return QVariant();
+        // The icon once, at the row's start.
+        if (role == Qt::DecorationRole && index.column() != 0)
+            return QVariant();
+        return standOutMark(role);
+    default:
+        return QVariant();
+    }
+}
