@@ -238,9 +238,8 @@ bool Archive::openPostgres(const QString& location)
     // A password in the address first, then the keyring's for this address; with none, libpq
     // looks at PGPASSWORD and ~/.pgpass itself.
     m_password = url.password();
-    if (m_password.isEmpty() && archiveSecretStore()->read(archiveAccount(url), &m_password) !=
-                                    ArchiveSecretStore::Result::Found)
-        m_password.clear();
+    if (m_password.isEmpty())
+        m_password = readArchivePassword(archiveAccount(url));
     if (!m_password.isEmpty())
         db.setPassword(m_password);
     db.setHostName(url.host());

@@ -4,6 +4,9 @@
 
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSettings>
 #include <QTimer>
 #include <QUrl>
@@ -89,6 +92,20 @@ std::shared_ptr<ArchiveSecretStore>& injectedStore()
     return store;
 }
 
+// Passwords the keyring gave or took in this run: every archive task opens a connection of its
+// own, and the keyring is asked (and may ask the user to unlock it) once.
+struct Remembered
+{
+    QMutex mutex;
+    QHash<QString, QString> secrets;
+};
+
+Remembered& remembered()
+{
+    static Remembered cache;
+    return cache;
+}
+
 bool isPostgres(const QString& location)
 {
     return location.startsWith(QLatin1String("postgresql://")) ||
@@ -100,6 +117,24 @@ bool isPostgres(const QString& location)
 void setArchiveSecretStore(std::shared_ptr<ArchiveSecretStore> store)
 {
     injectedStore() = std::move(store);
+    const QMutexLocker lock(&remembered().mutex);
+    remembered().secrets.clear();
+}
+
+QString readArchivePassword(const QString& account)
+{
+    {
+        const QMutexLocker lock(&remembered().mutex);
+        const auto found = remembered().secrets.constFind(account);
+        if (found != remembered().secrets.cend())
+            return *found;
+    }
+    QString secret;
+    if (archiveSecretStore()->read(account, &secret) != ArchiveSecretStore::Result::Found)
+        return QString();
+    const QMutexLocker lock(&remembered().mutex);
+    remembered().secrets.insert(account, secret);
+    return secret;
 }
 
 std::shared_ptr<ArchiveSecretStore> archiveSecretStore()
@@ -130,7 +165,7 @@ ArchivePasswordMove moveArchivePassword(QSettings& settings)
     const QString password = url.password();
     if (!url.isValid() || password.isEmpty())
         return ArchivePasswordMove::None;
-    if (!archiveSecretStore()->write(archiveAccount(url), password))
+    if (!storeArchivePassword(location, password))
         return ArchivePasswordMove::NoKeyring;
     url.setPassword(QString());
     settings.setValue(Setting::archiveUrl.key(), url.toString());
@@ -141,6 +176,10 @@ ArchivePasswordMove moveArchivePassword(QSettings& settings)
 bool storeArchivePassword(const QString& location, const QString& password)
 {
     const QUrl url(location);
-    return isPostgres(location) && url.isValid() &&
-           archiveSecretStore()->write(archiveAccount(url), password);
+    if (!isPostgres(location) || !url.isValid() ||
+        !archiveSecretStore()->write(archiveAccount(url), password))
+        return false;
+    const QMutexLocker lock(&remembered().mutex);
+    remembered().secrets.insert(archiveAccount(url), password);
+    return true;
 }

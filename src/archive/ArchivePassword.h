@@ -28,6 +28,9 @@ public:
 void setArchiveSecretStore(std::shared_ptr<ArchiveSecretStore> store);
 std::shared_ptr<ArchiveSecretStore> archiveSecretStore();
 
+// The keyring's password for the account (asked once per run), or empty.
+QString readArchivePassword(const QString& account);
+
 // "user@host:port/database" of a postgresql:// address; the socket folder of "?host=" counts as
 // its host.
 QString archiveAccount(const QUrl& url);
