@@ -154,9 +154,10 @@ bool Archive::compareEvents(qint64 lockId, const Replay& replay, QVector<Mismatc
     // The rows as stored, each at its own place: a missing row leaves a hole here.
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     query.setForwardOnly(true);
-    if (!prepare(query, QStringLiteral("SELECT stream, segment, run, pos, record, event_time"
-                                       " FROM archive_event WHERE lock_id = ?"
-                                       " ORDER BY stream, segment, run, pos")))
+    if (!prepare(query,
+                 QStringLiteral("SELECT stream, segment, run, pos, record, event_time,"
+                                " event_code, user_number FROM archive_event WHERE lock_id = ?"
+                                " ORDER BY stream, segment, run, pos")))
         return false;
     query.addBindValue(lockId);
     if (!exec(query))
@@ -172,8 +173,13 @@ bool Archive::compareEvents(qint64 lockId, const Replay& replay, QVector<Mismatc
             note(place, QT_TRANSLATE_NOOP("Archive", "stored, but no audit gave it"));
             continue;
         }
+        // The search reads the event id and user from their own columns: they must say what the
+        // record says.
+        const AuditEvent decoded =
+            eventFromRecord(ArchiveStream(std::get<0>(place)), it->second->bytes);
         if (query.value(4).toByteArray() != it->second->bytes ||
-            query.value(5).toLongLong() != it->second->time)
+            query.value(5).toLongLong() != it->second->time ||
+            query.value(6).toInt() != decoded.code || query.value(7).toInt() != decoded.user)
             note(place, QT_TRANSLATE_NOOP("Archive", "differs from what the audits gave"));
         expected.erase(it);
     }

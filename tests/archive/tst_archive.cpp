@@ -453,6 +453,10 @@ void TestArchive::verify_data()
         << QStringList{QStringLiteral(
                "UPDATE archive_event SET event_time = event_time + 3600 WHERE pos = 5")}
         << QStringLiteral("position 5: differs");
+    QTest::newRow("event id edited, as the search reads it")
+        << QStringList{QStringLiteral(
+               "UPDATE archive_event SET event_code = event_code + 1 WHERE pos = 3")}
+        << QStringLiteral("position 3: differs");
     QTest::newRow("event deleted")
         << QStringList{QStringLiteral("DELETE FROM archive_event WHERE stream = 0 AND pos = 4")}
         << QStringLiteral("position 4: given by the audits, but missing");
