@@ -16,7 +16,7 @@ build="${BENCH_BUILD_DIR:-build/bench}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCORVATEX_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" \
     --target bench_cli_download bench_mainwindow bench_workbook bench_pdfreport bench_archive \
-    bench_repeat_download bench_archivewindow bench_faulty_download bench_update_transfer >/dev/null
+    bench_repeat_download bench_archivewindow bench_fleet bench_faulty_download bench_update_transfer >/dev/null
 
 bin="$build/bin"
 log="$(mktemp)"
@@ -31,6 +31,7 @@ QT_QPA_PLATFORM=offscreen run bench_pdfreport
 run bench_workbook
 run bench_archive
 QT_QPA_PLATFORM=offscreen run bench_archivewindow
+QT_QPA_PLATFORM=offscreen run bench_fleet
 run bench_cli_download "$@"
 run bench_repeat_download
 run bench_faulty_download

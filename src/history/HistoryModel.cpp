@@ -286,11 +286,17 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const
             return qint64(row.user);
         return QVariant();
     case filterGroupRole:
-        // The day, the code and the user decide the four filter texts of an event; each gap
-        // is a group of its own.
+        // What decides each filtered text: the day the date's, the code and the user the
+        // user's and the event's, the code the id's. A gap's cells are read as they are.
         if (row.gap)
             return QVariant();
-        return (dayKey(row.time) << 16) | (qint64(row.code & 0xFF) << 8) | qint64(row.user & 0xFF);
+        if (column == DateColumn)
+            return dayKey(row.time);
+        if (column == UserColumn || column == EventColumn)
+            return (qint64(row.code) << 32) | quint32(row.user);
+        if (column == EventIdColumn)
+            return qint64(row.code);
+        return QVariant();
     case Qt::BackgroundRole:
     case Qt::DecorationRole:
         if (row.gap)

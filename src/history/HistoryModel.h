@@ -22,8 +22,8 @@ class HistoryModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    // What the filter bar asks for: the cell's time or user number, and a row's group (rows of one
-    // group have the same date, user, event and event id texts).
+    // What the filter bar asks for: the cell's time or user number, and a key of a filtered
+    // cell (cells of a column with one key have the same filter value).
     static constexpr int sortKeyRole = FilterBar::sortKeyRole;
     static constexpr int filterGroupRole = FilterBar::filterGroupRole;
 

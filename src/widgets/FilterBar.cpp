@@ -55,31 +55,38 @@ bool cellKey(const QTableView* table, int row, int column, qint64& key)
     return true;
 }
 
-// Each row's four filter texts; rows of one group (filterGroupRole) are read once.
+// Each row's four filter texts. A model that keys its cells (filterGroupRole) has each
+// column's text made once per key.
 QVector<FilterRow> tableRows(const QTableView* table)
 {
     QVector<FilterRow> rows;
     const int count = rowCount(table);
     rows.reserve(count);
-    const bool grouped = !qobject_cast<const QTableWidget*>(table);
-    QHash<qint64, int> groups;
+    const QAbstractItemModel* model = table->model();
+    const bool keyed = !qobject_cast<const QTableWidget*>(table);
+    const int columns[] = {FilterBar::DateColumn, FilterBar::UserColumn, FilterBar::EventColumn,
+                           FilterBar::EventIdColumn};
+    QHash<qint64, QString> known[4];
     for (int row = 0; row < count; ++row) {
-        QVariant group;
-        if (grouped) {
-            group = table->model()->data(table->model()->index(row, 0), FilterBar::filterGroupRole);
-            if (group.isValid()) {
-                const auto seen = groups.constFind(group.toLongLong());
-                if (seen != groups.cend()) {
-                    rows.append(rows.at(*seen));
-                    continue;
+        QString texts[4];
+        for (int i = 0; i < 4; ++i) {
+            QVariant key;
+            if (keyed)
+                key = model->data(model->index(row, columns[i]), FilterBar::filterGroupRole);
+            if (key.isValid()) {
+                auto found = known[i].constFind(key.toLongLong());
+                if (found == known[i].cend()) {
+                    const QString text = cellText(table, row, columns[i]);
+                    found =
+                        known[i].insert(key.toLongLong(), i == 0 ? dateFilterValue(text) : text);
                 }
-                groups.insert(group.toLongLong(), row);
+                texts[i] = *found;
+            } else {
+                const QString text = cellText(table, row, columns[i]);
+                texts[i] = i == 0 ? dateFilterValue(text) : text;
             }
         }
-        rows.append(filterRowFromCells(cellText(table, row, FilterBar::DateColumn),
-                                       cellText(table, row, FilterBar::UserColumn),
-                                       cellText(table, row, FilterBar::EventColumn),
-                                       cellText(table, row, FilterBar::EventIdColumn)));
+        rows.append(FilterRow{texts[0], texts[1], texts[2], texts[3]});
     }
     return rows;
 }

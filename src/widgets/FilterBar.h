@@ -30,8 +30,8 @@ class FilterBar : public QObject
 public:
     // The table must have seven columns: #, Device, Date, Date with DST, User, Event, Event ID.
     // A table widget's cells are read as items (SortKeyItem keys); another view's model gives
-    // its keys as sortKeyRole and may group rows by filterGroupRole: rows with one group's
-    // value have the same date, user, event and event id texts, read once.
+    // its keys as sortKeyRole and may key the cells of the four filtered columns by
+    // filterGroupRole: cells of a column with one key give the same filter value, made once.
     FilterBar(QWidget* container, QTableView* table, QObject* parent = nullptr);
 
     static constexpr int sortKeyRole = Qt::UserRole + 40;
