@@ -138,6 +138,22 @@
         <source>Archive %1: cancelled.</source>
         <translation>Archivo %1: cancelado.</translation>
     </message>
+    <message>
+        <source>Archive %1: the user names of lock %2 are damaged.</source>
+        <translation>Archivo %1: los nombres de usuario de la cerradura %2 están dañados.</translation>
+    </message>
+    <message>
+        <source>User %1: the number or its texts are out of range.</source>
+        <translation>Usuario %1: el número o sus textos están fuera de rango.</translation>
+    </message>
+    <message>
+        <source>Archive %1: the business hours of lock %2 are damaged.</source>
+        <translation>Archivo %1: el horario laboral de la cerradura %2 está dañado.</translation>
+    </message>
+    <message>
+        <source>The business hours are out of range.</source>
+        <translation>El horario laboral está fuera de rango.</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveWindow</name>
@@ -246,6 +262,10 @@
     <message>
         <source>imported</source>
         <translation>importado</translation>
+    </message>
+    <message>
+        <source>Lock %1: user names stored: %2.</source>
+        <translation>Cerradura %1: nombres de usuario guardados: %2.</translation>
     </message>
 </context>
 <context>
@@ -1394,6 +1414,61 @@ Install it with:
 
 Para instalarla:
 %2</translation>
+    </message>
+</context>
+<context>
+    <name>UserNamesCsv</name>
+    <message>
+        <source>The file is larger than %1 KiB; a list of user names is much smaller.</source>
+        <translation>El archivo supera %1 KiB; una lista de nombres de usuario es mucho menor.</translation>
+    </message>
+    <message>
+        <source>The file is not UTF-8 text.</source>
+        <translation>El archivo no es texto UTF-8.</translation>
+    </message>
+    <message>
+        <source>Line %1: a quoted field has no closing quote.</source>
+        <translation>Línea %1: un campo entre comillas no tiene comilla de cierre.</translation>
+    </message>
+    <message>
+        <source>The file is empty; it must begin with the line &quot;User,Name,Note&quot;.</source>
+        <translation>El archivo está vacío; debe empezar con la línea &quot;User,Name,Note&quot;.</translation>
+    </message>
+    <message>
+        <source>Line %1: the first line must be &quot;User,Name,Note&quot;.</source>
+        <translation>Línea %1: la primera línea debe ser &quot;User,Name,Note&quot;.</translation>
+    </message>
+    <message>
+        <source>Line %1: %2 fields instead of 3 (User, Name, Note).</source>
+        <translation>Línea %1: %2 campos en lugar de 3 (User, Name, Note).</translation>
+    </message>
+    <message>
+        <source>Line %1: &quot;%2&quot; is not a user number from %3 to %4.</source>
+        <translation>Línea %1: &quot;%2&quot; no es un número de usuario de %3 a %4.</translation>
+    </message>
+    <message>
+        <source>Line %1: user %2 is listed twice.</source>
+        <translation>Línea %1: el usuario %2 aparece dos veces.</translation>
+    </message>
+    <message>
+        <source>Line %1: user %2 has no name.</source>
+        <translation>Línea %1: el usuario %2 no tiene nombre.</translation>
+    </message>
+    <message>
+        <source>Line %1: the name is longer than %2 characters.</source>
+        <translation>Línea %1: el nombre supera los %2 caracteres.</translation>
+    </message>
+    <message>
+        <source>Line %1: the note is longer than %2 characters.</source>
+        <translation>Línea %1: la nota supera los %2 caracteres.</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>No se puede leer %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>No se puede escribir %1: %2</translation>
     </message>
 </context>
 <context>

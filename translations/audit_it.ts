@@ -138,6 +138,22 @@
         <source>Archive %1: cancelled.</source>
         <translation>Archivio %1: annullato.</translation>
     </message>
+    <message>
+        <source>Archive %1: the user names of lock %2 are damaged.</source>
+        <translation>Archivio %1: i nomi utente della serratura %2 sono danneggiati.</translation>
+    </message>
+    <message>
+        <source>User %1: the number or its texts are out of range.</source>
+        <translation>Utente %1: il numero o i testi sono fuori dai limiti.</translation>
+    </message>
+    <message>
+        <source>Archive %1: the business hours of lock %2 are damaged.</source>
+        <translation>Archivio %1: l&apos;orario di lavoro della serratura %2 è danneggiato.</translation>
+    </message>
+    <message>
+        <source>The business hours are out of range.</source>
+        <translation>L&apos;orario di lavoro è fuori dai limiti.</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveWindow</name>
@@ -246,6 +262,10 @@
     <message>
         <source>imported</source>
         <translation>importato</translation>
+    </message>
+    <message>
+        <source>Lock %1: user names stored: %2.</source>
+        <translation>Serratura %1: nomi utente salvati: %2.</translation>
     </message>
 </context>
 <context>
@@ -1394,6 +1414,61 @@ Install it with:
 
 Per installarlo:
 %2</translation>
+    </message>
+</context>
+<context>
+    <name>UserNamesCsv</name>
+    <message>
+        <source>The file is larger than %1 KiB; a list of user names is much smaller.</source>
+        <translation>Il file supera %1 KiB; un elenco di nomi utente è molto più piccolo.</translation>
+    </message>
+    <message>
+        <source>The file is not UTF-8 text.</source>
+        <translation>Il file non è testo UTF-8.</translation>
+    </message>
+    <message>
+        <source>Line %1: a quoted field has no closing quote.</source>
+        <translation>Riga %1: un campo tra virgolette non ha la virgoletta di chiusura.</translation>
+    </message>
+    <message>
+        <source>The file is empty; it must begin with the line &quot;User,Name,Note&quot;.</source>
+        <translation>Il file è vuoto; deve iniziare con la riga &quot;User,Name,Note&quot;.</translation>
+    </message>
+    <message>
+        <source>Line %1: the first line must be &quot;User,Name,Note&quot;.</source>
+        <translation>Riga %1: la prima riga deve essere &quot;User,Name,Note&quot;.</translation>
+    </message>
+    <message>
+        <source>Line %1: %2 fields instead of 3 (User, Name, Note).</source>
+        <translation>Riga %1: %2 campi invece di 3 (User, Name, Note).</translation>
+    </message>
+    <message>
+        <source>Line %1: &quot;%2&quot; is not a user number from %3 to %4.</source>
+        <translation>Riga %1: &quot;%2&quot; non è un numero utente da %3 a %4.</translation>
+    </message>
+    <message>
+        <source>Line %1: user %2 is listed twice.</source>
+        <translation>Riga %1: l&apos;utente %2 compare due volte.</translation>
+    </message>
+    <message>
+        <source>Line %1: user %2 has no name.</source>
+        <translation>Riga %1: l&apos;utente %2 non ha un nome.</translation>
+    </message>
+    <message>
+        <source>Line %1: the name is longer than %2 characters.</source>
+        <translation>Riga %1: il nome supera i %2 caratteri.</translation>
+    </message>
+    <message>
+        <source>Line %1: the note is longer than %2 characters.</source>
+        <translation>Riga %1: la nota supera i %2 caratteri.</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>Impossibile leggere %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>Impossibile scrivere %1: %2</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,8 @@
 
 #include "archive/AuditRecords.h"
 #include "archive/HistoryMerge.h"
+#include "audit/AlarmEvents.h"
+#include "audit/UserNames.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -42,7 +44,7 @@ public:
         File = 2,
     };
 
-    static constexpr int schemaVersion = 2;
+    static constexpr int schemaVersion = 3;
     static constexpr int lockTimeoutMs = 5000;
     static constexpr int statementTimeoutMs = 15000;
 
@@ -129,6 +131,29 @@ public:
     // The history of one stream as the merge sees it. False when the lock is unknown or on a
     // database error.
     bool loadHistory(const QString& identity, ArchiveStream stream, History& out);
+
+    // The names behind a lock's user numbers (ArchiveNames.cpp). An archive older than the
+    // names has none. setUserNames replaces the whole list in one transaction. Both fail with
+    // "Lock %1 is not in the archive." for an unknown serial.
+    bool userNames(const QString& serial, UserNames& out);
+    bool setUserNames(const QString& serial, const UserNames& names);
+    // A lock's own business hours; own false: the default hours of the settings apply.
+    struct LockHours
+    {
+        bool own = false;
+        BusinessHours hours;
+        bool operator==(const LockHours& other) const
+        {
+            return own == other.own && hours == other.hours;
+        }
+        // The hours that mark this lock's openings.
+        BusinessHours effective(const BusinessHours& defaults) const
+        {
+            return own ? hours : defaults;
+        }
+    };
+    bool lockHours(const QString& serial, LockHours& out);
+    bool setLockHours(const QString& serial, const LockHours& hours);
 
 private:
     // Tries of a write that another session's concurrent write made fail.

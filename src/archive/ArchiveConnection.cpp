@@ -71,6 +71,26 @@ const QVector<QStringList>& migrations()
             QStringLiteral(
                 "ALTER TABLE archive_lock ADD COLUMN log_start_copies INTEGER NOT NULL DEFAULT 0"),
         },
+        {
+            // The people behind each lock's user numbers.
+            QStringLiteral("CREATE TABLE archive_user_name ("
+                           " lock_id BIGINT NOT NULL REFERENCES archive_lock (id),"
+                           " user_number INTEGER NOT NULL,"
+                           " name TEXT NOT NULL,"
+                           " note TEXT NOT NULL DEFAULT '',"
+                           " PRIMARY KEY (lock_id, user_number))"),
+            // The lock's own business hours; hours_own 0: the default hours of the settings.
+            QStringLiteral(
+                "ALTER TABLE archive_lock ADD COLUMN hours_own INTEGER NOT NULL DEFAULT 0"),
+            QStringLiteral(
+                "ALTER TABLE archive_lock ADD COLUMN hours_enabled INTEGER NOT NULL DEFAULT 0"),
+            QStringLiteral(
+                "ALTER TABLE archive_lock ADD COLUMN hours_weekdays INTEGER NOT NULL DEFAULT 31"),
+            QStringLiteral(
+                "ALTER TABLE archive_lock ADD COLUMN hours_start INTEGER NOT NULL DEFAULT 480"),
+            QStringLiteral(
+                "ALTER TABLE archive_lock ADD COLUMN hours_end INTEGER NOT NULL DEFAULT 1080"),
+        },
     };
     return steps;
 }

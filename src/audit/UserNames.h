@@ -14,6 +14,12 @@ struct UserName
 class UserNames
 {
 public:
+    // What a list may hold: the lock's user numbers, and texts short enough for a table cell.
+    static constexpr int firstUser = 1;
+    static constexpr int lastUser = 255;
+    static constexpr int maxNameLength = 100;
+    static constexpr int maxNoteLength = 200;
+
     bool isEmpty() const { return m_names.isEmpty(); }
     int size() const { return m_names.size(); }
     // Empty when the number has no name.

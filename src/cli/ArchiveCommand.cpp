@@ -4,6 +4,7 @@
 #include "archive/HistoryRows.h"
 #include "audit/AuditFile.h"
 #include "audit/Settings.h"
+#include "audit/UserNamesCsv.h"
 #include "cli/CliLanguage.h"
 #include "cli/TextOutput.h"
 #include "export/ReportData.h"
@@ -20,6 +21,8 @@ namespace {
 const QString archiveOption = QStringLiteral("archive");
 const QString fromOption = QStringLiteral("from");
 const QString toOption = QStringLiteral("to");
+const QString importOption = QStringLiteral("import");
+const QString exportOption = QStringLiteral("export");
 
 bool dateOption(const QCommandLineParser& parser, const QString& option, QDate& date)
 {
@@ -53,15 +56,24 @@ ArchiveCommand::ArchiveCommand()
                                   QStringLiteral("events: only events up to this day "
                                                  "(YYYY-MM-DD)."),
                                   QStringLiteral("DATE"))
+            << QCommandLineOption(importOption,
+                                  QStringLiteral("names: replace the lock's user names with "
+                                                 "those of this CSV file (User,Name,Note)."),
+                                  QStringLiteral("FILE.csv"))
+            << QCommandLineOption(exportOption,
+                                  QStringLiteral("names: write the lock's user names to this "
+                                                 "CSV file."),
+                                  QStringLiteral("FILE.csv"))
             << displayFormatOptions() << CliLanguage::option();
     positionalArguments
         << PositionalArgument{QStringLiteral("action"),
                               QStringLiteral("locks: the archived locks; events: the history of "
-                                             "one lock; import: add audit files."),
-                              QStringLiteral("locks|events|import")}
+                                             "one lock; import: add audit files; names: the "
+                                             "lock's user names as CSV."),
+                              QStringLiteral("locks|events|import|names")}
         << PositionalArgument{QStringLiteral("arguments"),
-                              QStringLiteral("events: the lock's serial number; import: the "
-                                             "audit files (.caud)."),
+                              QStringLiteral("events, names: the lock's serial number; import: "
+                                             "the audit files (.caud)."),
                               QStringLiteral("[SERIAL | FILE.caud...]")};
 }
 
@@ -72,8 +84,11 @@ int ArchiveCommand::perform(const QCommandLineParser& parser)
     const QStringList rest = positional.mid(1);
     const bool known = (action == QLatin1String("locks") && rest.isEmpty()) ||
                        (action == QLatin1String("events") && rest.size() == 1) ||
-                       (action == QLatin1String("import") && !rest.isEmpty());
-    if (!known) {
+                       (action == QLatin1String("import") && !rest.isEmpty()) ||
+                       (action == QLatin1String("names") && rest.size() == 1);
+    const bool namesOptions = parser.isSet(importOption) || parser.isSet(exportOption);
+    const bool bothWays = parser.isSet(importOption) && parser.isSet(exportOption);
+    if (!known || bothWays || (namesOptions && action != QLatin1String("names"))) {
         errorStream() << helpText(parser);
         return UsageError;
     }
@@ -87,6 +102,8 @@ int ArchiveCommand::perform(const QCommandLineParser& parser)
         return listLocks(archive, parser);
     if (action == QLatin1String("events"))
         return listEvents(archive, parser);
+    if (action == QLatin1String("names"))
+        return userNames(archive, parser);
     return importFiles(archive, rest);
 }
 
@@ -130,6 +147,45 @@ int ArchiveCommand::listEvents(Archive& archive, const QCommandLineParser& parse
         historyRows(entries, HistoryPeriod{from, to}, settings.dateFormat, settings.hourFormat);
     for (const HistoryRow& row : rows)
         out << csvRecord(row.cells);
+    return Success;
+}
+
+int ArchiveCommand::userNames(Archive& archive, const QCommandLineParser& parser) const
+{
+    const QString serial = parser.positionalArguments().at(1);
+    UserNamesCsv csv;
+    if (parser.isSet(importOption)) {
+        const QString path = parser.value(importOption);
+        UserNames names;
+        if (!csv.load(path, names)) {
+            errorStream() << path << ": " << csv.errorString() << '\n';
+            return FileNotValid;
+        }
+        if (!archive.setUserNames(serial, names)) {
+            errorStream() << archive.errorString() << '\n';
+            return ArchiveFailure;
+        }
+        errorStream() << QCoreApplication::translate("Cli", "Lock %1: user names stored: %2.")
+                             .arg(serial)
+                             .arg(names.size())
+                      << '\n';
+        return Success;
+    }
+    UserNames names;
+    if (!archive.userNames(serial, names)) {
+        errorStream() << archive.errorString() << '\n';
+        return ArchiveFailure;
+    }
+    if (parser.isSet(exportOption)) {
+        if (!csv.save(parser.value(exportOption), names)) {
+            errorStream() << csv.errorString() << '\n';
+            return ExportFailed;
+        }
+        return Success;
+    }
+    QTextStream& out = outputStream();
+    out << QString::fromUtf8(UserNamesCsv::write(names))
+               .replace(QLatin1String("\r\n"), QLatin1String("\n"));
     return Success;
 }
 

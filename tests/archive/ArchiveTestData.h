@@ -259,11 +259,24 @@ keyStore(const QString& serial, const QVector<QPair<qint64, int>>& newestFirst, 
 }
 
 // Takes an archive of this version back to the first one, which had no log start.
+// Takes a current archive back to the version before user names and per-lock hours.
+inline QStringList namelessVersionStatements()
+{
+    return {QStringLiteral("DROP TABLE archive_user_name"),
+            QStringLiteral("ALTER TABLE archive_lock DROP COLUMN hours_own"),
+            QStringLiteral("ALTER TABLE archive_lock DROP COLUMN hours_enabled"),
+            QStringLiteral("ALTER TABLE archive_lock DROP COLUMN hours_weekdays"),
+            QStringLiteral("ALTER TABLE archive_lock DROP COLUMN hours_start"),
+            QStringLiteral("ALTER TABLE archive_lock DROP COLUMN hours_end"),
+            QStringLiteral("UPDATE corvatex_archive_schema SET version = 2")};
+}
+
 inline QStringList firstVersionStatements()
 {
-    return {QStringLiteral("ALTER TABLE archive_lock DROP COLUMN log_start"),
-            QStringLiteral("ALTER TABLE archive_lock DROP COLUMN log_start_copies"),
-            QStringLiteral("UPDATE corvatex_archive_schema SET version = 1")};
+    return namelessVersionStatements() +
+           QStringList{QStringLiteral("ALTER TABLE archive_lock DROP COLUMN log_start"),
+                       QStringLiteral("ALTER TABLE archive_lock DROP COLUMN log_start_copies"),
+                       QStringLiteral("UPDATE corvatex_archive_schema SET version = 1")};
 }
 
 // Overwrites one page in the middle of an SQLite archive's events table with garbage, as a disk

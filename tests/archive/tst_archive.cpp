@@ -65,6 +65,7 @@ private slots:
     void readOnlyFile();
     void migratesOlderSchema();
     void migratesFirstVersion();
+    void namesAndHours();
     void newestRecords();
     void logStart_data();
     void logStart();
@@ -327,6 +328,24 @@ void TestArchive::migratesFirstVersion()
 
     Archive archive(path);
     checkFirstVersionMigrated(archive, serial);
+}
+
+// Names and hours on a fresh archive, and on one brought forward from before them.
+void TestArchive::namesAndHours()
+{
+    const QString path = m_dir.filePath(QStringLiteral("names.sqlite"));
+    const QString serial = QStringLiteral("S900");
+    {
+        Archive archive(path);
+        const auto store = lockStore(serial, audit(QStringLiteral("2 1")));
+        QVERIFY(archive.importAudit(*store, QString(), Archive::Download).ok);
+        checkNamesAndHours(archive, serial);
+    }
+    if (QTest::currentTestFailed())
+        return;
+    rawSql(path, namelessVersionStatements());
+    Archive archive(path);
+    checkNamesAndHours(archive, serial);
 }
 
 void TestArchive::newestRecords()

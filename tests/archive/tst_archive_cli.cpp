@@ -43,6 +43,7 @@ private slots:
     void historyWithGap_data();
     void historyWithGap();
     void importsOldestFirst();
+    void userNames();
     void failures_data();
     void failures();
     void damagedPage_data();
@@ -198,6 +199,55 @@ void TestArchiveCli::importsOldestFirst()
                                QStringLiteral("12"), QStringLiteral("11")}));
 }
 
+// Names in, out to a file and to the terminal: the same list each way; a bad file changes nothing.
+void TestArchiveCli::userNames()
+{
+    const QString archive = m_dir.filePath(QStringLiteral("names.sqlite"));
+    const QStringList where{QStringLiteral("--archive"), archive};
+    QCOMPARE(
+        runCli(QStringList{QStringLiteral("archive"), QStringLiteral("import"), m_example} + where)
+            .exitCode,
+        0);
+    const QStringList names{QStringLiteral("archive"), QStringLiteral("names"),
+                            QStringLiteral("SN1234")};
+
+    const Run none = runCli(names + where);
+    QCOMPARE(none.exitCode, 0);
+    QCOMPARE(none.out, QStringLiteral("User,Name,Note\n"));
+
+    const QByteArray csv("\xEF\xBB\xBFUser,Name,Note\r\n7,\"Rossi, Anna\",Manager\r\n"
+                         "12,Jos\xC3\xA9,\"two\nlines\"\r\n");
+    const QString in = m_dir.filePath(QStringLiteral("in.csv"));
+    QFile file(in);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(csv), qint64(csv.size()));
+    file.close();
+    const Run imported = runCli(names + where + QStringList{QStringLiteral("--import"), in});
+    QCOMPARE(imported.exitCode, 0);
+    QVERIFY2(imported.err.contains(QStringLiteral("Lock SN1234: user names stored: 2.")),
+             qPrintable(imported.err));
+
+    const Run shown = runCli(names + where);
+    QCOMPARE(shown.exitCode, 0);
+    QCOMPARE(shown.out, QString::fromUtf8("User,Name,Note\n7,\"Rossi, Anna\",Manager\n"
+                                          "12,Jos\xC3\xA9,\"two\nlines\"\n"));
+
+    const QString out = m_dir.filePath(QStringLiteral("out.csv"));
+    QCOMPARE(runCli(names + where + QStringList{QStringLiteral("--export"), out}).exitCode, 0);
+    QFile exported(out);
+    QVERIFY(exported.open(QIODevice::ReadOnly));
+    QCOMPARE(exported.readAll(), csv.mid(3)); // the same bytes, without the mark
+
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.write("User,Name,Note\n1,Bob,\n300,Eve,\n") > 0);
+    file.close();
+    const Run refused = runCli(names + where + QStringList{QStringLiteral("--import"), in});
+    QCOMPARE(refused.exitCode, 3);
+    QVERIFY2(refused.err.contains(QStringLiteral("Line 3: \"300\" is not a user number")),
+             qPrintable(refused.err));
+    QCOMPARE(runCli(names + where).out, shown.out);
+}
+
 void TestArchiveCli::failures_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -227,6 +277,25 @@ void TestArchiveCli::failures_data()
     QTest::newRow("file not valid")
         << QStringList{QStringLiteral("import"), empty, QStringLiteral("--archive"), empty} << 3
         << QStringLiteral("File not valid");
+    QTest::newRow("names without serial") << QStringList{QStringLiteral("names")} << 2 << QString();
+    QTest::newRow("names both ways")
+        << QStringList{QStringLiteral("names"),    QStringLiteral("X"),
+                       QStringLiteral("--import"), QStringLiteral("a.csv"),
+                       QStringLiteral("--export"), QStringLiteral("b.csv")}
+        << 2 << QString();
+    QTest::newRow("names option on events")
+        << QStringList{QStringLiteral("events"), QStringLiteral("X"), QStringLiteral("--export"),
+                       QStringLiteral("b.csv")}
+        << 2 << QString();
+    QTest::newRow("names of unknown lock")
+        << QStringList{QStringLiteral("names"), QStringLiteral("NOSUCH"),
+                       QStringLiteral("--archive"), empty}
+        << 7 << QStringLiteral("Lock NOSUCH is not in the archive.");
+    QTest::newRow("names file missing")
+        << QStringList{QStringLiteral("names"),     QStringLiteral("NOSUCH"),
+                       QStringLiteral("--import"),  QStringLiteral("%1/none.csv"),
+                       QStringLiteral("--archive"), empty}
+        << 3 << QStringLiteral("Cannot read");
 }
 
 void TestArchiveCli::failures()

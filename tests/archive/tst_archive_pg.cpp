@@ -47,6 +47,7 @@ private slots:
     void logStart_data();
     void logStart();
     void migratesFirstVersion();
+    void namesAndHours();
     void unreachableServer();
     void credentials_data();
     void credentials();
@@ -153,6 +154,17 @@ void TestArchivePg::migratesFirstVersion()
 
     Archive archive(url);
     checkFirstVersionMigrated(archive, serial);
+}
+
+void TestArchivePg::namesAndHours()
+{
+    if (!m_haveServer)
+        QSKIP("PostgreSQL server binaries are missing");
+    const QString serial = QStringLiteral("P%1").arg(++m_serial);
+    Archive archive(m_cluster->url(QStringLiteral("corvatex")));
+    const auto store = lockStore(serial, audit(QStringLiteral("2 1")));
+    QVERIFY(archive.importAudit(*store, QString(), Archive::Download).ok);
+    checkNamesAndHours(archive, serial);
 }
 
 void TestArchivePg::unreachableServer()
