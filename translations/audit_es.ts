@@ -1261,6 +1261,38 @@ Dallas</translation>
         <source>The Dallas audit key has been created.</source>
         <translation>Se ha creado la llave Dallas de auditoría.</translation>
     </message>
+    <message>
+        <source>Alarm: duress opening</source>
+        <translation>Alarma: apertura bajo coacción</translation>
+    </message>
+    <message>
+        <source>Alarm: wrong codes</source>
+        <translation>Alarma: códigos erróneos</translation>
+    </message>
+    <message>
+        <source>Alarm: refused user</source>
+        <translation>Alarma: usuario rechazado</translation>
+    </message>
+    <message>
+        <source>Alarm: remote block</source>
+        <translation>Alarma: bloqueo remoto</translation>
+    </message>
+    <message>
+        <source>Alarm: tampering</source>
+        <translation>Alarma: manipulación</translation>
+    </message>
+    <message>
+        <source>Alarm: low battery</source>
+        <translation>Alarma: batería baja</translation>
+    </message>
+    <message>
+        <source>Opening outside business hours</source>
+        <translation>Apertura fuera del horario laboral</translation>
+    </message>
+    <message>
+        <source>Alarms only</source>
+        <translation>Solo alarmas</translation>
+    </message>
 </context>
 <context>
     <name>RecentFilesMenu</name>

@@ -1261,6 +1261,38 @@ audit Dallas</translation>
         <source>The Dallas audit key has been created.</source>
         <translation>La chiave Dallas di audit è stata creata.</translation>
     </message>
+    <message>
+        <source>Alarm: duress opening</source>
+        <translation>Allarme: apertura sotto minaccia</translation>
+    </message>
+    <message>
+        <source>Alarm: wrong codes</source>
+        <translation>Allarme: codici errati</translation>
+    </message>
+    <message>
+        <source>Alarm: refused user</source>
+        <translation>Allarme: utente rifiutato</translation>
+    </message>
+    <message>
+        <source>Alarm: remote block</source>
+        <translation>Allarme: blocco remoto</translation>
+    </message>
+    <message>
+        <source>Alarm: tampering</source>
+        <translation>Allarme: manomissione</translation>
+    </message>
+    <message>
+        <source>Alarm: low battery</source>
+        <translation>Allarme: batteria scarica</translation>
+    </message>
+    <message>
+        <source>Opening outside business hours</source>
+        <translation>Apertura fuori orario di lavoro</translation>
+    </message>
+    <message>
+        <source>Alarms only</source>
+        <translation>Solo allarmi</translation>
+    </message>
 </context>
 <context>
     <name>RecentFilesMenu</name>
