@@ -31,6 +31,10 @@ public:
     void remove(int user) { m_names.remove(user); }
     const QMap<int, UserName>& all() const { return m_names; }
 
+    // The name behind an event's user cell: empty unless the cell names a person with a name
+    // (option and configuration events put something else there).
+    QString nameOfEvent(int code, int user) const;
+
     bool operator==(const UserNames& other) const;
     bool operator!=(const UserNames& other) const { return !(*this == other); }
 

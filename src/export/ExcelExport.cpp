@@ -81,23 +81,36 @@ bool writeAuditWorkbook(const ReportData& data, const QString& fileName, QString
     xlsx.write(QStringLiteral("B2"), QStringLiteral("#"), header);
     for (int c = 1; c < ReportData::eventColumnCount; ++c)
         xlsx.write(2, 2 + c, eventTitles.at(c), header);
+    // The names, when the lock has them, after every column of the audit.
+    const int nameColumn = 2 + ReportData::eventColumnCount;
+    if (data.hasNames()) {
+        xlsx.setColumnWidth(nameColumn, 30.0);
+        xlsx.write(2, nameColumn, ExportTexts::nameColumnTitle(), header);
+    }
 
     // One data format, changed before each row or cell and carried over from sheet to sheet.
     Format format;
     for (int i = 0; i < data.eventRows.size(); ++i) {
         setRowBorders(format, i);
         const int row = i + 3;
-        format.setPatternBackgroundColor(QColor(Qt::white));
+        // What stands out is bold on grey: still apart from the rest when printed in grey.
+        const bool standsOut = !data.standOutReason(i).isEmpty();
+        const QColor rowColor = standsOut ? QColor(0xc8, 0xc8, 0xc8) : QColor(Qt::white);
+        format.setBold(standsOut);
+        format.setPatternBackgroundColor(rowColor);
         for (int c = 0; c < ReportData::dstColumn; ++c)
             xlsx.write(row, 2 + c, data.eventCell(i, c), format);
         if (data.isDstMarked(i))
             format.setPatternBackgroundColor(QColor(Qt::yellow));
         xlsx.write(row, 2 + ReportData::dstColumn, data.eventCell(i, ReportData::dstColumn),
                    format);
-        format.setPatternBackgroundColor(QColor(Qt::white));
+        format.setPatternBackgroundColor(rowColor);
         for (int c = ReportData::dstColumn + 1; c < ReportData::eventColumnCount; ++c)
             xlsx.write(row, 2 + c, data.eventCell(i, c), format);
+        if (data.hasNames())
+            xlsx.write(row, nameColumn, data.eventName(i), format);
     }
+    format.setBold(false);
     // The correction column stays in the file, collapsed.
     if (!data.dstApplied)
         xlsx.setColumnWidth(5, 0.0);

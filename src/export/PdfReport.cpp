@@ -123,8 +123,11 @@ QString auditReportHtml(const ReportData& data)
     // inside a text stays as it is.
     const QStringList titles = ExportTexts::eventColumnTitles();
     const bool dst = data.dstApplied;
+    const bool names = data.hasNames();
+    // The Name column takes its room from the Event column.
+    const char* eventWidth = dst ? (names ? "18%" : "32%") : (names ? "32%" : "46%");
     const char* const widths[ReportData::eventColumnCount] = {
-        "4%", "8%", dst ? "16%" : "18%", "16%", "14%", dst ? "32%" : "46%", "10%"};
+        "4%", "8%", dst ? "16%" : "18%", "16%", "14%", eventWidth, "10%"};
 
     QString html;
     html.reserve(256 * (data.eventRows.size() + data.userRows.size()) + 8192);
@@ -137,16 +140,25 @@ QString auditReportHtml(const ReportData& data)
             continue;
         eventColumns.append({QLatin1String(widths[c]), titles.at(c)});
     }
+    if (names)
+        eventColumns.append({QStringLiteral("14%"), ExportTexts::nameColumnTitle()});
     html += ReportHtml::tableStart() + ReportHtml::titleRow(eventColumns);
     for (int i = 0; i < data.eventRows.size(); ++i) {
+        // What stands out is bold on a grey band, which a grey print keeps.
+        const bool standsOut = !data.standOutReason(i).isEmpty();
+        const QLatin1String open =
+            standsOut ? QLatin1String("<td bgcolor=\"#c8c8c8\"><b>") : QLatin1String("<td>");
+        const QLatin1String close = standsOut ? QLatin1String("</b></td>") : QLatin1String("</td>");
         html += QLatin1String("<tr>");
         for (int c = 0; c < ReportData::eventColumnCount; ++c) {
             if (c == ReportData::dstColumn && !dst)
                 continue;
-            html += QLatin1String("<td>");
+            html += open;
             html += esc(data.eventCell(i, c));
-            html += QLatin1String("</td>");
+            html += close;
         }
+        if (names)
+            html += open + esc(data.eventName(i)) + close;
         html += QLatin1String("</tr>");
     }
     html += QStringLiteral("</table>");
