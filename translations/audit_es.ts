@@ -193,6 +193,14 @@
         <source>Reading the archive...</source>
         <translation>Leyendo el archivo...</translation>
     </message>
+    <message>
+        <source>History</source>
+        <translation>Historial</translation>
+    </message>
+    <message>
+        <source>Users</source>
+        <translation>Usuarios</translation>
+    </message>
 </context>
 <context>
     <name>AuditDocument</name>
@@ -1293,6 +1301,10 @@ Dallas</translation>
         <source>Alarms only</source>
         <translation>Solo alarmas</translation>
     </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
 </context>
 <context>
     <name>RecentFilesMenu</name>
@@ -1471,36 +1483,138 @@ Para instalarla:
         <translation>Línea %1: la primera línea debe ser &quot;User,Name,Note&quot;.</translation>
     </message>
     <message>
-        <source>Line %1: %2 fields instead of 3 (User, Name, Note).</source>
-        <translation>Línea %1: %2 campos en lugar de 3 (User, Name, Note).</translation>
-    </message>
-    <message>
-        <source>Line %1: &quot;%2&quot; is not a user number from %3 to %4.</source>
-        <translation>Línea %1: &quot;%2&quot; no es un número de usuario de %3 a %4.</translation>
-    </message>
-    <message>
-        <source>Line %1: user %2 is listed twice.</source>
-        <translation>Línea %1: el usuario %2 aparece dos veces.</translation>
-    </message>
-    <message>
-        <source>Line %1: user %2 has no name.</source>
-        <translation>Línea %1: el usuario %2 no tiene nombre.</translation>
-    </message>
-    <message>
-        <source>Line %1: the name is longer than %2 characters.</source>
-        <translation>Línea %1: el nombre supera los %2 caracteres.</translation>
-    </message>
-    <message>
-        <source>Line %1: the note is longer than %2 characters.</source>
-        <translation>Línea %1: la nota supera los %2 caracteres.</translation>
-    </message>
-    <message>
         <source>Cannot read %1: %2</source>
         <translation>No se puede leer %1: %2</translation>
     </message>
     <message>
         <source>Cannot write %1: %2</source>
         <translation>No se puede escribir %1: %2</translation>
+    </message>
+    <message>
+        <source>Line %1</source>
+        <translation>Línea %1</translation>
+    </message>
+    <message>
+        <source>%1: %2 fields instead of 3 (User, Name, Note).</source>
+        <translation>%1: %2 campos en lugar de 3 (User, Name, Note).</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a user number from %3 to %4.</source>
+        <translation>%1: &quot;%2&quot; no es un número de usuario de %3 a %4.</translation>
+    </message>
+    <message>
+        <source>%1: user %2 is listed twice.</source>
+        <translation>%1: el usuario %2 aparece dos veces.</translation>
+    </message>
+    <message>
+        <source>%1: user %2 has no name.</source>
+        <translation>%1: el usuario %2 no tiene nombre.</translation>
+    </message>
+    <message>
+        <source>%1: the name is longer than %2 characters.</source>
+        <translation>%1: el nombre supera los %2 caracteres.</translation>
+    </message>
+    <message>
+        <source>%1: the note is longer than %2 characters.</source>
+        <translation>%1: la nota supera los %2 caracteres.</translation>
+    </message>
+    <message>
+        <source>Row %1</source>
+        <translation>Fila %1</translation>
+    </message>
+</context>
+<context>
+    <name>UserNamesDialog</name>
+    <message>
+        <source>User names</source>
+        <translation>Nombres de usuario</translation>
+    </message>
+</context>
+<context>
+    <name>UserNamesTab</name>
+    <message>
+        <source>User</source>
+        <translation>Usuario</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Nota</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Añadir</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Quitar</translation>
+    </message>
+    <message>
+        <source>Import CSV...</source>
+        <translation>Importar CSV...</translation>
+    </message>
+    <message>
+        <source>Export CSV...</source>
+        <translation>Exportar CSV...</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Own business hours (else the default of the settings)</source>
+        <translation>Horario laboral propio (si no, el de los ajustes)</translation>
+    </message>
+    <message>
+        <source>Mark openings outside:</source>
+        <translation>Marcar aperturas fuera:</translation>
+    </message>
+    <message>
+        <source>from</source>
+        <translation>de</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>a</translation>
+    </message>
+    <message>
+        <source>No lock chosen.</source>
+        <translation>Ninguna cerradura elegida.</translation>
+    </message>
+    <message>
+        <source>User names of lock %1</source>
+        <translation>Nombres de usuario de la cerradura %1</translation>
+    </message>
+    <message>
+        <source>Reading the archive...</source>
+        <translation>Leyendo el archivo...</translation>
+    </message>
+    <message>
+        <source>The user names were not saved.</source>
+        <translation>Los nombres de usuario no se guardaron.</translation>
+    </message>
+    <message>
+        <source>Saving the user names...</source>
+        <translation>Guardando los nombres de usuario...</translation>
+    </message>
+    <message>
+        <source>Import user names</source>
+        <translation>Importar nombres de usuario</translation>
+    </message>
+    <message>
+        <source>The file was not imported.</source>
+        <translation>El archivo no se importó.</translation>
+    </message>
+    <message>
+        <source>Export user names</source>
+        <translation>Exportar nombres de usuario</translation>
+    </message>
+    <message>
+        <source>The file was not written.</source>
+        <translation>El archivo no se escribió.</translation>
     </message>
 </context>
 <context>

@@ -193,6 +193,14 @@
         <source>Reading the archive...</source>
         <translation>Lettura dell&apos;archivio in corso...</translation>
     </message>
+    <message>
+        <source>History</source>
+        <translation>Storico</translation>
+    </message>
+    <message>
+        <source>Users</source>
+        <translation>Utenti</translation>
+    </message>
 </context>
 <context>
     <name>AuditDocument</name>
@@ -1293,6 +1301,10 @@ audit Dallas</translation>
         <source>Alarms only</source>
         <translation>Solo allarmi</translation>
     </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
 </context>
 <context>
     <name>RecentFilesMenu</name>
@@ -1471,36 +1483,138 @@ Per installarlo:
         <translation>Riga %1: la prima riga deve essere &quot;User,Name,Note&quot;.</translation>
     </message>
     <message>
-        <source>Line %1: %2 fields instead of 3 (User, Name, Note).</source>
-        <translation>Riga %1: %2 campi invece di 3 (User, Name, Note).</translation>
-    </message>
-    <message>
-        <source>Line %1: &quot;%2&quot; is not a user number from %3 to %4.</source>
-        <translation>Riga %1: &quot;%2&quot; non è un numero utente da %3 a %4.</translation>
-    </message>
-    <message>
-        <source>Line %1: user %2 is listed twice.</source>
-        <translation>Riga %1: l&apos;utente %2 compare due volte.</translation>
-    </message>
-    <message>
-        <source>Line %1: user %2 has no name.</source>
-        <translation>Riga %1: l&apos;utente %2 non ha un nome.</translation>
-    </message>
-    <message>
-        <source>Line %1: the name is longer than %2 characters.</source>
-        <translation>Riga %1: il nome supera i %2 caratteri.</translation>
-    </message>
-    <message>
-        <source>Line %1: the note is longer than %2 characters.</source>
-        <translation>Riga %1: la nota supera i %2 caratteri.</translation>
-    </message>
-    <message>
         <source>Cannot read %1: %2</source>
         <translation>Impossibile leggere %1: %2</translation>
     </message>
     <message>
         <source>Cannot write %1: %2</source>
         <translation>Impossibile scrivere %1: %2</translation>
+    </message>
+    <message>
+        <source>Line %1</source>
+        <translation>Riga %1</translation>
+    </message>
+    <message>
+        <source>%1: %2 fields instead of 3 (User, Name, Note).</source>
+        <translation>%1: %2 campi invece di 3 (User, Name, Note).</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a user number from %3 to %4.</source>
+        <translation>%1: &quot;%2&quot; non è un numero utente da %3 a %4.</translation>
+    </message>
+    <message>
+        <source>%1: user %2 is listed twice.</source>
+        <translation>%1: l&apos;utente %2 compare due volte.</translation>
+    </message>
+    <message>
+        <source>%1: user %2 has no name.</source>
+        <translation>%1: l&apos;utente %2 non ha un nome.</translation>
+    </message>
+    <message>
+        <source>%1: the name is longer than %2 characters.</source>
+        <translation>%1: il nome supera i %2 caratteri.</translation>
+    </message>
+    <message>
+        <source>%1: the note is longer than %2 characters.</source>
+        <translation>%1: la nota supera i %2 caratteri.</translation>
+    </message>
+    <message>
+        <source>Row %1</source>
+        <translation>Riga %1</translation>
+    </message>
+</context>
+<context>
+    <name>UserNamesDialog</name>
+    <message>
+        <source>User names</source>
+        <translation>Nomi utente</translation>
+    </message>
+</context>
+<context>
+    <name>UserNamesTab</name>
+    <message>
+        <source>User</source>
+        <translation>Utente</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Nota</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Aggiungi</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Rimuovi</translation>
+    </message>
+    <message>
+        <source>Import CSV...</source>
+        <translation>Importa CSV...</translation>
+    </message>
+    <message>
+        <source>Export CSV...</source>
+        <translation>Esporta CSV...</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Salva</translation>
+    </message>
+    <message>
+        <source>Own business hours (else the default of the settings)</source>
+        <translation>Orario di lavoro proprio (altrimenti quello delle impostazioni)</translation>
+    </message>
+    <message>
+        <source>Mark openings outside:</source>
+        <translation>Segnala aperture fuori:</translation>
+    </message>
+    <message>
+        <source>from</source>
+        <translation>dalle</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>alle</translation>
+    </message>
+    <message>
+        <source>No lock chosen.</source>
+        <translation>Nessuna serratura scelta.</translation>
+    </message>
+    <message>
+        <source>User names of lock %1</source>
+        <translation>Nomi utente della serratura %1</translation>
+    </message>
+    <message>
+        <source>Reading the archive...</source>
+        <translation>Lettura dell&apos;archivio in corso...</translation>
+    </message>
+    <message>
+        <source>The user names were not saved.</source>
+        <translation>I nomi utente non sono stati salvati.</translation>
+    </message>
+    <message>
+        <source>Saving the user names...</source>
+        <translation>Salvataggio dei nomi utente...</translation>
+    </message>
+    <message>
+        <source>Import user names</source>
+        <translation>Importa nomi utente</translation>
+    </message>
+    <message>
+        <source>The file was not imported.</source>
+        <translation>Il file non è stato importato.</translation>
+    </message>
+    <message>
+        <source>Export user names</source>
+        <translation>Esporta nomi utente</translation>
+    </message>
+    <message>
+        <source>The file was not written.</source>
+        <translation>Il file non è stato scritto.</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTextCodec>
 
+#include <algorithm>
+
 namespace {
 
 QString tr(const char* text)
@@ -139,34 +141,53 @@ bool UserNamesCsv::read(const QByteArray& data, UserNames& out)
         const Record& record = records.at(r);
         if (isBlank(record))
             continue;
-        if (record.fields.size() != 3)
-            return fail(tr("Line %1: %2 fields instead of 3 (User, Name, Note).")
-                            .arg(record.line)
-                            .arg(record.fields.size()));
-        bool ok = false;
-        const QString numberText = record.fields.at(0).trimmed();
-        const int user = numberText.toInt(&ok);
-        if (!ok || user < firstUser || user > lastUser)
-            return fail(tr("Line %1: \"%2\" is not a user number from %3 to %4.")
-                            .arg(record.line)
-                            .arg(numberText.left(20))
-                            .arg(firstUser)
-                            .arg(lastUser));
-        if (names.contains(user))
-            return fail(tr("Line %1: user %2 is listed twice.").arg(record.line).arg(user));
-        const QString name = record.fields.at(1).trimmed();
-        const QString note = record.fields.at(2).trimmed();
-        if (name.isEmpty())
-            return fail(tr("Line %1: user %2 has no name.").arg(record.line).arg(user));
-        if (name.size() > maxNameLength)
-            return fail(tr("Line %1: the name is longer than %2 characters.")
-                            .arg(record.line)
-                            .arg(maxNameLength));
-        if (note.size() > maxNoteLength)
-            return fail(tr("Line %1: the note is longer than %2 characters.")
-                            .arg(record.line)
-                            .arg(maxNoteLength));
-        names.set(user, UserName{name, note});
+        if (!addEntry(record.fields, tr("Line %1").arg(record.line), names))
+            return false;
+    }
+    out = names;
+    return true;
+}
+
+bool UserNamesCsv::addEntry(const QStringList& fields, const QString& place, UserNames& names)
+{
+    if (fields.size() != 3)
+        return fail(
+            tr("%1: %2 fields instead of 3 (User, Name, Note).").arg(place).arg(fields.size()));
+    bool ok = false;
+    const QString numberText = fields.at(0).trimmed();
+    const int user = numberText.toInt(&ok);
+    if (!ok || user < firstUser || user > lastUser)
+        return fail(tr("%1: \"%2\" is not a user number from %3 to %4.")
+                        .arg(place, numberText.left(20))
+                        .arg(firstUser)
+                        .arg(lastUser));
+    if (names.contains(user))
+        return fail(tr("%1: user %2 is listed twice.").arg(place).arg(user));
+    const QString name = fields.at(1).trimmed();
+    const QString note = fields.at(2).trimmed();
+    if (name.isEmpty())
+        return fail(tr("%1: user %2 has no name.").arg(place).arg(user));
+    if (name.size() > maxNameLength)
+        return fail(tr("%1: the name is longer than %2 characters.").arg(place).arg(maxNameLength));
+    if (note.size() > maxNoteLength)
+        return fail(tr("%1: the note is longer than %2 characters.").arg(place).arg(maxNoteLength));
+    names.set(user, UserName{name, note});
+    return true;
+}
+
+bool UserNamesCsv::readRows(const QVector<QStringList>& rows, UserNames& out)
+{
+    out = UserNames();
+    m_errorString.clear();
+    UserNames names;
+    for (int row = 0; row < rows.size(); ++row) {
+        const QStringList& fields = rows.at(row);
+        // A row left empty is no entry.
+        if (std::all_of(fields.cbegin(), fields.cend(),
+                        [](const QString& field) { return field.trimmed().isEmpty(); }))
+            continue;
+        if (!addEntry(fields, tr("Row %1").arg(row + 1), names))
+            return false;
     }
     out = names;
     return true;

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 // A lock's user names as a CSV file: the header "User,Name,Note", then one user a line. UTF-8
 // (a byte-order mark is accepted), fields quoted as spreadsheets write them (commas, quotes and
@@ -19,6 +21,9 @@ public:
     static constexpr qint64 maxFileBytes = 1024 * 1024;
 
     bool read(const QByteArray& data, UserNames& out);
+    // The rows of an editor (User, Name, Note each), checked as a file's lines are; empty rows
+    // are skipped, and a message names the row from 1.
+    bool readRows(const QVector<QStringList>& rows, UserNames& out);
     bool load(const QString& path, UserNames& out);
     static QByteArray write(const UserNames& names);
     bool save(const QString& path, const UserNames& names);
@@ -27,6 +32,7 @@ public:
 
 private:
     bool fail(const QString& message);
+    bool addEntry(const QStringList& fields, const QString& place, UserNames& names);
 
     QString m_errorString;
 };

@@ -1,10 +1,13 @@
 #include "history/ArchiveWindow.h"
 #include "audit/AuditTime.h"
 
+#include "audit/AlarmTexts.h"
 #include "audit/Settings.h"
 #include "dialogs/ExportDialog.h"
 #include "gui/MessageBox.h"
 #include "history/EventsChart.h"
+#include "history/UserNamesTab.h"
+#include "widgets/EventMarks.h"
 #include "widgets/FilterBar.h"
 
 #include <QCoreApplication>
@@ -15,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -68,7 +72,14 @@ void ArchiveWindow::buildUi()
     m_locks->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(m_locks, &QTableWidget::currentCellChanged, this, [this](int row) { chooseLock(row); });
 
-    auto* historyPane = new QWidget(splitter);
+    // The chosen lock's history, and beside it its user names and hours.
+    m_tabs = new QTabWidget(splitter);
+    m_tabs->setObjectName(QStringLiteral("lockTabs"));
+    auto* historyPane = new QWidget(m_tabs);
+    m_tabs->addTab(historyPane, QString());
+    m_usersTab = new UserNamesTab(m_location, m_tabs);
+    m_tabs->addTab(m_usersTab, QString());
+    connect(m_usersTab, &UserNamesTab::saved, this, &ArchiveWindow::showPeriod);
     auto* historyLayout = new QVBoxLayout(historyPane);
     historyLayout->setContentsMargins(0, 0, 0, 0);
     auto* periodRow = new QHBoxLayout;
@@ -138,6 +149,8 @@ void ArchiveWindow::retranslate()
     m_exportXlsx->setText(QCoreApplication::translate("MainWindow", "Export to Excel"));
     m_exportPdf->setText(QCoreApplication::translate("MainWindow", "Export to Pdf"));
     m_close->setText(tr("Close"));
+    m_tabs->setTabText(0, tr("History"));
+    m_tabs->setTabText(1, tr("Users"));
     m_filterBar->build();
 }
 
@@ -193,6 +206,7 @@ void ArchiveWindow::chooseLock(int row)
         else if (!outcome.cancelled)
             MessageBox::critical(this, outcome.errorString);
     }
+    m_usersTab->setLock(m_historyRead ? m_chosen : QString());
     m_span = historySpan(m_entries);
     {
         // The period starts as the whole history; dates out of it stay reachable.
@@ -248,6 +262,11 @@ void ArchiveWindow::showPeriod()
             }
         }
     }
+    const int columns = m_history->columnCount();
+    showNamesAndMarks(m_history, rows, m_usersTab->names(),
+                      m_usersTab->hours().effective(readDefaultBusinessHours()));
+    if (m_history->columnCount() != columns)
+        m_filterBar->build(); // the Name list comes and goes with the column
     m_history->resizeColumnsToContents();
     m_filterBar->fitButtons();
     m_history->setUpdatesEnabled(true);
@@ -272,6 +291,11 @@ ReportData ArchiveWindow::reportData() const
         }
         report.eventRows.append(cells);
         report.dstMarked.append(false);
+        report.standOut.append(EventMarks::reason(m_history, row));
+        if (m_history->columnCount() > ReportData::eventColumnCount) {
+            const QTableWidgetItem* name = m_history->item(row, ReportData::eventColumnCount);
+            report.eventNames.append(name ? name->text() : QString());
+        }
     }
     const QStringList titles = lockColumnTitles();
     for (const Archive::LockSummary& lock : m_lockList) {

@@ -13,6 +13,8 @@ class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QTabWidget;
+class UserNamesTab;
 
 // The archive: every lock it holds, and for the chosen one its whole history in the events
 // table's columns and texts, with the filter bar, a chart of events per day over the period
@@ -36,6 +38,8 @@ public:
     QTableWidget* historyTable() const { return m_history; }
     EventsChart* chart() const { return m_chart; }
     FilterBar* filterBar() const { return m_filterBar; }
+    UserNamesTab* usersTab() const { return m_usersTab; }
+    QTabWidget* tabs() const { return m_tabs; }
     QDateEdit* fromEdit() const { return m_from; }
     QDateEdit* toEdit() const { return m_to; }
     QString chosenLock() const { return m_chosen; }
@@ -78,4 +82,6 @@ private:
     QPushButton* m_exportXlsx = nullptr;
     QPushButton* m_close = nullptr;
     bool m_filling = false;
+    QTabWidget* m_tabs = nullptr;
+    UserNamesTab* m_usersTab = nullptr;
 };

@@ -15,6 +15,7 @@ private slots:
     void rejects();
     void roundTrip();
     void fileLimits();
+    void editorRows();
 };
 
 using Expected = QVector<QStringList>; // number, name, note
@@ -145,6 +146,21 @@ void TestUserNames::fileLimits()
     QVERIFY(!csv.load(big.fileName(), names));
     QVERIFY2(csv.errorString().contains(QStringLiteral("larger than")),
              qPrintable(csv.errorString()));
+}
+
+void TestUserNames::editorRows()
+{
+    UserNamesCsv csv;
+    UserNames names;
+    QVERIFY2(csv.readRows({{"3", " Anna ", "boss"}, {"", " ", ""}, {"9", "Bob", ""}}, names),
+             qPrintable(csv.errorString()));
+    QCOMPARE(names.size(), 2);
+    QCOMPARE(names.entry(3).name, QStringLiteral("Anna"));
+    QVERIFY(!csv.readRows({{"3", "Anna", ""}, {"", "", ""}, {"3", "Bob", ""}}, names));
+    QCOMPARE(csv.errorString(), QStringLiteral("Row 3: user 3 is listed twice."));
+    QVERIFY(names.isEmpty());
+    QVERIFY(!csv.readRows({{"1", "", "a note"}}, names));
+    QCOMPARE(csv.errorString(), QStringLiteral("Row 1: user 1 has no name."));
 }
 
 QTEST_GUILESS_MAIN(TestUserNames)

@@ -10,9 +10,12 @@
 #include "gui/MessageBox.h"
 #include "history/ArchiveWindow.h"
 #include "history/EventsChart.h"
+#include "history/UserNamesTab.h"
+#include "widgets/EventMarks.h"
 #include "widgets/FilterBar.h"
 #include "widgets/QCheckList.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,8 +23,10 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -139,6 +144,7 @@ private slots:
     void periodNarrowsTableAndChart();
     void emptyArchive();
     void filterBarWorksOnHistory();
+    void namesAndMarksOnHistory();
     void exports_data();
     void exports();
     void archiveButton_data();
@@ -280,6 +286,76 @@ void TestArchiveWindow::filterBarWorksOnHistory()
     QCOMPARE(shown, (QStringList{QStringLiteral("1"), QStringLiteral("4")}));
     window.filterBar()->resetFilter();
     QVERIFY(!history->isRowHidden(2));
+}
+
+// A lock with names gets the Name column, the others not; the alarm stands out and "Alarms only"
+// keeps it; the Users tab saves names and hours, and the history follows at once.
+void TestArchiveWindow::namesAndMarksOnHistory()
+{
+    UserNames names;
+    names.set(3, UserName{QStringLiteral("Anna Rossi"), QStringLiteral("Cashier")});
+    QVERIFY(m_archive->setUserNames(lockA, names));
+    ArchiveWindow window(windowArchive(), lockA);
+    QVERIFY(window.loadArchive().succeeded);
+    QTableWidget* history = window.historyTable();
+    QCOMPARE(history->columnCount(), ReportData::eventColumnCount + 1);
+    QCOMPARE(history->horizontalHeaderItem(7)->text(), QStringLiteral("Name"));
+    QCOMPARE(tableRow(history, 0), shownRow(secondVisit.at(0), 1) << QStringLiteral("Anna Rossi"));
+    QCOMPARE(window.usersTab()->table()->rowCount(), 1);
+    QCOMPARE(window.tabs()->tabText(1), QStringLiteral("Users"));
+
+    // The wrong try stands out, in colour and words; the opening does not (no hours set).
+    QVERIFY(EventMarks::standsOut(history, 1));
+    QCOMPARE(history->item(1, 5)->toolTip(), QStringLiteral("Alarm: wrong codes"));
+    QVERIFY(!EventMarks::standsOut(history, 0));
+    window.filterBar()->alarmsOnlyButton()->click();
+    QStringList shown;
+    for (int row = 0; row < history->rowCount(); ++row) {
+        if (!history->isRowHidden(row))
+            shown << history->item(row, 0)->text();
+    }
+    QCOMPARE(shown, QStringList{QStringLiteral("2")});
+    const ReportData report = window.reportData();
+    QCOMPARE(report.eventNames.value(0), QStringLiteral("Anna Rossi"));
+    QCOMPARE(report.standOut.value(1), QStringLiteral("Alarm: wrong codes"));
+    window.filterBar()->resetFilter();
+
+    // Edited on the Users tab: a new name, and hours that leave the 10:00 opening outside.
+    UserNamesTab* tab = window.usersTab();
+    tab->table()->item(0, 1)->setText(QStringLiteral("Anna Bianchi"));
+    tab->ownHoursBox()->setChecked(true);
+    tab->hoursEnabledBox()->setChecked(true);
+    for (int day = 0; day < 7; ++day)
+        tab->dayBox(day)->setChecked(true);
+    tab->fromEdit()->setTime(QTime(11, 0));
+    tab->toEdit()->setTime(QTime(18, 0));
+    QVERIFY(tab->save());
+    UserNames stored;
+    QVERIFY(m_archive->userNames(lockA, stored));
+    QCOMPARE(stored.nameOf(3), QStringLiteral("Anna Bianchi"));
+    Archive::LockHours hours;
+    QVERIFY(m_archive->lockHours(lockA, hours));
+    QVERIFY(hours.own && hours.hours.enabled);
+    QCOMPARE(hours.hours.startMinute, 11 * 60);
+    QCOMPARE(history->item(0, 7)->text(), QStringLiteral("Anna Bianchi"));
+    QCOMPARE(EventMarks::reason(history, 0), QStringLiteral("Opening outside business hours"));
+
+    // A bad row is named and nothing is written.
+    tab->table()->item(0, 0)->setText(QStringLiteral("300"));
+    MessageBox::clearHooks();
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
+    QVERIFY(!tab->save());
+    QVERIFY2(MessageBox::answeredBoxes().join(' ').contains(QStringLiteral("not saved")),
+             qPrintable(MessageBox::answeredBoxes().join(' ')));
+    QVERIFY(m_archive->userNames(lockA, stored));
+    QCOMPARE(stored.nameOf(3), QStringLiteral("Anna Bianchi"));
+
+    // Lock B has no names: the table is as it always was.
+    window.locksTable()->setCurrentCell(window.locksTable()->currentRow() == 0 ? 1 : 0, 0);
+    QCOMPARE(window.chosenLock(), lockB);
+    QCOMPARE(history->columnCount(), ReportData::eventColumnCount);
+    QCOMPARE(tab->table()->rowCount(), 0);
+    QVERIFY(window.reportData().eventNames.isEmpty());
 }
 
 void TestArchiveWindow::exports_data()
