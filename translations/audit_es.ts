@@ -1305,6 +1305,14 @@ Dallas</translation>
         <source>Name</source>
         <translation>Nombre</translation>
     </message>
+    <message>
+        <source>Browse the archive...</source>
+        <translation>Explorar el archivo...</translation>
+    </message>
+    <message>
+        <source>User names...</source>
+        <translation>Nombres de usuario...</translation>
+    </message>
 </context>
 <context>
     <name>RecentFilesMenu</name>

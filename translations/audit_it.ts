@@ -1305,6 +1305,14 @@ audit Dallas</translation>
         <source>Name</source>
         <translation>Nome</translation>
     </message>
+    <message>
+        <source>Browse the archive...</source>
+        <translation>Sfoglia l&apos;archivio...</translation>
+    </message>
+    <message>
+        <source>User names...</source>
+        <translation>Nomi utente...</translation>
+    </message>
 </context>
 <context>
     <name>RecentFilesMenu</name>

@@ -136,6 +136,8 @@ public:
     // names has none. setUserNames replaces the whole list in one transaction. Both fail with
     // "Lock %1 is not in the archive." for an unknown serial.
     bool userNames(const QString& serial, UserNames& out);
+    // Whether the archive knows the lock; false only on a database error.
+    bool hasLock(const QString& identity, bool& known);
     bool setUserNames(const QString& serial, const UserNames& names);
     // A lock's own business hours; own false: the default hours of the settings apply.
     struct LockHours

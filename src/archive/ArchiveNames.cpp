@@ -18,6 +18,21 @@ bool validHours(const BusinessHours& hours)
 
 } // namespace
 
+bool Archive::hasLock(const QString& identity, bool& known)
+{
+    known = false;
+    if (!m_open)
+        return false;
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!prepare(query, QStringLiteral("SELECT id FROM archive_lock WHERE identity = ?")))
+        return false;
+    query.addBindValue(identity);
+    if (!exec(query))
+        return false;
+    known = query.next();
+    return known || readToEnd(query);
+}
+
 bool Archive::userNames(const QString& serial, UserNames& out)
 {
     out = UserNames();

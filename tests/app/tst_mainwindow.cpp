@@ -258,8 +258,10 @@ void TestMainWindow::windowAndCommandRow()
     QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     QVERIFY(!button->icon().isNull());
     QCOMPARE(button->popupMode() == QToolButton::InstantPopup, instantMenu);
-    // Open keeps its click for the dialog; its arrow holds the recent files.
-    QCOMPARE(button->menu() != nullptr, instantMenu || name == QLatin1String("buttonOpen"));
+    // Open and Archive keep their click; their arrows hold the recent files, and the archive's
+    // entries for the lock on show.
+    QCOMPARE(button->menu() != nullptr, instantMenu || name == QLatin1String("buttonOpen") ||
+                                            name == QLatin1String("buttonArchive"));
     QVERIFY(!button->toolTip().isEmpty());
 
     auto* label = child<QLabel>(&window, "label");

@@ -15,6 +15,7 @@
 #include "widgets/FilterBar.h"
 #include "widgets/QCheckList.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QJsonArray>
@@ -150,6 +151,7 @@ private slots:
     void archiveButton_data();
     void archiveButton();
     void archiveButtonWithoutArchive();
+    void mainWindowNames();
     void historyUnreadable();
     void damagedArchive();
 
@@ -404,6 +406,66 @@ void TestArchiveWindow::exports()
     window.exportWorkbook();
     QVERIFY(!QFile::exists(path));
     QVERIFY(MessageBox::answeredBoxes().isEmpty());
+}
+
+// The main window: no Name column for a lock without names; once the archive has names for it,
+// the next time the audit is shown they are in the last column, and "User names..." edits them.
+void TestArchiveWindow::mainWindowNames()
+{
+    const QString path = m_dir.filePath(QStringLiteral("main.sqlite"));
+    setArchiveUrl(path);
+    const QString example = QStringLiteral(CORVATEX_TEST_DATA "/file_lock_v2_example.caud");
+    MainWindow window;
+    window.openAuditFile(example);
+    auto* table = window.findChild<QTableWidget*>(QStringLiteral("tableWidget"));
+    QVERIFY(table && table->rowCount() > 0);
+    QCOMPARE(table->columnCount(), 7);
+    QVERIFY(window.reportData().eventNames.isEmpty());
+
+    UserNames names;
+    for (int user = 1; user <= 255; ++user)
+        names.set(user, UserName{QStringLiteral("Person %1").arg(user), QString()});
+    {
+        Archive archive(path);
+        QVERIFY(archive.setUserNames(QStringLiteral("SN1234"), names));
+    }
+    window.openAuditFile(example);
+    QCOMPARE(table->columnCount(), 8);
+    QCOMPARE(table->horizontalHeaderItem(7)->text(), QStringLiteral("Name"));
+    int named = 0;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QString user = table->item(row, 4)->text();
+        const QString name = table->item(row, 7)->text();
+        if (user.startsWith(QStringLiteral("User "))) {
+            QCOMPARE(name, QStringLiteral("Person %1").arg(user.mid(5).toInt()));
+            ++named;
+        }
+    }
+    QVERIFY(named > 0);
+    QCOMPARE(window.reportData().eventNames.size(), table->rowCount());
+    QCOMPARE(window.findChild<FilterBar*>()->filterLayout()->count(), 8);
+
+    // "User names..." on the lock on show: cleared there, the column goes.
+    auto* action = window.findChild<QAction*>(QStringLiteral("actionUserNames"));
+    QVERIFY(action);
+    bool edited = false;
+    // Once the dialog has read the names and waits for the user.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<UserNamesDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        dialog->tab()->table()->setRowCount(0);
+        edited = dialog->tab()->save();
+        dialog->reject();
+    });
+    poll.start(10);
+    action->trigger();
+    QVERIFY(edited);
+    QCOMPARE(table->columnCount(), 7);
+    QVERIFY2(MessageBox::answeredBoxes().isEmpty(),
+             qPrintable(MessageBox::answeredBoxes().join(QLatin1Char('\n'))));
 }
 
 void TestArchiveWindow::archiveButton_data()
