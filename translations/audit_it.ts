@@ -1425,6 +1425,18 @@ audit Dallas</translation>
         <source>mm/dd/yyyy</source>
         <translation>mm/gg/aaaa</translation>
     </message>
+    <message>
+        <source>Business hours</source>
+        <translation>Orario di lavoro</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>Dalle:</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>Alle:</translation>
+    </message>
 </context>
 <context>
     <name>TableCopy</name>
