@@ -190,6 +190,22 @@
         <source>No keyring is available: the archive&apos;s password stays in Settings.ini. Remove it from ArchiveUrl and use PGPASSWORD or ~/.pgpass instead.</source>
         <translation>No hay ningún llavero disponible: la contraseña del archivo sigue en Settings.ini. Quítela de ArchiveUrl y use PGPASSWORD o ~/.pgpass en su lugar.</translation>
     </message>
+    <message>
+        <source>Archive %1: the user names of lock %2 are damaged.</source>
+        <translation>Archivo %1: los nombres de usuario de la cerradura %2 están dañados.</translation>
+    </message>
+    <message>
+        <source>User %1: the number or its texts are out of range.</source>
+        <translation>Usuario %1: el número o sus textos están fuera de rango.</translation>
+    </message>
+    <message>
+        <source>Archive %1: the business hours of lock %2 are damaged.</source>
+        <translation>Archivo %1: el horario laboral de la cerradura %2 está dañado.</translation>
+    </message>
+    <message>
+        <source>The business hours are out of range.</source>
+        <translation>El horario laboral está fuera de rango.</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveWindow</name>
@@ -278,6 +294,8 @@
         <translation>Sí</translation>
     </message>
     <message>
+    </message>
+    <message>
         <source>History</source>
         <translation>Historial</translation>
     </message>
@@ -324,6 +342,10 @@
     <message>
         <source>Search</source>
         <translation>Buscar</translation>
+    </message>
+    <message>
+        <source>Users</source>
+        <translation>Usuarios</translation>
     </message>
 </context>
 <context>
@@ -434,6 +456,10 @@
     <message>
         <source>Cannot write a temporary file: %1</source>
         <translation>No se puede escribir un archivo temporal: %1</translation>
+    </message>
+    <message>
+        <source>Lock %1: user names stored: %2.</source>
+        <translation>Cerradura %1: nombres de usuario guardados: %2.</translation>
     </message>
 </context>
 <context>
@@ -1436,6 +1462,50 @@ Dallas</translation>
         <source>The Dallas audit key has been created.</source>
         <translation>Se ha creado la llave Dallas de auditoría.</translation>
     </message>
+    <message>
+        <source>Alarm: duress opening</source>
+        <translation>Alarma: apertura bajo coacción</translation>
+    </message>
+    <message>
+        <source>Alarm: wrong codes</source>
+        <translation>Alarma: códigos erróneos</translation>
+    </message>
+    <message>
+        <source>Alarm: refused user</source>
+        <translation>Alarma: usuario rechazado</translation>
+    </message>
+    <message>
+        <source>Alarm: remote block</source>
+        <translation>Alarma: bloqueo remoto</translation>
+    </message>
+    <message>
+        <source>Alarm: tampering</source>
+        <translation>Alarma: manipulación</translation>
+    </message>
+    <message>
+        <source>Alarm: low battery</source>
+        <translation>Alarma: batería baja</translation>
+    </message>
+    <message>
+        <source>Opening outside business hours</source>
+        <translation>Apertura fuera del horario laboral</translation>
+    </message>
+    <message>
+        <source>Alarms only</source>
+        <translation>Solo alarmas</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Browse the archive...</source>
+        <translation>Explorar el archivo...</translation>
+    </message>
+    <message>
+        <source>User names...</source>
+        <translation>Nombres de usuario...</translation>
+    </message>
 </context>
 <context>
     <name>RecentFilesMenu</name>
@@ -1548,6 +1618,18 @@ Dallas</translation>
         <source>mm/dd/yyyy</source>
         <translation>mm/dd/aaaa</translation>
     </message>
+    <message>
+        <source>Business hours</source>
+        <translation>Horario laboral</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>Desde:</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>Hasta:</translation>
+    </message>
 </context>
 <context>
     <name>TableCopy</name>
@@ -1589,6 +1671,163 @@ Install it with:
 
 Para instalarla:
 %2</translation>
+    </message>
+</context>
+<context>
+    <name>UserNamesCsv</name>
+    <message>
+        <source>The file is larger than %1 KiB; a list of user names is much smaller.</source>
+        <translation>El archivo supera %1 KiB; una lista de nombres de usuario es mucho menor.</translation>
+    </message>
+    <message>
+        <source>The file is not UTF-8 text.</source>
+        <translation>El archivo no es texto UTF-8.</translation>
+    </message>
+    <message>
+        <source>Line %1: a quoted field has no closing quote.</source>
+        <translation>Línea %1: un campo entre comillas no tiene comilla de cierre.</translation>
+    </message>
+    <message>
+        <source>The file is empty; it must begin with the line &quot;User,Name,Note&quot;.</source>
+        <translation>El archivo está vacío; debe empezar con la línea &quot;User,Name,Note&quot;.</translation>
+    </message>
+    <message>
+        <source>Line %1: the first line must be &quot;User,Name,Note&quot;.</source>
+        <translation>Línea %1: la primera línea debe ser &quot;User,Name,Note&quot;.</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>No se puede leer %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>No se puede escribir %1: %2</translation>
+    </message>
+    <message>
+        <source>Line %1</source>
+        <translation>Línea %1</translation>
+    </message>
+    <message>
+        <source>%1: %2 fields instead of 3 (User, Name, Note).</source>
+        <translation>%1: %2 campos en lugar de 3 (User, Name, Note).</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a user number from %3 to %4.</source>
+        <translation>%1: &quot;%2&quot; no es un número de usuario de %3 a %4.</translation>
+    </message>
+    <message>
+        <source>%1: user %2 is listed twice.</source>
+        <translation>%1: el usuario %2 aparece dos veces.</translation>
+    </message>
+    <message>
+        <source>%1: user %2 has no name.</source>
+        <translation>%1: el usuario %2 no tiene nombre.</translation>
+    </message>
+    <message>
+        <source>%1: the name is longer than %2 characters.</source>
+        <translation>%1: el nombre supera los %2 caracteres.</translation>
+    </message>
+    <message>
+        <source>%1: the note is longer than %2 characters.</source>
+        <translation>%1: la nota supera los %2 caracteres.</translation>
+    </message>
+    <message>
+        <source>Row %1</source>
+        <translation>Fila %1</translation>
+    </message>
+</context>
+<context>
+    <name>UserNamesDialog</name>
+    <message>
+        <source>User names</source>
+        <translation>Nombres de usuario</translation>
+    </message>
+</context>
+<context>
+    <name>UserNamesTab</name>
+    <message>
+        <source>User</source>
+        <translation>Usuario</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Nota</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Añadir</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Quitar</translation>
+    </message>
+    <message>
+        <source>Import CSV...</source>
+        <translation>Importar CSV...</translation>
+    </message>
+    <message>
+        <source>Export CSV...</source>
+        <translation>Exportar CSV...</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Own business hours (else the default of the settings)</source>
+        <translation>Horario laboral propio (si no, el de los ajustes)</translation>
+    </message>
+    <message>
+        <source>Mark openings outside:</source>
+        <translation>Marcar aperturas fuera:</translation>
+    </message>
+    <message>
+        <source>from</source>
+        <translation>de</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>a</translation>
+    </message>
+    <message>
+        <source>No lock chosen.</source>
+        <translation>Ninguna cerradura elegida.</translation>
+    </message>
+    <message>
+        <source>User names of lock %1</source>
+        <translation>Nombres de usuario de la cerradura %1</translation>
+    </message>
+    <message>
+        <source>Reading the archive...</source>
+        <translation>Leyendo el archivo...</translation>
+    </message>
+    <message>
+        <source>The user names were not saved.</source>
+        <translation>Los nombres de usuario no se guardaron.</translation>
+    </message>
+    <message>
+        <source>Saving the user names...</source>
+        <translation>Guardando los nombres de usuario...</translation>
+    </message>
+    <message>
+        <source>Import user names</source>
+        <translation>Importar nombres de usuario</translation>
+    </message>
+    <message>
+        <source>The file was not imported.</source>
+        <translation>El archivo no se importó.</translation>
+    </message>
+    <message>
+        <source>Export user names</source>
+        <translation>Exportar nombres de usuario</translation>
+    </message>
+    <message>
+        <source>The file was not written.</source>
+        <translation>El archivo no se escribió.</translation>
     </message>
 </context>
 <context>

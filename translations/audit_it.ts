@@ -190,6 +190,22 @@
         <source>No keyring is available: the archive&apos;s password stays in Settings.ini. Remove it from ArchiveUrl and use PGPASSWORD or ~/.pgpass instead.</source>
         <translation>Nessun portachiavi disponibile: la password dell&apos;archivio resta in Settings.ini. Toglila da ArchiveUrl e usa invece PGPASSWORD o ~/.pgpass.</translation>
     </message>
+    <message>
+        <source>Archive %1: the user names of lock %2 are damaged.</source>
+        <translation>Archivio %1: i nomi utente della serratura %2 sono danneggiati.</translation>
+    </message>
+    <message>
+        <source>User %1: the number or its texts are out of range.</source>
+        <translation>Utente %1: il numero o i testi sono fuori dai limiti.</translation>
+    </message>
+    <message>
+        <source>Archive %1: the business hours of lock %2 are damaged.</source>
+        <translation>Archivio %1: l&apos;orario di lavoro della serratura %2 è danneggiato.</translation>
+    </message>
+    <message>
+        <source>The business hours are out of range.</source>
+        <translation>L&apos;orario di lavoro è fuori dai limiti.</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveWindow</name>
@@ -278,6 +294,8 @@
         <translation>Sì</translation>
     </message>
     <message>
+    </message>
+    <message>
         <source>History</source>
         <translation>Storico</translation>
     </message>
@@ -324,6 +342,10 @@
     <message>
         <source>Search</source>
         <translation>Cerca</translation>
+    </message>
+    <message>
+        <source>Users</source>
+        <translation>Utenti</translation>
     </message>
 </context>
 <context>
@@ -434,6 +456,10 @@
     <message>
         <source>Cannot write a temporary file: %1</source>
         <translation>Impossibile scrivere un file temporaneo: %1</translation>
+    </message>
+    <message>
+        <source>Lock %1: user names stored: %2.</source>
+        <translation>Serratura %1: nomi utente salvati: %2.</translation>
     </message>
 </context>
 <context>
@@ -1436,6 +1462,50 @@ audit Dallas</translation>
         <source>The Dallas audit key has been created.</source>
         <translation>La chiave Dallas di audit è stata creata.</translation>
     </message>
+    <message>
+        <source>Alarm: duress opening</source>
+        <translation>Allarme: apertura sotto minaccia</translation>
+    </message>
+    <message>
+        <source>Alarm: wrong codes</source>
+        <translation>Allarme: codici errati</translation>
+    </message>
+    <message>
+        <source>Alarm: refused user</source>
+        <translation>Allarme: utente rifiutato</translation>
+    </message>
+    <message>
+        <source>Alarm: remote block</source>
+        <translation>Allarme: blocco remoto</translation>
+    </message>
+    <message>
+        <source>Alarm: tampering</source>
+        <translation>Allarme: manomissione</translation>
+    </message>
+    <message>
+        <source>Alarm: low battery</source>
+        <translation>Allarme: batteria scarica</translation>
+    </message>
+    <message>
+        <source>Opening outside business hours</source>
+        <translation>Apertura fuori orario di lavoro</translation>
+    </message>
+    <message>
+        <source>Alarms only</source>
+        <translation>Solo allarmi</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Browse the archive...</source>
+        <translation>Sfoglia l&apos;archivio...</translation>
+    </message>
+    <message>
+        <source>User names...</source>
+        <translation>Nomi utente...</translation>
+    </message>
 </context>
 <context>
     <name>RecentFilesMenu</name>
@@ -1548,6 +1618,18 @@ audit Dallas</translation>
         <source>mm/dd/yyyy</source>
         <translation>mm/gg/aaaa</translation>
     </message>
+    <message>
+        <source>Business hours</source>
+        <translation>Orario di lavoro</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>Dalle:</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>Alle:</translation>
+    </message>
 </context>
 <context>
     <name>TableCopy</name>
@@ -1589,6 +1671,163 @@ Install it with:
 
 Per installarlo:
 %2</translation>
+    </message>
+</context>
+<context>
+    <name>UserNamesCsv</name>
+    <message>
+        <source>The file is larger than %1 KiB; a list of user names is much smaller.</source>
+        <translation>Il file supera %1 KiB; un elenco di nomi utente è molto più piccolo.</translation>
+    </message>
+    <message>
+        <source>The file is not UTF-8 text.</source>
+        <translation>Il file non è testo UTF-8.</translation>
+    </message>
+    <message>
+        <source>Line %1: a quoted field has no closing quote.</source>
+        <translation>Riga %1: un campo tra virgolette non ha la virgoletta di chiusura.</translation>
+    </message>
+    <message>
+        <source>The file is empty; it must begin with the line &quot;User,Name,Note&quot;.</source>
+        <translation>Il file è vuoto; deve iniziare con la riga &quot;User,Name,Note&quot;.</translation>
+    </message>
+    <message>
+        <source>Line %1: the first line must be &quot;User,Name,Note&quot;.</source>
+        <translation>Riga %1: la prima riga deve essere &quot;User,Name,Note&quot;.</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>Impossibile leggere %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>Impossibile scrivere %1: %2</translation>
+    </message>
+    <message>
+        <source>Line %1</source>
+        <translation>Riga %1</translation>
+    </message>
+    <message>
+        <source>%1: %2 fields instead of 3 (User, Name, Note).</source>
+        <translation>%1: %2 campi invece di 3 (User, Name, Note).</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a user number from %3 to %4.</source>
+        <translation>%1: &quot;%2&quot; non è un numero utente da %3 a %4.</translation>
+    </message>
+    <message>
+        <source>%1: user %2 is listed twice.</source>
+        <translation>%1: l&apos;utente %2 compare due volte.</translation>
+    </message>
+    <message>
+        <source>%1: user %2 has no name.</source>
+        <translation>%1: l&apos;utente %2 non ha un nome.</translation>
+    </message>
+    <message>
+        <source>%1: the name is longer than %2 characters.</source>
+        <translation>%1: il nome supera i %2 caratteri.</translation>
+    </message>
+    <message>
+        <source>%1: the note is longer than %2 characters.</source>
+        <translation>%1: la nota supera i %2 caratteri.</translation>
+    </message>
+    <message>
+        <source>Row %1</source>
+        <translation>Riga %1</translation>
+    </message>
+</context>
+<context>
+    <name>UserNamesDialog</name>
+    <message>
+        <source>User names</source>
+        <translation>Nomi utente</translation>
+    </message>
+</context>
+<context>
+    <name>UserNamesTab</name>
+    <message>
+        <source>User</source>
+        <translation>Utente</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Nota</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Aggiungi</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Rimuovi</translation>
+    </message>
+    <message>
+        <source>Import CSV...</source>
+        <translation>Importa CSV...</translation>
+    </message>
+    <message>
+        <source>Export CSV...</source>
+        <translation>Esporta CSV...</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Salva</translation>
+    </message>
+    <message>
+        <source>Own business hours (else the default of the settings)</source>
+        <translation>Orario di lavoro proprio (altrimenti quello delle impostazioni)</translation>
+    </message>
+    <message>
+        <source>Mark openings outside:</source>
+        <translation>Segnala aperture fuori:</translation>
+    </message>
+    <message>
+        <source>from</source>
+        <translation>dalle</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>alle</translation>
+    </message>
+    <message>
+        <source>No lock chosen.</source>
+        <translation>Nessuna serratura scelta.</translation>
+    </message>
+    <message>
+        <source>User names of lock %1</source>
+        <translation>Nomi utente della serratura %1</translation>
+    </message>
+    <message>
+        <source>Reading the archive...</source>
+        <translation>Lettura dell&apos;archivio in corso...</translation>
+    </message>
+    <message>
+        <source>The user names were not saved.</source>
+        <translation>I nomi utente non sono stati salvati.</translation>
+    </message>
+    <message>
+        <source>Saving the user names...</source>
+        <translation>Salvataggio dei nomi utente...</translation>
+    </message>
+    <message>
+        <source>Import user names</source>
+        <translation>Importa nomi utente</translation>
+    </message>
+    <message>
+        <source>The file was not imported.</source>
+        <translation>Il file non è stato importato.</translation>
+    </message>
+    <message>
+        <source>Export user names</source>
+        <translation>Esporta nomi utente</translation>
+    </message>
+    <message>
+        <source>The file was not written.</source>
+        <translation>Il file non è stato scritto.</translation>
     </message>
 </context>
 <context>

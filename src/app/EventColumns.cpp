@@ -109,11 +109,15 @@ void EventColumns::showDstDate(bool shown)
 void EventColumns::fit()
 {
     // The last column stretches: its own width counts, not what it stretched to.
-    int others = m_minimum[count - 1];
+    // With the Name column after them, Event ID keeps its width and Name is the last one.
+    const int columns = m_table->columnCount();
+    int others = columns > count ? m_table->columnWidth(count - 1) : m_minimum[count - 1];
     for (int column = 0; column < count - 1; ++column) {
         if (column != eventName && !m_table->isColumnHidden(column))
             others += m_table->columnWidth(column);
     }
+    for (int column = count; column < columns; ++column)
+        others += m_table->columnWidth(column);
     m_table->setColumnWidth(eventName,
                             std::max(m_minimum[eventName], m_table->viewport()->width() - others));
 }

@@ -13,6 +13,7 @@
 #include "app/ShownReport.h"
 #include "app/StoredGeometry.h"
 #include "archive/Archive.h"
+#include "audit/AlarmTexts.h"
 #include "audit/AuditDecoding.h"
 #include "audit/AuditFile.h"
 #include "audit/DallasImage.h"
@@ -29,6 +30,7 @@
 #include "gui/FileDialog.h"
 #include "gui/MessageBox.h"
 #include "update/UpdateChecker.h"
+#include "widgets/EventMarks.h"
 #include "widgets/FilterBar.h"
 #include "widgets/SortKeyItem.h"
 
@@ -187,6 +189,9 @@ void MainWindow::resetAudit(bool clearBuffers)
     ui->labelDlDate2->clear();
     m_audit->reset(clearBuffers);
     if (clearBuffers) {
+        // Another audit, maybe of another lock: its names come with its archiving.
+        m_names = UserNames();
+        m_lockHours = Archive::LockHours();
         // A new audit: what the status line said of the last one goes with it.
         statusBar()->clearMessage();
         m_document.clear();
@@ -255,21 +260,46 @@ void MainWindow::fillEventsTable()
     const DisplaySettings display = DisplaySettings::read();
     QTableWidget* table = ui->tableWidget;
     table->setUpdatesEnabled(false);
-    const SortingPause unsorted(table);
-    table->setRowCount(0);
-    AuditEventList& events = m_audit->displayedEvents;
-    table->setRowCount(events.size());
-    for (int row = 0; row < events.size(); ++row) {
-        AuditEvent& event = events[row];
-        event.text = QString::number(row + 1);
-        const QStringList cells = eventRowTexts(event, display.dateFormat, display.hourFormat);
-        for (int column = 0; column < EventColumns::count && column < cells.size(); ++column) {
-            QTableWidgetItem* item = EventColumns::cell(event, row, column, cells[column]);
-            // Uncertain corrected dates stand out once a correction has run.
-            if (column == EventColumns::dstDate && isDstMarked(*m_audit, event))
-                item->setBackground(QBrush(Qt::yellow));
-            table->setItem(row, column, item);
+    // A lock with names gets the Name column after the others; without, the table is as ever.
+    const bool named = !m_names.isEmpty();
+    const int columns = EventColumns::count + (named ? 1 : 0);
+    const bool columnsChanged = table->columnCount() != columns;
+    table->setColumnCount(columns);
+    if (named) {
+        table->setHorizontalHeaderItem(EventColumns::count,
+                                       new QTableWidgetItem(ExportTexts::nameColumnTitle()));
+    }
+    const BusinessHours hours = m_lockHours.effective(readDefaultBusinessHours());
+    {
+        const SortingPause unsorted(table);
+        table->setRowCount(0);
+        AuditEventList& events = m_audit->displayedEvents;
+        table->setRowCount(events.size());
+        for (int row = 0; row < events.size(); ++row) {
+            AuditEvent& event = events[row];
+            event.text = QString::number(row + 1);
+            const QStringList cells = eventRowTexts(event, display.dateFormat, display.hourFormat);
+            for (int column = 0; column < EventColumns::count && column < cells.size(); ++column) {
+                QTableWidgetItem* item = EventColumns::cell(event, row, column, cells[column]);
+                // Uncertain corrected dates stand out once a correction has run.
+                if (column == EventColumns::dstDate && isDstMarked(*m_audit, event))
+                    item->setBackground(QBrush(Qt::yellow));
+                table->setItem(row, column, item);
+            }
+            if (named) {
+                table->setItem(row, EventColumns::count,
+                               new SortKeyItem(m_names.nameOfEvent(event.code, event.user), row));
+            }
+            EventMarks::markRow(table, row, standOutText(event.code, event.time, hours),
+                                EventColumns::eventName);
         }
+    }
+    if (columnsChanged) {
+        if (named)
+            table->resizeColumnToContents(EventColumns::count);
+        m_eventColumns->fit();
+        if (m_filterBar)
+            buildFilterBar(); // the Name list comes and goes with the column
     }
     table->setUpdatesEnabled(true);
     rebuildFilterLists();
@@ -365,7 +395,7 @@ void MainWindow::applyStartupLanguage()
 void MainWindow::rebuildMenus()
 {
     // The old menus may be the ones whose action is running right now.
-    for (QMenu* old : {m_downloadMenu, m_languageMenu, m_exportMenu}) {
+    for (QMenu* old : {m_downloadMenu, m_languageMenu, m_exportMenu, m_archiveMenu}) {
         if (old) {
             old->setParent(nullptr);
             old->deleteLater();
@@ -413,6 +443,20 @@ void MainWindow::rebuildMenus()
     xlsx->setObjectName(QStringLiteral("actionExportXlsx"));
     connect(xlsx, &QAction::triggered, this, &MainWindow::onExportXlsx);
     ui->buttonExport->setMenu(m_exportMenu);
+
+    // The button opens the archive; its menu also reaches the names of the lock on show.
+    m_archiveMenu = new QMenu(this);
+    m_archiveMenu->setObjectName(QStringLiteral("menuArchive"));
+    QAction* browse = m_archiveMenu->addAction(QIcon(QStringLiteral(":/Resources/Archive.png")),
+                                               tr("Browse the archive..."));
+    browse->setObjectName(QStringLiteral("actionBrowseArchive"));
+    connect(browse, &QAction::triggered, this, &MainWindow::on_buttonArchive_clicked);
+    m_actionUserNames = m_archiveMenu->addAction(tr("User names..."));
+    m_actionUserNames->setObjectName(QStringLiteral("actionUserNames"));
+    connect(m_actionUserNames, &QAction::triggered, this, &MainWindow::onUserNames);
+    connect(m_archiveMenu, &QMenu::aboutToShow, this,
+            [this] { m_actionUserNames->setEnabled(!m_audit->lockInfo.serialNumber.isEmpty()); });
+    ui->buttonArchive->setMenu(m_archiveMenu);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -534,7 +578,7 @@ void MainWindow::loadAuditFile(const QString& fileName)
     showDocument();
     // Like the download it was, a partial one stays out of the archive.
     if (!m_document.isPartial())
-        m_archive.add(this, *m_audit, Archive::File, file.label());
+        addToArchive(Archive::File, file.label());
 }
 
 bool MainWindow::interfaceAttached()
@@ -601,7 +645,7 @@ void MainWindow::on_btnDownlad_clicked()
     if (!counts.isEmpty())
         statusBar()->showMessage(counts);
     if (accepted)
-        m_archive.add(this, *m_audit, Archive::Download, ui->labelDlDate->text(), wholeLog);
+        addToArchive(Archive::Download, ui->labelDlDate->text(), wholeLog);
 }
 
 void MainWindow::on_btnLog_clicked()
@@ -634,7 +678,7 @@ void MainWindow::on_buttonReadDallas_clicked()
         showKeyAudit();
         m_document.keyRead(m_audit->lockInfo.serialNumber, QDateTime::currentDateTime());
         showDocument();
-        m_archive.add(this, *m_audit, Archive::KeyRead, ui->labelDlDate->text());
+        addToArchive(Archive::KeyRead, ui->labelDlDate->text());
     }
 }
 
@@ -662,6 +706,32 @@ void MainWindow::on_buttonWriteDallas_clicked()
 void MainWindow::on_buttonArchive_clicked()
 {
     m_archive.browse(this, m_audit->lockInfo.serialNumber);
+}
+
+void MainWindow::addToArchive(int source, const QString& label, bool wholeLog)
+{
+    WindowArchive::LockDetails details;
+    m_archive.add(this, *m_audit, source, label, wholeLog, &details);
+    applyLockDetails(details);
+}
+
+void MainWindow::applyLockDetails(const WindowArchive::LockDetails& details)
+{
+    if (details.names == m_names && details.hours == m_lockHours)
+        return;
+    m_names = details.names;
+    m_lockHours = details.hours;
+    fillEventsTable();
+}
+
+void MainWindow::onUserNames()
+{
+    const QString serial = m_audit->lockInfo.serialNumber;
+    if (serial.isEmpty())
+        return;
+    WindowArchive::LockDetails details;
+    if (m_archive.editNames(this, serial, details))
+        applyLockDetails(details);
 }
 
 void MainWindow::on_buttonAbout_clicked()

@@ -83,6 +83,8 @@ public slots:
     void onLangEs();
     void on_buttonRefresh_clicked();
     void on_buttonArchive_clicked();
+    // The names and hours of the lock on show, in the archive's editor.
+    void onUserNames();
     void on_buttonAbout_clicked();
     void on_buttonNew_clicked();
     void on_buttonReadDallas_clicked();
@@ -121,6 +123,9 @@ private:
     void storeInterfaceChoice();
     void prepareDialog(QDialog* dialog);
     void buildFilterBar();
+    // The names and hours the archive gave for the audit on show; redisplays its events.
+    void applyLockDetails(const WindowArchive::LockDetails& details);
+    void addToArchive(int source, const QString& label, bool wholeLog = false);
     void rebuildFilterLists();
     void requestVersionFile();
     QString openSettingsPath();
@@ -138,6 +143,9 @@ private:
     UpdateChecker* m_updateChecker = nullptr;
     FilterBar* m_filterBar = nullptr;
     WindowArchive m_archive;
+    // The lock on show, as the archive knows it: empty when it has no names or is unknown.
+    UserNames m_names;
+    Archive::LockHours m_lockHours;
 
     // The interface list over interfaceNames and comboBox, the events table's columns (owned
     // by the table) and the daylight-saving lists.
@@ -148,6 +156,8 @@ private:
     QMenu* m_downloadMenu = nullptr;
     QMenu* m_languageMenu = nullptr;
     QMenu* m_exportMenu = nullptr;
+    QMenu* m_archiveMenu = nullptr;
+    QAction* m_actionUserNames = nullptr;
     QAction* m_actionItalian = nullptr;
     QAction* m_actionEnglish = nullptr;
     QAction* m_actionSpanish = nullptr;

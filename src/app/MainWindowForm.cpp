@@ -131,6 +131,7 @@ void MainWindow::setupUi(QMainWindow* mainWindow)
     btnDownlad = commandButton(centralWidget, "btnDownlad", ":/Resources/down-red.png");
     btnDownlad->setPopupMode(QToolButton::InstantPopup);
     buttonArchive = commandButton(centralWidget, "buttonArchive", ":/Resources/Archive.png");
+    buttonArchive->setPopupMode(QToolButton::MenuButtonPopup);
     btnSettings = commandButton(centralWidget, "btnSettings", ":/Resources/Settings.png");
     btnLanguage =
         commandButton(centralWidget, "btnLanguage", ":/Resources/Select-language-256.png");

@@ -1,12 +1,19 @@
 #include "app/SettingsDialog.h"
 
+#include "audit/AlarmTexts.h"
 #include "audit/Settings.h"
 
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,12 +44,18 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent)
     (settings.dateFormat == 0 ? radioButtonEu : radioButtonUs)->setChecked(true);
     (settings.hourFormat == 0 ? radioButton24 : radioButton12)->setChecked(true);
     (settings.auditType == 0 ? radioButtonFull : radioButtonSimple)->setChecked(true);
+    const BusinessHours hours = readDefaultBusinessHours();
+    hoursGroup->setChecked(hours.enabled);
+    for (int day = 0; day < 7; ++day)
+        dayBoxes[std::size_t(day)]->setChecked((hours.weekdays >> day) & 1);
+    hoursFrom->setTime(QTime(hours.startMinute / 60, hours.startMinute % 60));
+    hoursTo->setTime(QTime(hours.endMinute / 60, hours.endMinute % 60));
 }
 
 void SettingsDialog::setupUi()
 {
     setObjectName(QStringLiteral("SettingsDialog"));
-    resize(230, 295);
+    resize(260, 460);
     auto* layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
     groupBox = choiceGroup(this, "groupBox", radioButtonEu, "radioButtonEu", radioButtonUs,
@@ -54,6 +67,32 @@ void SettingsDialog::setupUi()
     layout->addWidget(groupBox);
     layout->addWidget(groupBox_2);
     layout->addWidget(groupBox_3);
+
+    // Openings outside these hours stand out as alarms do; a lock may have its own.
+    hoursGroup = new QGroupBox(this);
+    hoursGroup->setObjectName(QStringLiteral("hoursGroup"));
+    hoursGroup->setCheckable(true);
+    auto* hoursLayout = new QVBoxLayout(hoursGroup);
+    auto* days = new QGridLayout;
+    const QLocale locale;
+    for (int day = 0; day < 7; ++day) {
+        auto* box = new QCheckBox(locale.dayName(day + 1, QLocale::ShortFormat), hoursGroup);
+        box->setObjectName(QStringLiteral("dayBox%1").arg(day));
+        dayBoxes[std::size_t(day)] = box;
+        days->addWidget(box, day / 4, day % 4);
+    }
+    hoursLayout->addLayout(days);
+    auto* times = new QFormLayout;
+    hoursFrom = new QTimeEdit(hoursGroup);
+    hoursFrom->setObjectName(QStringLiteral("hoursFrom"));
+    hoursTo = new QTimeEdit(hoursGroup);
+    hoursTo->setObjectName(QStringLiteral("hoursTo"));
+    for (QTimeEdit* edit : {hoursFrom, hoursTo})
+        edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    times->addRow(new QLabel(hoursGroup), hoursFrom);
+    times->addRow(new QLabel(hoursGroup), hoursTo);
+    hoursLayout->addLayout(times);
+    layout->addWidget(hoursGroup);
 
     auto* buttons = new QHBoxLayout();
     buttons->setObjectName(QStringLiteral("horizontalLayout"));
@@ -84,6 +123,13 @@ void SettingsDialog::retranslateUi()
     groupBox_3->setTitle(tr("Audit type"));
     radioButtonFull->setText(tr("Full audit"));
     radioButtonSimple->setText(tr("Simple audit"));
+    hoursGroup->setTitle(tr("Business hours"));
+    if (auto* times = hoursGroup->findChild<QFormLayout*>()) {
+        if (auto* from = qobject_cast<QLabel*>(times->labelForField(hoursFrom)))
+            from->setText(tr("From:"));
+        if (auto* to = qobject_cast<QLabel*>(times->labelForField(hoursTo)))
+            to->setText(tr("To:"));
+    }
     btnOk->setText(tr("Ok"));
     btnCancel->setText(tr("Cancel"));
 }
@@ -96,6 +142,16 @@ void SettingsDialog::on_btnOk_clicked()
     writeSetting(settings, Setting::hourFormat, radioButton24->isChecked() ? 0 : 1);
     writeSetting(settings, Setting::auditType, radioButtonFull->isChecked() ? 0 : 1);
     settings.sync();
+    BusinessHours hours;
+    hours.enabled = hoursGroup->isChecked();
+    hours.weekdays = 0;
+    for (int day = 0; day < 7; ++day) {
+        if (dayBoxes[std::size_t(day)]->isChecked())
+            hours.weekdays |= quint8(1 << day);
+    }
+    hours.startMinute = hoursFrom->time().hour() * 60 + hoursFrom->time().minute();
+    hours.endMinute = hoursTo->time().hour() * 60 + hoursTo->time().minute();
+    writeDefaultBusinessHours(hours);
     accept();
 }
 

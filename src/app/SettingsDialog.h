@@ -3,12 +3,17 @@
 #include <QDialog>
 #include <QString>
 
+#include <array>
+
+class QCheckBox;
 class QGroupBox;
+class QTimeEdit;
 class QPushButton;
 class QRadioButton;
 
-// The date format, hour format and audit type ("DateFormat", "HourFormat", "AuditType").
-// Reads them when built and stores all three on Ok only.
+// The date format, hour format and audit type ("DateFormat", "HourFormat", "AuditType"), and
+// the default business hours (openings outside them stand out). Reads them when built and
+// stores them all on Ok only.
 class SettingsDialog : public QDialog
 {
     Q_OBJECT
@@ -34,6 +39,10 @@ private:
     QRadioButton* radioButton12 = nullptr;
     QRadioButton* radioButtonFull = nullptr;
     QRadioButton* radioButtonSimple = nullptr;
+    QGroupBox* hoursGroup = nullptr;
+    std::array<QCheckBox*, 7> dayBoxes{};
+    QTimeEdit* hoursFrom = nullptr;
+    QTimeEdit* hoursTo = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "audit/AuditStore.h"
 #include "audit/LockInfoDecoding.h"
+#include "widgets/EventMarks.h"
 #include "widgets/SortKeyItem.h"
 
 #include <QBrush>
@@ -53,6 +54,11 @@ ReportData ShownReport::read(const QWidget& window, const QTableWidget& events,
         data.eventRows.append(rowTexts(events, row, ReportData::eventColumnCount));
         const QTableWidgetItem* dst = events.item(row, ReportData::dstColumn);
         data.dstMarked.append(dst && dst->background() == marked);
+        data.standOut.append(EventMarks::reason(&events, row));
+        if (events.columnCount() > ReportData::eventColumnCount) {
+            const QTableWidgetItem* name = events.item(row, ReportData::eventColumnCount);
+            data.eventNames.append(name ? name->text() : QString());
+        }
     }
     for (int row = 0; row < users.rowCount(); ++row)
         data.userRows.append(rowTexts(users, row, ReportData::userColumnCount));

@@ -3,6 +3,7 @@
 #include "archive/AuditRecords.h"
 #include "archive/HistoryMerge.h"
 #include "audit/AlarmEvents.h"
+#include "audit/UserNames.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -50,10 +51,12 @@ public:
         File = 2,
     };
 
-    static constexpr int schemaVersion = 4;
-    // The versions that brought the import chain, and the search columns and lock counts.
+    static constexpr int schemaVersion = 5;
+    // The versions that brought the import chain, the search columns and lock counts, and the
+    // user names with each lock's business hours.
     static constexpr int chainVersion = 3;
     static constexpr int searchVersion = 4;
+    static constexpr int namesVersion = 5;
     static constexpr int lockTimeoutMs = 5000;
     static constexpr int statementTimeoutMs = 15000;
 
@@ -205,6 +208,30 @@ public:
 
     // Runs the statements in one transaction (PostgreSQL), e.g. those of ArchiveRoles.
     bool runStatements(const QStringList& statements);
+    // The names behind a lock's user numbers (ArchiveNames.cpp). An archive older than the
+    // names has none. setUserNames replaces the whole list in one transaction. Both fail with
+    // "Lock %1 is not in the archive." for an unknown serial.
+    bool userNames(const QString& serial, UserNames& out);
+    // Whether the archive knows the lock; false only on a database error.
+    bool hasLock(const QString& identity, bool& known);
+    bool setUserNames(const QString& serial, const UserNames& names);
+    // A lock's own business hours; own false: the default hours of the settings apply.
+    struct LockHours
+    {
+        bool own = false;
+        BusinessHours hours;
+        bool operator==(const LockHours& other) const
+        {
+            return own == other.own && hours == other.hours;
+        }
+        // The hours that mark this lock's openings.
+        BusinessHours effective(const BusinessHours& defaults) const
+        {
+            return own ? hours : defaults;
+        }
+    };
+    bool lockHours(const QString& serial, LockHours& out);
+    bool setLockHours(const QString& serial, const LockHours& hours);
 
 private:
     // Tries of a write that another session's concurrent write made fail.

@@ -6,8 +6,10 @@ namespace {
 
 // Stored audits and events: added, never changed.
 const char* const appendOnlyTables[] = {"archive_audit", "archive_event"};
-// Changed by every import (last download, name, chain head).
+// Changed by every import (last download, name, chain head, counts).
 const char* const writableTables[] = {"archive_lock"};
+// Kept by technicians as the people change: a list replaced whole.
+const char* const editableTables[] = {"archive_user_name"};
 const char* const readOnlyTables[] = {"corvatex_archive_schema"};
 const char* const sequences[] = {"archive_lock_id_seq", "archive_audit_id_seq"};
 const char* const joinFunction =
@@ -87,6 +89,8 @@ QStringList ArchiveRoles::statements() const
         tables << QLatin1String(table);
     for (const char* table : writableTables)
         tables << QLatin1String(table);
+    for (const char* table : editableTables)
+        tables << QLatin1String(table);
     for (const char* table : readOnlyTables)
         tables << QLatin1String(table);
     for (const QString& table : std::as_const(tables))
@@ -105,6 +109,9 @@ QStringList ArchiveRoles::statements() const
                    .arg(QLatin1String(table), quoted(technician));
     for (const char* table : writableTables)
         out << QStringLiteral("GRANT INSERT, UPDATE ON %1 TO %2")
+                   .arg(QLatin1String(table), quoted(technician));
+    for (const char* table : editableTables)
+        out << QStringLiteral("GRANT INSERT, UPDATE, DELETE ON %1 TO %2")
                    .arg(QLatin1String(table), quoted(technician));
     for (const char* sequence : sequences)
         out << QStringLiteral("GRANT USAGE, SELECT ON SEQUENCE %1 TO %2")

@@ -138,6 +138,8 @@ QVector<HistoryRow> historyRows(const QVector<Archive::HistoryEntry>& entries,
             AuditEvent event = historyEntryEvent(*it);
             event.text = QString::number(++number);
             row.cells = eventRowTexts(event, dateFormat, hourFormat);
+            row.code = event.code;
+            row.user = event.user;
         }
         rows.append(row);
     }

@@ -27,6 +27,8 @@ struct HistoryRow
     QStringList cells;
     bool gap = false;
     qint64 time = 0; // the event's time, or the newer end of a gap
+    int code = -1;   // the event's code and user (-1 for a gap): its marks and its name
+    int user = -1;
 };
 
 // Newest first, numbered 1, 2, ... (gaps get no number); only what falls in the period.

@@ -77,6 +77,12 @@ constexpr IntSetting updateTimeout{"UpdateTimeout", 20, 1, 600};
 constexpr TextSetting archiveUrl{"ArchiveUrl"};
 // The count dialog's "Only new events (from the archive)": 1 on, 0 off.
 constexpr IntSetting onlyNewEvents{"OnlyNewEvents", 1, 0, 1};
+// The default business hours: openings outside them stand out as alarms do (1 on); the
+// weekdays as bits (bit 0 Monday ... bit 6 Sunday); from and to in minutes after midnight.
+constexpr IntSetting businessHoursEnabled{"BusinessHours", 0, 0, 1};
+constexpr IntSetting businessHoursDays{"BusinessDays", 0x1F, 0, 0x7F};
+constexpr IntSetting businessHoursFrom{"BusinessFrom", 8 * 60, 0, 24 * 60 - 1};
+constexpr IntSetting businessHoursTo{"BusinessTo", 18 * 60, 0, 24 * 60 - 1};
 } // namespace Setting
 
 // An integer key of an open settings file: its default when missing, not a number, beyond an

@@ -14,6 +14,12 @@ struct UserName
 class UserNames
 {
 public:
+    // What a list may hold: the lock's user numbers, and texts short enough for a table cell.
+    static constexpr int firstUser = 1;
+    static constexpr int lastUser = 255;
+    static constexpr int maxNameLength = 100;
+    static constexpr int maxNoteLength = 200;
+
     bool isEmpty() const { return m_names.isEmpty(); }
     int size() const { return m_names.size(); }
     // Empty when the number has no name.
@@ -24,6 +30,10 @@ public:
     void set(int user, const UserName& entry);
     void remove(int user) { m_names.remove(user); }
     const QMap<int, UserName>& all() const { return m_names; }
+
+    // The name behind an event's user cell: empty unless the cell names a person with a name
+    // (option and configuration events put something else there).
+    QString nameOfEvent(int code, int user) const;
 
     bool operator==(const UserNames& other) const;
     bool operator!=(const UserNames& other) const { return !(*this == other); }

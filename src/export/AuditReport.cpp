@@ -1,5 +1,6 @@
 #include "export/AuditReport.h"
 
+#include "audit/AlarmTexts.h"
 #include "audit/AuditStore.h"
 #include "audit/DstCorrection.h"
 #include "audit/EventDecoding.h"
@@ -11,9 +12,12 @@ ReportData reportDataFromAudit(const AuditStore& store, int dateFormat, int hour
     data.dstApplied = store.dstApplied;
     data.eventRows.reserve(store.displayedEvents.size());
     data.dstMarked.reserve(store.displayedEvents.size());
+    // The lock's own hours live in the archive; a file on its own gets the default ones.
+    const BusinessHours hours = readDefaultBusinessHours();
     for (const AuditEvent& event : store.displayedEvents) {
         data.eventRows.append(eventRowTexts(event, dateFormat, hourFormat));
         data.dstMarked.append(isDstMarked(store, event));
+        data.standOut.append(standOutText(event.code, event.time, hours));
     }
     data.userRows = usersTableRows(store.lockInfo);
     data.setDefaultCaptions();

@@ -88,13 +88,23 @@ bool writeAuditWorkbook(const ReportData& data, const QString& fileName, QString
     xlsx.write(2, first, QStringLiteral("#"), header);
     for (int c = 1; c < ReportData::eventColumnCount; ++c)
         xlsx.write(2, first + c, eventTitles.at(c), header);
+    // The names, when the lock has them, after every column of the audit.
+    const int nameColumn = first + ReportData::eventColumnCount;
+    if (data.hasNames()) {
+        xlsx.setColumnWidth(nameColumn, 30.0);
+        xlsx.write(2, nameColumn, ExportTexts::nameColumnTitle(), header);
+    }
 
     // One data format, changed before each row or cell and carried over from sheet to sheet.
     Format format;
     for (int i = 0; i < data.eventRows.size(); ++i) {
         setRowBorders(format, i);
         const int row = i + 3;
-        format.setPatternBackgroundColor(QColor(Qt::white));
+        // What stands out is bold on grey: still apart from the rest when printed in grey.
+        const bool standsOut = !data.standOutReason(i).isEmpty();
+        const QColor rowColor = standsOut ? QColor(0xc8, 0xc8, 0xc8) : QColor(Qt::white);
+        format.setBold(standsOut);
+        format.setPatternBackgroundColor(rowColor);
         for (int c = 0; c < leading; ++c)
             xlsx.write(row, 2 + c, data.leadingCell(i, c), format);
         for (int c = 0; c < ReportData::dstColumn; ++c)
@@ -103,10 +113,13 @@ bool writeAuditWorkbook(const ReportData& data, const QString& fileName, QString
             format.setPatternBackgroundColor(QColor(Qt::yellow));
         xlsx.write(row, first + ReportData::dstColumn, data.eventCell(i, ReportData::dstColumn),
                    format);
-        format.setPatternBackgroundColor(QColor(Qt::white));
+        format.setPatternBackgroundColor(rowColor);
         for (int c = ReportData::dstColumn + 1; c < ReportData::eventColumnCount; ++c)
             xlsx.write(row, first + c, data.eventCell(i, c), format);
+        if (data.hasNames())
+            xlsx.write(row, nameColumn, data.eventName(i), format);
     }
+    format.setBold(false);
     // The correction column stays in the file, collapsed.
     if (!data.dstApplied)
         xlsx.setColumnWidth(first + ReportData::dstColumn, 0.0);

@@ -4,9 +4,12 @@
 #include "export/ExportFile.h"
 #include "export/TextPrinter.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -123,12 +126,14 @@ QString auditReportHtml(const ReportData& data)
     // inside a text stays as it is.
     const QStringList titles = ExportTexts::eventColumnTitles();
     const bool dst = data.dstApplied;
-    // Leading columns (serial number, lock name) take their room from the Event column.
+    // Leading columns (serial number, lock name) and the Name column take their room from the
+    // Event column.
     const bool leading = !data.leadingTitles.isEmpty();
+    const bool names = data.hasNames();
+    const int eventPercent = std::max(10, (dst ? 32 : 46) - (leading ? 20 : 0) - (names ? 14 : 0));
+    const QByteArray eventWidth = QByteArray::number(eventPercent) + '%';
     const char* const widths[ReportData::eventColumnCount] = {
-        "4%",  "8%",  dst ? "16%" : "18%",
-        "16%", "14%", leading ? (dst ? "12%" : "26%") : (dst ? "32%" : "46%"),
-        "10%"};
+        "4%", "8%", dst ? "16%" : "18%", "16%", "14%", eventWidth.constData(), "10%"};
 
     QString html;
     html.reserve(256 * (data.eventRows.size() + data.userRows.size()) + 8192);
@@ -143,21 +148,30 @@ QString auditReportHtml(const ReportData& data)
             continue;
         eventColumns.append({QLatin1String(widths[c]), titles.at(c)});
     }
+    if (names)
+        eventColumns.append({QStringLiteral("14%"), ExportTexts::nameColumnTitle()});
     html += ReportHtml::tableStart() + ReportHtml::titleRow(eventColumns);
     for (int i = 0; i < data.eventRows.size(); ++i) {
+        // What stands out is bold on a grey band, which a grey print keeps.
+        const bool standsOut = !data.standOutReason(i).isEmpty();
+        const QLatin1String open =
+            standsOut ? QLatin1String("<td bgcolor=\"#c8c8c8\"><b>") : QLatin1String("<td>");
+        const QLatin1String close = standsOut ? QLatin1String("</b></td>") : QLatin1String("</td>");
         html += QLatin1String("<tr>");
         for (int c = 0; c < data.leadingTitles.size(); ++c) {
-            html += QLatin1String("<td>");
+            html += open;
             html += esc(data.leadingCell(i, c));
-            html += QLatin1String("</td>");
+            html += close;
         }
         for (int c = 0; c < ReportData::eventColumnCount; ++c) {
             if (c == ReportData::dstColumn && !dst)
                 continue;
-            html += QLatin1String("<td>");
+            html += open;
             html += esc(data.eventCell(i, c));
-            html += QLatin1String("</td>");
+            html += close;
         }
+        if (names)
+            html += open + esc(data.eventName(i)) + close;
         html += QLatin1String("</tr>");
     }
     html += QStringLiteral("</table>");

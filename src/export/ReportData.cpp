@@ -147,6 +147,11 @@ QStringList eventColumnTitles()
     return titles;
 }
 
+QString nameColumnTitle()
+{
+    return trMain(QT_TRANSLATE_NOOP("MainWindow", "Name"));
+}
+
 QStringList userColumnTitles()
 {
     QStringList titles;

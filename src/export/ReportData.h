@@ -43,6 +43,12 @@ struct ReportData
     QVector<QPair<QString, QString>> information;
     // The daylight-saving correction is applied: the "Date with DST" column is shown.
     bool dstApplied = false;
+    // Per event row, the name behind its user number; empty (no rows) when the lock has no
+    // names: then the reports have no Name column.
+    QStringList eventNames;
+    // Per event row, what makes it stand out ("Alarm: wrong codes"), or empty; may be shorter
+    // than the rows (the rest stand out in nothing).
+    QStringList standOut;
     // A lock's archived history: events and information only, no users or configuration.
     bool eventsOnly = false;
 
@@ -50,6 +56,9 @@ struct ReportData
     QString eventCell(int row, int column) const;
     QString leadingCell(int row, int column) const;
     bool isDstMarked(int row) const;
+    bool hasNames() const { return !eventNames.isEmpty(); }
+    QString eventName(int row) const { return eventNames.value(row); }
+    QString standOutReason(int row) const { return standOut.value(row); }
     QString userCell(int row, int column) const;
 
     // Object name of the value label of configuration entry index (0..17), e.g. "labelTD".
@@ -77,6 +86,8 @@ QString configuration(); // "Configuration"
 QString information();   // "Information"
 // Events table column titles, translated ("#" included).
 QStringList eventColumnTitles();
+// "Name", the extra column of a lock with user names.
+QString nameColumnTitle();
 // Users table column titles, translated.
 QStringList userColumnTitles();
 // The message of a workbook or report that could not be written.

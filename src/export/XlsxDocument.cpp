@@ -35,7 +35,8 @@ void Format::setPatternBackgroundColor(const QColor& color)
 quint64 Format::key() const
 {
     return quint64(m_left) | quint64(m_right) << 2 | quint64(m_top) << 4 | quint64(m_bottom) << 6 |
-           quint64(m_pattern) << 8 | quint64(m_hasBackground) << 9 | quint64(m_background) << 10;
+           quint64(m_pattern) << 8 | quint64(m_hasBackground) << 9 | quint64(m_background) << 10 |
+           quint64(m_bold) << 34;
 }
 
 Document::Document() = default;
@@ -262,6 +263,8 @@ bool Document::saveAs(const QString& fileName)
             format_set_pattern(made, LXW_PATTERN_SOLID);
         if (f.hasBackgroundColor())
             format_set_bg_color(made, f.backgroundColor());
+        if (f.isBold())
+            format_set_bold(made);
         formats.push_back(made);
     }
 

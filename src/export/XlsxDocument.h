@@ -41,6 +41,8 @@ public:
     // Also selects a solid fill while no pattern is set.
     void setPatternBackgroundColor(const QColor& color);
     FillPattern fillPattern() const { return m_pattern; }
+    void setBold(bool bold) { m_bold = bold; }
+    bool isBold() const { return m_bold; }
     bool hasBackgroundColor() const { return m_hasBackground; }
     QRgb backgroundColor() const { return m_background; } // 0xRRGGBB
 
@@ -56,6 +58,7 @@ private:
     BorderStyle m_bottom = BorderNone;
     FillPattern m_pattern = PatternNone;
     bool m_hasBackground = false;
+    bool m_bold = false;
     QRgb m_background = 0;
 };
 

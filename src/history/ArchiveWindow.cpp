@@ -2,11 +2,14 @@
 #include "audit/AuditTime.h"
 #include "audit/EventDecoding.h"
 
+#include "audit/AlarmTexts.h"
 #include "audit/Settings.h"
 #include "dialogs/ExportDialog.h"
 #include "gui/MessageBox.h"
 #include "history/EventsChart.h"
 #include "history/HistoryModel.h"
+#include "history/UserNamesTab.h"
+#include "widgets/EventMarks.h"
 #include "widgets/FilterBar.h"
 #include "widgets/QCheckList.h"
 
@@ -128,10 +131,14 @@ void ArchiveWindow::buildUi()
     m_locks->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(m_locks, &QTableWidget::currentCellChanged, this, [this](int row) { chooseLock(row); });
 
+    // The chosen lock's history, its user names and hours, and the search over every lock.
     m_tabs = new QTabWidget(splitter);
     m_tabs->setObjectName(QStringLiteral("archiveTabs"));
     auto* historyPane = new QWidget(m_tabs);
     m_tabs->addTab(historyPane, QString());
+    m_usersTab = new UserNamesTab(m_location, m_tabs);
+    m_tabs->addTab(m_usersTab, QString());
+    connect(m_usersTab, &UserNamesTab::saved, this, &ArchiveWindow::showPeriod);
     m_tabs->addTab(buildFleetPane(m_tabs), QString());
     auto* historyLayout = new QVBoxLayout(historyPane);
     historyLayout->setContentsMargins(0, 0, 0, 0);
@@ -434,7 +441,8 @@ void ArchiveWindow::retranslate()
                             "changed since they were imported"));
     m_filterBar->build();
     m_tabs->setTabText(0, tr("History"));
-    m_tabs->setTabText(1, tr("All locks"));
+    m_tabs->setTabText(1, tr("Users"));
+    m_tabs->setTabText(2, tr("All locks"));
     m_fleetLocks->setTextWhenNone(tr("All locks"));
     m_fleetLocks->setTextWhenAll(tr("All locks"));
     m_fleetLocks->setTextWhenUndetermined(tr("Chosen locks"));
@@ -518,6 +526,7 @@ void ArchiveWindow::chooseLock(int row)
         else if (!outcome.cancelled)
             MessageBox::critical(this, outcome.errorString);
     }
+    m_usersTab->setLock(m_historyRead ? m_chosen : QString());
     m_span = historySpan(m_entries);
     {
         // The period starts as the whole history; dates out of it stay reachable.
@@ -557,8 +566,13 @@ void ArchiveWindow::periodChanged()
 
 void ArchiveWindow::showPeriod()
 {
+    const int columns = m_model->columnCount();
+    m_model->setUserNames(m_usersTab->names());
+    m_model->setBusinessHours(m_usersTab->hours().effective(readDefaultBusinessHours()));
     m_model->setHistory(m_entries, period());
     m_history->setColumnHidden(dstColumn, true);
+    if (m_model->columnCount() != columns)
+        m_filterBar->build(); // the Name list comes and goes with the column
     fitColumns(m_history);
     m_filterBar->fitButtons();
     m_filterBar->rebuildLists();
@@ -577,6 +591,9 @@ ReportData ArchiveWindow::reportData() const
     for (int row = 0; row < rows; ++row) {
         report.eventRows.append(m_model->rowTexts(row).mid(0, ReportData::eventColumnCount));
         report.dstMarked.append(false);
+        report.standOut.append(m_model->standOutReason(row));
+        if (m_model->columnCount() > ReportData::eventColumnCount)
+            report.eventNames.append(m_model->rowTexts(row).value(ReportData::eventColumnCount));
     }
     const QStringList titles = lockColumnTitles();
     for (const Archive::LockSummary& lock : m_lockList) {

@@ -19,6 +19,8 @@ class QSpinBox;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
+class QTabWidget;
+class UserNamesTab;
 
 // The archive: every lock it holds, and for the chosen one its whole history in the events
 // table's columns and texts (a model that writes the texts of the rows on show only), with the
@@ -44,6 +46,8 @@ public:
     HistoryModel* historyModel() const { return m_model; }
     EventsChart* chart() const { return m_chart; }
     FilterBar* filterBar() const { return m_filterBar; }
+    UserNamesTab* usersTab() const { return m_usersTab; }
+    QTabWidget* tabs() const { return m_tabs; }
     QDateEdit* fromEdit() const { return m_from; }
     QDateEdit* toEdit() const { return m_to; }
     QString chosenLock() const { return m_chosen; }
@@ -55,7 +59,6 @@ public:
     ReportData reportData() const;
 
     // "All locks": a search over the events of every lock (or the ones chosen).
-    QTabWidget* tabs() const { return m_tabs; }
     QCheckList* fleetLocks() const { return m_fleetLocks; }
     QCheckList* fleetKinds() const { return m_fleetKinds; }
     QSpinBox* fleetUser() const { return m_fleetUser; }
@@ -144,4 +147,6 @@ private:
     bool m_fleetRead = false; // the search on show was read whole (up to maxFleetRows)
     bool m_fleetCut = false;  // it found more than maxFleetRows
     bool m_filling = false;
+    QTabWidget* m_tabs = nullptr;
+    UserNamesTab* m_usersTab = nullptr;
 };

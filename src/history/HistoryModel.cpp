@@ -1,9 +1,11 @@
 #include "history/HistoryModel.h"
 
 #include "archive/AuditRecords.h"
+#include "audit/AlarmTexts.h"
 #include "audit/AuditTime.h"
 #include "audit/EventDecoding.h"
 #include "export/ReportData.h"
+#include "widgets/EventMarks.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -26,22 +28,6 @@ enum EventColumn
     EventIdColumn = 6,
     EventColumns = 7,
 };
-
-// How a row that stands out (an alarm, an opening outside hours) looks: the one place that
-// says so, for the shared marking to take over.
-QVariant standOutMark(int role)
-{
-    if (role == Qt::BackgroundRole) {
-        // Darker than a gap's shade, so the two stay apart in grey print too.
-        static const QBrush brush(QColor(0xef, 0x9a, 0x9a));
-        return brush;
-    }
-    if (role == Qt::DecorationRole) {
-        static const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
-        return icon;
-    }
-    return QVariant();
-}
 
 // The day of an audit time (midnight-aligned, times before the epoch included), apart from "no
 // time".
@@ -179,6 +165,14 @@ bool HistoryModel::isGap(int row) const
     return row >= 0 && row < m_rows.size() && m_rows.at(row).gap;
 }
 
+QString HistoryModel::standOutReason(int row) const
+{
+    if (row < 0 || row >= m_rows.size() || m_rows.at(row).gap)
+        return QString();
+    const Row& r = m_rows.at(row);
+    return standOutText(r.code, r.time, hoursOf(r));
+}
+
 bool HistoryModel::standsOut(int row) const
 {
     if (row < 0 || row >= m_rows.size() || m_rows.at(row).gap)
@@ -251,7 +245,7 @@ QString HistoryModel::cellText(const Row& row, int column) const
     case EventIdColumn:
         return QString::number(row.code);
     case EventColumns:
-        return m_names.nameOf(row.user);
+        return m_names.nameOfEvent(row.code, row.user);
     default:
         return QString();
     }
@@ -299,14 +293,22 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const
         return QVariant();
     case Qt::BackgroundRole:
     case Qt::DecorationRole:
+    case Qt::ToolTipRole:
+    case EventMarks::reasonRole: {
         if (row.gap)
             return gapMark(role);
-        if (!::standsOut(row.code, row.time, hoursOf(row)))
+        const QString reason = standOutText(row.code, row.time, hoursOf(row));
+        if (reason.isEmpty())
             return QVariant();
-        // The icon once, at the row's start.
-        if (role == Qt::DecorationRole && index.column() != 0)
-            return QVariant();
-        return standOutMark(role);
+        if (role == Qt::BackgroundRole)
+            return EventMarks::background();
+        if (role == Qt::ToolTipRole)
+            return reason;
+        // The icon in the Event cell, the reason on the row's first cell, as in every table.
+        if (role == Qt::DecorationRole)
+            return column == EventColumn ? QVariant(EventMarks::icon()) : QVariant();
+        return index.column() == 0 ? QVariant(reason) : QVariant();
+    }
     default:
         return QVariant();
     }

@@ -50,6 +50,8 @@ public:
     int eventColumnOffset() const { return m_fleet ? 2 : 0; }
     bool isGap(int row) const;
     bool standsOut(int row) const;
+    // What makes the row stand out, in words; empty when nothing does.
+    QString standOutReason(int row) const;
     // Every cell's text of a row, as shown.
     QStringList rowTexts(int row) const;
     QStringList columnTitles() const;

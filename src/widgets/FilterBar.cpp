@@ -3,6 +3,7 @@
 #include "audit/AuditTime.h"
 #include "audit/EventFilter.h"
 #include "widgets/ColumnAlignedLayout.h"
+#include "widgets/EventMarks.h"
 #include "widgets/QCheckList.h"
 #include "widgets/SearchBar.h"
 #include "widgets/SortKeyItem.h"
@@ -14,7 +15,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include <algorithm>
 #include <limits>
@@ -34,6 +37,11 @@ QString cellText(const QTableView* table, int row, int column)
 int rowCount(const QTableView* table)
 {
     return table->model() ? table->model()->rowCount() : 0;
+}
+
+int columnCount(const QTableView* table)
+{
+    return table->model() ? table->model()->columnCount() : 0;
 }
 
 // The sort key of a cell (its time, its user number), when it has one.
@@ -117,10 +125,18 @@ qint64 dayStart(const QDate& day)
 
 FilterBar::FilterBar(QWidget* container, QTableView* table, QObject* parent)
     : QObject(parent), m_container(container), m_table(table),
-      m_placeholder(new QWidget(container)), m_dateFilter(new QCheckList(container)),
-      m_dstLabel(new QLabel(container)), m_userFilter(new QCheckList(container)),
-      m_eventNameFilter(new QCheckList(container)), m_eventIdFilter(new QCheckList(container))
+      m_dateFilter(new QCheckList(container)), m_dstLabel(new QLabel(container)),
+      m_userFilter(new QCheckList(container)), m_eventNameFilter(new QCheckList(container)),
+      m_eventIdFilter(new QCheckList(container)), m_nameFilter(new QCheckList(container)),
+      m_alarmsOnly(new QToolButton(container))
 {
+    m_nameFilter->setObjectName(QStringLiteral("nameFilter"));
+    m_nameFilter->hide();
+    m_alarmsOnly->setObjectName(QStringLiteral("alarmsOnlyButton"));
+    m_alarmsOnly->setCheckable(true);
+    m_alarmsOnly->setIcon(EventMarks::icon());
+    m_alarmsOnly->setAutoRaise(true);
+    connect(m_alarmsOnly, &QToolButton::toggled, this, &FilterBar::applyVisibility);
     m_dateFilter->setObjectName(QStringLiteral("dateFilter"));
     m_userFilter->setObjectName(QStringLiteral("userFilter"));
     m_eventNameFilter->setObjectName(QStringLiteral("eventNameFilter"));
@@ -161,14 +177,23 @@ void FilterBar::build()
     buttons->addWidget(m_setFilterButton);
     buttons->addWidget(m_resetFilterButton);
 
+    // One click: only what stands out. An icon, so that it fits the narrow "#" column.
+    const QString alarmsOnly = QCoreApplication::translate("MainWindow", "Alarms only");
+    m_alarmsOnly->setToolTip(alarmsOnly);
+    m_alarmsOnly->setAccessibleName(alarmsOnly);
+
     m_filterLayout = new ColumnAlignedLayout;
-    m_filterLayout->addWidget(m_placeholder);
+    m_filterLayout->addWidget(m_alarmsOnly);
     m_filterLayout->addLayout(buttons);
     m_filterLayout->addWidget(m_dateFilter);
     m_filterLayout->addWidget(m_dstLabel);
     m_filterLayout->addWidget(m_userFilter);
     m_filterLayout->addWidget(m_eventNameFilter);
     m_filterLayout->addWidget(m_eventIdFilter);
+    const bool names = columnCount(m_table) > NameColumn;
+    if (names)
+        m_filterLayout->addWidget(m_nameFilter);
+    m_nameFilter->setVisible(names);
     m_container->setLayout(m_filterLayout);
     m_filterLayout->setHeader(m_table->horizontalHeader());
 
@@ -195,10 +220,12 @@ void FilterBar::fitButtons()
 
 void FilterBar::rebuildLists()
 {
-    QCheckList* lists[] = {m_dateFilter, m_userFilter, m_eventNameFilter, m_eventIdFilter};
+    QCheckList* lists[] = {m_dateFilter, m_userFilter, m_eventNameFilter, m_eventIdFilter,
+                           m_nameFilter};
     for (QCheckList* list : lists)
         list->clear();
     m_applied = FilterSelection();
+    m_appliedNames.clear();
     if (!m_table)
         return;
     const QVector<FilterRow> rows = tableRows(m_table);
@@ -208,6 +235,14 @@ void FilterBar::rebuildLists()
     m_userFilter->appendValues(values.users, false, Qt::Unchecked);
     m_eventNameFilter->appendValues(values.events, false, Qt::Unchecked);
     m_eventIdFilter->appendValues(values.eventIds, false, Qt::Unchecked);
+    if (columnCount(m_table) > NameColumn) {
+        QStringList names;
+        for (int row = 0; row < rowCount(m_table); ++row)
+            names << cellText(m_table, row, NameColumn);
+        names.removeDuplicates();
+        names.sort(Qt::CaseInsensitive);
+        m_nameFilter->appendValues(names, false, Qt::Unchecked);
+    }
     fillDays();
     applyVisibility();
 }
@@ -229,15 +264,23 @@ void FilterBar::setFilter()
     m_applied = FilterSelection::fromLists(
         m_dateFilter->checkedTexts(), m_userFilter->checkedTexts(),
         m_eventNameFilter->checkedTexts(), m_eventIdFilter->checkedTexts());
+    const QStringList names = m_nameFilter->checkedTexts();
+    m_appliedNames = QSet<QString>(names.cbegin(), names.cend());
     applyVisibility();
 }
 
 void FilterBar::resetFilter()
 {
-    QCheckList* lists[] = {m_dateFilter, m_userFilter, m_eventNameFilter, m_eventIdFilter};
+    QCheckList* lists[] = {m_dateFilter, m_userFilter, m_eventNameFilter, m_eventIdFilter,
+                           m_nameFilter};
     for (QCheckList* list : lists)
         list->setAllCheckStates(Qt::Unchecked);
     m_applied = FilterSelection();
+    m_appliedNames.clear();
+    {
+        const QSignalBlocker blocker(m_alarmsOnly);
+        m_alarmsOnly->setChecked(false);
+    }
     if (m_search)
         m_search->clear();
     applyVisibility();
@@ -264,9 +307,16 @@ void FilterBar::applyVisibility()
         if (!m_table->isColumnHidden(column))
             columns.append(column);
     }
+    const bool alarmsOnly = m_alarmsOnly->isChecked();
+    const bool byName = !m_appliedNames.isEmpty() && columnCount(m_table) > NameColumn;
     for (int row = 0; row < count; ++row) {
         if (!shown.at(row))
             continue;
+        if ((alarmsOnly && !EventMarks::standsOut(m_table->model(), row)) ||
+            (byName && !m_appliedNames.contains(cellText(m_table, row, NameColumn)))) {
+            shown[row] = false;
+            continue;
+        }
         if (ranged) {
             qint64 time = 0;
             if (!cellKey(m_table, row, DateColumn, time) || time == 0 || time < first ||
@@ -294,13 +344,16 @@ void FilterBar::applyVisibility()
         m_shownRows += shown.at(row) ? 1 : 0;
     }
     if (m_search)
-        m_search->showCount(m_shownRows, count, !m_applied.isEmpty() || m_search->isActive());
+        m_search->showCount(m_shownRows, count,
+                            !m_applied.isEmpty() || !m_appliedNames.isEmpty() || alarmsOnly ||
+                                m_search->isActive());
 }
 
 void FilterBar::onRowsMoved()
 {
     // A sort moves the rows; what was hidden is worked out again on the new order.
-    if (!m_applied.isEmpty() || (m_search && m_search->isActive()))
+    if (!m_applied.isEmpty() || !m_appliedNames.isEmpty() || m_alarmsOnly->isChecked() ||
+        (m_search && m_search->isActive()))
         applyVisibility();
 }
 

@@ -11,9 +11,12 @@
 
 class QCheckList;
 class QLabel;
+class QToolButton;
 
-// The events table's filter bar: a list under "Date", "User", "Event" and "Event ID", and the
-// Set / Reset buttons under "Device", each item aligned with its column.
+// The events table's filter bar: a list under "Date", "User", "Event" and "Event ID" (and "Name"
+// when the table has that eighth column), the Set / Reset buttons under "Device" and the
+// "Alarms only" toggle under "#", each item aligned with its column. "Alarms only" keeps the
+// rows EventMarks marked, together with everything else.
 //
 // Usage (main window):
 //   m_filterBar = new FilterBar(ui->filterContainer, ui->tableWidget, this);
@@ -28,9 +31,10 @@ class FilterBar : public QObject
     Q_OBJECT
 
 public:
-    // The table must have seven columns: #, Device, Date, Date with DST, User, Event, Event ID.
+    // The table must have seven columns: #, Device, Date, Date with DST, User, Event, Event ID;
+    // an eighth, Name, gets a list of its own (build() again after adding or removing it).
     // A table widget's cells are read as items (SortKeyItem keys); another view's model gives
-    // its keys as sortKeyRole and may key the cells of the four filtered columns by
+    // its keys as sortKeyRole and may key the cells of the filtered columns by
     // filterGroupRole: cells of a column with one key give the same filter value, made once.
     FilterBar(QWidget* container, QTableView* table, QObject* parent = nullptr);
 
@@ -57,6 +61,8 @@ public:
     QCheckList* eventIdFilter() const { return m_eventIdFilter; }
     QPushButton* setFilterButton() const { return m_setFilterButton; }
     QPushButton* resetFilterButton() const { return m_resetFilterButton; }
+    QCheckList* nameFilter() const { return m_nameFilter; }
+    QToolButton* alarmsOnlyButton() const { return m_alarmsOnly; }
     ColumnAlignedLayout* filterLayout() const { return m_filterLayout; }
 
     enum Column
@@ -65,7 +71,8 @@ public:
         DateColumn = 2,
         UserColumn = 4,
         EventColumn = 5,
-        EventIdColumn = 6
+        EventIdColumn = 6,
+        NameColumn = 7
     };
 
 public slots:
@@ -89,6 +96,9 @@ private:
     QCheckList* m_userFilter = nullptr;
     QCheckList* m_eventNameFilter = nullptr;
     QCheckList* m_eventIdFilter = nullptr;
+    QCheckList* m_nameFilter = nullptr;
+    QToolButton* m_alarmsOnly = nullptr;
+    QSet<QString> m_appliedNames;
     QPointer<QPushButton> m_setFilterButton;
     QPointer<QPushButton> m_resetFilterButton;
     QPointer<ColumnAlignedLayout> m_filterLayout;

@@ -37,6 +37,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -258,8 +259,10 @@ void TestMainWindow::windowAndCommandRow()
     QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     QVERIFY(!button->icon().isNull());
     QCOMPARE(button->popupMode() == QToolButton::InstantPopup, instantMenu);
-    // Open keeps its click for the dialog; its arrow holds the recent files.
-    QCOMPARE(button->menu() != nullptr, instantMenu || name == QLatin1String("buttonOpen"));
+    // Open and Archive keep their click; their arrows hold the recent files, and the archive's
+    // entries for the lock on show.
+    QCOMPARE(button->menu() != nullptr, instantMenu || name == QLatin1String("buttonOpen") ||
+                                            name == QLatin1String("buttonArchive"));
     QVERIFY(!button->toolTip().isEmpty());
 
     auto* label = child<QLabel>(&window, "label");
@@ -803,7 +806,9 @@ void TestMainWindow::settingsDialogDefaults()
 {
     SettingsDialog dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Settings"));
-    QCOMPARE(dialog.size(), QSize(230, 295));
+    QCOMPARE(dialog.size(), QSize(260, 460));
+    QVERIFY(!child<QGroupBox>(&dialog, "hoursGroup")->isChecked());
+    QCOMPARE(child<QTimeEdit>(&dialog, "hoursFrom")->time(), QTime(8, 0));
     QVERIFY(child<QRadioButton>(&dialog, "radioButtonEu")->isChecked());
     QVERIFY(child<QRadioButton>(&dialog, "radioButton24")->isChecked());
     QVERIFY(child<QRadioButton>(&dialog, "radioButtonSimple")->isChecked());
@@ -841,7 +846,9 @@ void TestMainWindow::settingsDialogStores()
     QSettings settings(settingsFile(), QSettings::IniFormat);
     for (const char* key : {"DateFormat", "HourFormat", "AuditType"})
         QCOMPARE(settings.contains(QLatin1String(key)), stored);
+    QCOMPARE(settings.contains(QStringLiteral("BusinessHours")), stored);
     if (stored) {
+        QCOMPARE(settings.value(QStringLiteral("BusinessDays")).toInt(), 0x1F);
         QCOMPARE(settings.value(QStringLiteral("DateFormat")).toInt(), 0);
         QCOMPARE(settings.value(QStringLiteral("HourFormat")).toInt(), 0);
         QCOMPARE(settings.value(QStringLiteral("AuditType")).toInt(), 1);

@@ -15,6 +15,7 @@
 #include "dialogs/UsersLogDialog.h"
 #include "gui/FileDialog.h"
 #include "history/ArchiveWindow.h"
+#include "history/UserNamesTab.h"
 #include "support/FullAudit.h"
 #include "support/TestHome.h"
 #include "support/WorkerScript.h"
@@ -36,6 +37,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QToolButton>
@@ -310,7 +312,7 @@ void TestTextRoom::dialogs_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("dialog");
     for (const char* language : {"en", "it", "es"}) {
-        for (const char* dialog : {"settings", "selectLock", "about"})
+        for (const char* dialog : {"settings", "selectLock", "about", "userNames"})
             QTest::newRow(qPrintable(
                 QStringLiteral("%1 %2").arg(QLatin1String(language), QLatin1String(dialog))))
                 << QString::fromLatin1(language) << QString::fromLatin1(dialog);
@@ -330,6 +332,9 @@ void TestTextRoom::dialogs()
         shown = std::make_unique<SettingsDialog>();
     else if (dialog == QLatin1String("selectLock"))
         shown = std::make_unique<SelectLockDialog>(nullptr, &count, &onlyNew);
+    else if (dialog == QLatin1String("userNames"))
+        shown = std::make_unique<UserNamesDialog>(
+            m_home.filePath(QStringLiteral("names-%1.sqlite").arg(language)));
     else
         shown = std::make_unique<AboutDialog>();
     shown->show();
@@ -422,7 +427,12 @@ void TestTextRoom::archiveWindow()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     settle();
     grabIfAsked(&window, QStringLiteral("archive-%1").arg(language));
-    const QStringList cut = walk(&window);
+    QStringList cut = walk(&window);
+    // The Users tab beside the history.
+    window.tabs()->setCurrentIndex(1);
+    settle();
+    grabIfAsked(&window, QStringLiteral("archive-users-%1").arg(language));
+    cut << walk(window.tabs()->currentWidget());
     languages.load(QStringLiteral("en"));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }

@@ -5,6 +5,7 @@
 // after the number ("2b") is the same moment with another user: different bytes, as a cleared
 // lock's new log would give. A history reads oldest first; "|" is a gap, "||" a new segment.
 
+#include "archive/Archive.h"
 #include "archive/AuditRecords.h"
 #include "archive/HistoryMerge.h"
 #include "audit/AuditStore.h"
@@ -348,9 +349,20 @@ keyStore(const QString& serial, const QVector<QPair<qint64, int>>& newestFirst, 
     return store;
 }
 
-// Takes an archive of this version back to the one before, without the search columns, the
-// lock counts and their indexes.
-inline QStringList previousVersionStatements()
+// The drops that take an archive back before the user names and each lock's hours.
+inline QStringList namesDrops()
+{
+    return {QStringLiteral("DROP TABLE archive_user_name"),
+            QStringLiteral("ALTER TABLE archive_lock DROP COLUMN hours_own"),
+            QStringLiteral("ALTER TABLE archive_lock DROP COLUMN hours_enabled"),
+            QStringLiteral("ALTER TABLE archive_lock DROP COLUMN hours_weekdays"),
+            QStringLiteral("ALTER TABLE archive_lock DROP COLUMN hours_start"),
+            QStringLiteral("ALTER TABLE archive_lock DROP COLUMN hours_end")};
+}
+
+// The drops that take an archive back before the search columns, the lock counts and their
+// indexes.
+inline QStringList searchDrops()
 {
     return {QStringLiteral("DROP INDEX archive_event_time"),
             QStringLiteral("DROP INDEX archive_event_code_time"),
@@ -360,19 +372,35 @@ inline QStringList previousVersionStatements()
             QStringLiteral("ALTER TABLE archive_lock DROP COLUMN event_count"),
             QStringLiteral("ALTER TABLE archive_lock DROP COLUMN first_event"),
             QStringLiteral("ALTER TABLE archive_lock DROP COLUMN last_event"),
-            QStringLiteral("ALTER TABLE archive_lock DROP COLUMN alarm_count"),
-            QStringLiteral("UPDATE corvatex_archive_schema SET version = 3")};
+            QStringLiteral("ALTER TABLE archive_lock DROP COLUMN alarm_count")};
+}
+
+inline QString setVersion(int version)
+{
+    return QStringLiteral("UPDATE corvatex_archive_schema SET version = %1").arg(version);
+}
+
+// Takes an archive of this version back to the one before the user names.
+inline QStringList namelessVersionStatements()
+{
+    return namesDrops() << setVersion(Archive::namesVersion - 1);
+}
+
+// Takes an archive of this version back to the one before the search columns and lock counts.
+inline QStringList previousVersionStatements()
+{
+    return namesDrops() + searchDrops() << setVersion(Archive::searchVersion - 1);
 }
 
 // Takes an archive of this version back to the first one, which had no log start.
 inline QStringList firstVersionStatements()
 {
-    return previousVersionStatements().mid(0, 9) +
+    return namesDrops() + searchDrops() +
            QStringList{QStringLiteral("ALTER TABLE archive_lock DROP COLUMN log_start"),
                        QStringLiteral("ALTER TABLE archive_lock DROP COLUMN log_start_copies"),
                        QStringLiteral("ALTER TABLE archive_lock DROP COLUMN chain_digest"),
                        QStringLiteral("ALTER TABLE archive_audit DROP COLUMN chain_digest"),
-                       QStringLiteral("UPDATE corvatex_archive_schema SET version = 1")};
+                       setVersion(1)};
 }
 
 // Overwrites one page in the middle of an SQLite archive's events table with garbage, as a disk

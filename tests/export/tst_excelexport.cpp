@@ -82,6 +82,8 @@ private slots:
     void suffix();
     void cellReferences_data();
     void cellReferences();
+    void namesAndMarks_data();
+    void namesAndMarks();
 
 private:
     QTemporaryDir m_dir;
@@ -383,6 +385,45 @@ void TestExcelExport::cellReferences()
     }
     Xlsx::Document document;
     QCOMPARE(document.write(ref, "x"), column != 0);
+}
+
+void TestExcelExport::namesAndMarks_data()
+{
+    QTest::addColumn<bool>("names");
+    QTest::newRow("lock with names") << true;
+    QTest::newRow("lock without names") << false;
+}
+
+// Names make one more column after Event ID, only when there are any; what stands out is bold
+// on grey in every cell of its row, while the daylight-saving mark keeps its yellow.
+void TestExcelExport::namesAndMarks()
+{
+    QFETCH(bool, names);
+    ReportData data = sampleData(true);
+    if (names)
+        data.eventNames = QStringList{"Anna Rossi", "", "Bob"};
+    data.standOut = QStringList{"", "Alarm: wrong codes"};
+    const QString path = m_dir.filePath(names ? "names.xlsx" : "nonames.xlsx");
+    QVERIFY(writeAuditWorkbook(data, path));
+    const QJsonObject book = readBack(path);
+
+    QCOMPARE(cell(book, 0, "H2").value("value").toString(), QString("Event ID"));
+    QCOMPARE(cell(book, 0, "I2").value("value").toString(), names ? QString("Name") : QString());
+    QCOMPARE(sheet(book, 0).value("cells").toObject().contains("I3"), names);
+    if (names) {
+        QCOMPARE(cell(book, 0, "I3").value("value").toString(), QString("Anna Rossi"));
+        QCOMPARE(cell(book, 0, "I5").value("value").toString(), QString("Bob"));
+        QCOMPARE(sheet(book, 0).value("widths").toObject().value("I").toDouble(), 30.0);
+    }
+    for (const QString col : {"B", "D", "G", "H"}) {
+        QCOMPARE(cell(book, 0, col + "4").value("bold").toBool(), true);
+        QCOMPARE(cell(book, 0, col + "4").value("fill").toString(), QString("FFC8C8C8"));
+        QCOMPARE(cell(book, 0, col + "3").value("bold").toBool(), false);
+        QCOMPARE(cell(book, 0, col + "5").value("fill").toString(), QString("FFFFFFFF"));
+    }
+    QCOMPARE(cell(book, 0, "E4").value("fill").toString(), QString("FFFFFF00"));
+    // The other sheets are as they were.
+    QCOMPARE(cell(book, 1, "B3").value("bold").toBool(), false);
 }
 
 QTEST_GUILESS_MAIN(TestExcelExport)

@@ -41,6 +41,7 @@ private slots:
     void report();
     void failure();
     void onlyBandsBesideTheBody();
+    void namesAndMarks();
 };
 
 void TestPdfReport::eventColumns_data()
@@ -233,4 +234,24 @@ int main(int argc, char** argv)
     TestPdfReport test;
     return QTest::qExec(&test, argc, argv);
 }
-#include "tst_pdfreport.moc"
+#include "tst_pdfreport.moc" // Names add a column after Event ID (the Event column gives it room); a row that stands out is
+// bold on a grey band in every cell, which a grey print keeps.
+void TestPdfReport::namesAndMarks()
+{
+    ReportData data = sampleData(false, 2);
+    data.standOut = QStringList{"Alarm: tampering"};
+    const QString plain = auditReportHtml(data);
+    QVERIFY(!plain.contains("Name"));
+    QVERIFY(plain.contains("<tr><td bgcolor=\"#c8c8c8\"><b>1</b></td><td bgcolor=\"#c8c8c8\"><b>"
+                           "Lock</b></td>"));
+    QVERIFY(plain.contains("<tr><td>2</td><td>Lock</td><td>03/28/2021 01:59:00</td>"
+                           "<td>User 01</td><td>Opening</td><td>12</td></tr>"));
+
+    data.eventNames = QStringList{"Anna", "Bob & Co"};
+    const QString named = auditReportHtml(data);
+    QVERIFY(named.contains("<td width=\"32%\" align=\"left\"><b>Event</b></td>"
+                           "<td width=\"10%\" align=\"left\"><b>Event ID</b></td>"
+                           "<td width=\"14%\" align=\"left\"><b>Name</b></td></tr>"));
+    QVERIFY(named.contains("<td>Opening</td><td>12</td><td>Bob &amp; Co</td></tr>"));
+    QVERIFY(named.contains("<td bgcolor=\"#c8c8c8\"><b>Anna</b></td></tr>"));
+}

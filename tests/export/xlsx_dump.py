@@ -52,6 +52,7 @@ def main(path):
                     "border": [side(c.border.left), side(c.border.right),
                                side(c.border.top), side(c.border.bottom)],
                     "fill": color,
+                    "bold": bool(c.font is not None and c.font.b),
                 }
         out["sheets"].append({"name": ws.title, "widths": widths, "hidden": hidden,
                               "print": printing, "cells": cells})

@@ -1,4 +1,5 @@
 #include "widgets/ColumnAlignedLayout.h"
+#include "widgets/EventMarks.h"
 #include "widgets/FilterBar.h"
 #include "widgets/QCheckList.h"
 
@@ -10,6 +11,7 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -91,6 +93,8 @@ private slots:
     void barFollowsResizeAndScroll();
     void barSetAndReset();
     void rebuildTwice();
+    void alarmsOnlyAndNames_data();
+    void alarmsOnlyAndNames();
 };
 
 void TestFilterWidgets::emptyListIsUndetermined()
@@ -379,6 +383,65 @@ void TestFilterWidgets::rebuildTwice()
     QCOMPARE(bar.filterLayout()->header(), w.table->horizontalHeader());
     QCOMPARE(bar.setFilterButton()->text(), QStringLiteral("Set"));
     QCOMPARE(bar.resetFilterButton()->text(), QStringLiteral("Reset"));
+}
+
+void TestFilterWidgets::alarmsOnlyAndNames_data()
+{
+    QTest::addColumn<bool>("alarmsOnly");
+    QTest::addColumn<QStringList>("names"); // checked in the Name list
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("visible");
+    QTest::newRow("nothing chosen") << false << QStringList() << QString() << "0123";
+    QTest::newRow("alarms only") << true << QStringList() << QString() << "13";
+    QTest::newRow("alarms of Anna") << true << QStringList{"Anna"} << QString() << "1";
+    QTest::newRow("names") << false << QStringList{"Anna", ""} << QString() << "013";
+    QTest::newRow("one name") << false << QStringList{"Bob"} << QString() << "2";
+    QTest::newRow("alarms and search") << true << QStringList() << "08.00"
+                                       << "";
+    QTest::newRow("name searched") << false << QStringList() << "anna"
+                                   << "01";
+}
+
+// "Alarms only" keeps the marked rows, with the Name list and the search; Reset lets go of all.
+void TestFilterWidgets::alarmsOnlyAndNames()
+{
+    QFETCH(bool, alarmsOnly);
+    QFETCH(QStringList, names);
+    QFETCH(QString, search);
+    QFETCH(QString, visible);
+
+    Window w;
+    w.table->setColumnCount(8);
+    w.addRow({"1", "Lock", "21/03/2021 10.00.00", "", "User 01", "Valid code", "10", "Anna"});
+    w.addRow({"2", "Lock", "21/03/2021 09.00.00", "", "User 01", "Wrong try", "245", "Anna"});
+    w.addRow({"3", "Lock", "22/03/2021 08.00.00", "", "User 02", "Opening", "20", "Bob"});
+    w.addRow({"4", "Lock", "", "", "User 09", "Factory reset", "255", ""});
+    EventMarks::markRow(w.table, 1, QStringLiteral("Alarm: wrong codes"), 5);
+    EventMarks::markRow(w.table, 3, QStringLiteral("Alarm: tampering"), 5);
+    SearchBar searchBar;
+    FilterBar bar(w.container, w.table);
+    bar.build();
+    bar.attachSearch(&searchBar);
+    bar.rebuildLists();
+    QCOMPARE(bar.filterLayout()->count(), 8);
+    QCOMPARE(bar.nameFilter()->count(), 3); // "", Anna, Bob
+    QCOMPARE(w.table->item(1, 3)->toolTip(), QStringLiteral("Alarm: wrong codes"));
+    QVERIFY(!w.table->item(1, 5)->icon().isNull());
+    QVERIFY(w.table->item(0, 5)->icon().isNull());
+
+    for (int i = 0; i < bar.nameFilter()->count(); ++i) {
+        if (names.contains(bar.nameFilter()->itemText(i)))
+            setState(*bar.nameFilter(), i, 2);
+    }
+    bar.setFilterButton()->click();
+    searchBar.searchEdit()->setText(search);
+    if (alarmsOnly)
+        bar.alarmsOnlyButton()->click();
+    QCOMPARE(visibleRows(w.table), visible);
+
+    bar.resetFilterButton()->click();
+    QVERIFY(!bar.alarmsOnlyButton()->isChecked());
+    QCOMPARE(visibleRows(w.table), QStringLiteral("0123"));
 }
 
 QTEST_MAIN(TestFilterWidgets)
