@@ -269,6 +269,10 @@ QVector<FuzzSeed> fuzzSeeds(const QString& target)
         add("newer", "2.0.7.0\n" + line, true);
         add("older-no-file", "1.9\n", false);
         add("two-files", "3.0\n" + line + line, false);
+    } else if (target == QLatin1String("usernames")) {
+        add("names", "\xEF\xBB\xBFUser,Name,Note\r\n7,\"Rossi, Anna\",\"two\nlines\"\r\n9,Bob,\r\n",
+            true);
+        add("duplicate", "User,Name,Note\n5,Anna,\n5,Bob,\n", false);
     } else if (target == QLatin1String("userslog")) {
         QByteArray in("\x00\x00", 2);
         const QByteArray identity = lockIdentityAnswer();

@@ -8,6 +8,7 @@
 #include "audit/EventDecoding.h"
 #include "audit/EventFilter.h"
 #include "audit/LockInfoDecoding.h"
+#include "audit/UserNamesCsv.h"
 #include "audit/UsersLog.h"
 #include "update/VersionCheck.h"
 
@@ -342,9 +343,32 @@ const QVector<FuzzTarget>& fuzzTargets()
         {"auditfile", fuzzAuditFile},       {"dallasimage", fuzzDallasImage},
         {"versionfile", fuzzVersionFile},   {"userslog", fuzzUsersLog},
         {"exchange", fuzzExchange},         {"workers", fuzzWorkers},
-        {"historymerge", fuzzHistoryMerge},
+        {"historymerge", fuzzHistoryMerge}, {"usernames", fuzzUserNames},
     };
     return targets;
+}
+
+// A names file: what is read stays within the limits, and writes back to the same list.
+int fuzzUserNames(const std::uint8_t* data, std::size_t size)
+{
+    fuzzInitialize();
+    const QByteArray input(reinterpret_cast<const char*>(data), int(size));
+    UserNamesCsv csv;
+    UserNames names;
+    if (!csv.read(input, names)) {
+        fuzzCheck(names.isEmpty() && !csv.errorString().isEmpty(), "refused with a reason");
+        return 0;
+    }
+    for (auto it = names.all().cbegin(); it != names.all().cend(); ++it) {
+        fuzzCheck(it.key() >= UserNames::firstUser && it.key() <= UserNames::lastUser,
+                  "user number in range");
+        fuzzCheck(!it->name.isEmpty() && it->name.size() <= UserNames::maxNameLength,
+                  "name within its length");
+        fuzzCheck(it->note.size() <= UserNames::maxNoteLength, "note within its length");
+    }
+    UserNames back;
+    fuzzCheck(csv.read(UserNamesCsv::write(names), back) && back == names, "round trip");
+    return 1;
 }
 
 int runFuzzTarget(const FuzzTarget& target, const QByteArray& input)

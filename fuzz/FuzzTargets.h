@@ -21,6 +21,7 @@ int fuzzUsersLog(const std::uint8_t* data, std::size_t size);
 int fuzzExchange(const std::uint8_t* data, std::size_t size);
 int fuzzWorkers(const std::uint8_t* data, std::size_t size);
 int fuzzHistoryMerge(const std::uint8_t* data, std::size_t size);
+int fuzzUserNames(const std::uint8_t* data, std::size_t size);
 
 // One-time set-up (settings in a test location), done once per process.
 void fuzzInitialize();

@@ -15,7 +15,7 @@ seconds="${1:-60}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(auditfile dallasimage versionfile userslog exchange workers historymerge)
+    targets=(auditfile dallasimage versionfile userslog exchange workers historymerge usernames)
 fi
 
 "$root/scripts/setup.sh"
