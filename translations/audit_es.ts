@@ -294,8 +294,6 @@
         <translation>Sí</translation>
     </message>
     <message>
-    </message>
-    <message>
         <source>History</source>
         <translation>Historial</translation>
     </message>
@@ -332,10 +330,6 @@
         <translation>Fuera de horario</translation>
     </message>
     <message>
-        <source>Events outside business hours (weekdays 08:00 to 18:00)</source>
-        <translation>Eventos fuera del horario laboral (días laborables de 08:00 a 18:00)</translation>
-    </message>
-    <message>
         <source>Any day</source>
         <translation>Cualquier día</translation>
     </message>
@@ -346,6 +340,10 @@
     <message>
         <source>Users</source>
         <translation>Usuarios</translation>
+    </message>
+    <message>
+        <source>Events outside each lock&apos;s business hours (else the default hours of the settings, else weekdays 08:00 to 18:00)</source>
+        <translation>Eventos fuera del horario laboral de cada cerradura (si no, el predeterminado de la configuración; si no, días laborables de 08:00 a 18:00)</translation>
     </message>
 </context>
 <context>

@@ -294,8 +294,6 @@
         <translation>Sì</translation>
     </message>
     <message>
-    </message>
-    <message>
         <source>History</source>
         <translation>Storico</translation>
     </message>
@@ -332,10 +330,6 @@
         <translation>Fuori orario</translation>
     </message>
     <message>
-        <source>Events outside business hours (weekdays 08:00 to 18:00)</source>
-        <translation>Eventi fuori orario di lavoro (feriali dalle 08:00 alle 18:00)</translation>
-    </message>
-    <message>
         <source>Any day</source>
         <translation>Qualsiasi giorno</translation>
     </message>
@@ -346,6 +340,10 @@
     <message>
         <source>Users</source>
         <translation>Utenti</translation>
+    </message>
+    <message>
+        <source>Events outside each lock&apos;s business hours (else the default hours of the settings, else weekdays 08:00 to 18:00)</source>
+        <translation>Eventi fuori dall&apos;orario di lavoro di ogni serratura (altrimenti quello predefinito delle impostazioni, altrimenti giorni feriali dalle 08:00 alle 18:00)</translation>
     </message>
 </context>
 <context>

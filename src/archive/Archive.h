@@ -129,6 +129,8 @@ public:
         // (identity, user number) pairs, as the names of the locks' users give them for one
         // name; empty = anyone.
         QSet<QPair<QString, int>> people;
+        // A part of a user's name, as the locks' user names give it; empty = anyone.
+        QString name;
         bool alarmsOnly = false;
         // Only events at a time outside the business hours of their lock (lockHours, else
         // hours).
@@ -232,6 +234,10 @@ public:
     };
     bool lockHours(const QString& serial, LockHours& out);
     bool setLockHours(const QString& serial, const LockHours& hours);
+    // The hours of every lock that has its own, by identity.
+    bool ownLockHours(QHash<QString, BusinessHours>& out);
+    // The (lock, user number) pairs whose name contains text, case aside.
+    bool peopleNamed(const QString& text, QSet<QPair<QString, int>>& out);
 
 private:
     // Tries of a write that another session's concurrent write made fail.

@@ -40,8 +40,7 @@ QStringList postgresOnly(QStringList statements)
 // already stored.
 const QVector<QStringList>& migrations()
 {
-    static const QVector<QStringList> steps
-    {
+    static const QVector<QStringList> steps{
         {
             QStringLiteral("CREATE TABLE archive_lock ("
                            " id {ID},"
@@ -76,82 +75,82 @@ const QVector<QStringList>& migrations()
                            " event_time BIGINT NOT NULL,"
                            " PRIMARY KEY (lock_id, stream, segment, run, pos))"),
         },
-            {
-                // The oldest record of the lock's newest download that read its whole log, and how
-                // many identical copies of it ended that download: where the lock's log begins.
-                QStringLiteral("ALTER TABLE archive_lock ADD COLUMN log_start {BLOB}"),
-                QStringLiteral("ALTER TABLE archive_lock ADD COLUMN log_start_copies INTEGER NOT "
-                               "NULL DEFAULT 0"),
-            },
-            QStringList{
-                // Each import's digest over the previous one of its lock, its audit's digest and
-                // the rows it added; the lock keeps the newest, so a removed last audit shows.
-                QStringLiteral(
-                    "ALTER TABLE archive_audit ADD COLUMN chain_digest TEXT NOT NULL DEFAULT ''"),
-                QStringLiteral(
-                    "ALTER TABLE archive_lock ADD COLUMN chain_digest TEXT NOT NULL DEFAULT ''"),
-                QStringLiteral("{CHAIN}"),
-            } + postgresOnly(ArchiveRoles::guardStatements()), // the stored rows' guards
-            {
-                // Searches over every lock by event and user, and a lock list that need not count
-                // every event: both kept at import, filled here from what is stored.
-                QStringLiteral(
-                    "ALTER TABLE archive_event ADD COLUMN event_code INTEGER NOT NULL DEFAULT 0"),
-                QStringLiteral(
-                    "ALTER TABLE archive_event ADD COLUMN user_number INTEGER NOT NULL DEFAULT 0"),
-                QStringLiteral(
-                    "UPDATE archive_event SET event_code = {CODE}, user_number = {USER}"),
-                QStringLiteral(
-                    "ALTER TABLE archive_lock ADD COLUMN event_count BIGINT NOT NULL DEFAULT 0"),
-                QStringLiteral(
-                    "ALTER TABLE archive_lock ADD COLUMN first_event BIGINT NOT NULL DEFAULT 0"),
-                QStringLiteral(
-                    "ALTER TABLE archive_lock ADD COLUMN last_event BIGINT NOT NULL DEFAULT 0"),
-                QStringLiteral(
-                    "ALTER TABLE archive_lock ADD COLUMN alarm_count BIGINT NOT NULL DEFAULT 0"),
-                QStringLiteral("UPDATE archive_lock SET {SUMMARY}"),
-                QStringLiteral("CREATE INDEX archive_event_time ON archive_event (event_time)"),
-                QStringLiteral("CREATE INDEX archive_event_code_time ON archive_event (event_code, "
-                               "event_time)"),
-                QStringLiteral("CREATE INDEX archive_event_user_time ON archive_event "
-                               "(user_number, event_time)"),
-                {
-                    // The people behind each lock's user numbers.
-                    QStringLiteral("CREATE TABLE archive_user_name ("
-                                   " lock_id BIGINT NOT NULL REFERENCES archive_lock (id),"
-                                   " user_number INTEGER NOT NULL,"
-                                   " name TEXT NOT NULL,"
-                                   " note TEXT NOT NULL DEFAULT '',"
-                                   " PRIMARY KEY (lock_id, user_number))"),
-                    // The lock's own business hours; hours_own 0: the default hours of the
-                    // settings.
-                    QStringLiteral(
-                        "ALTER TABLE archive_lock ADD COLUMN hours_own INTEGER NOT NULL DEFAULT 0"),
-                    QStringLiteral("ALTER TABLE archive_lock ADD COLUMN hours_enabled INTEGER NOT "
-                                   "NULL DEFAULT 0"),
-                    QStringLiteral("ALTER TABLE archive_lock ADD COLUMN hours_weekdays INTEGER NOT "
-                                   "NULL DEFAULT 31"),
-                    QStringLiteral("ALTER TABLE archive_lock ADD COLUMN hours_start INTEGER NOT "
-                                   "NULL DEFAULT 480"),
-                    QStringLiteral("ALTER TABLE archive_lock ADD COLUMN hours_end INTEGER NOT NULL "
-                                   "DEFAULT 1080"),
-                },
-            };
-        return steps;
-    }
+        {
+            // The oldest record of the lock's newest download that read its whole log, and how
+            // many identical copies of it ended that download: where the lock's log begins.
+            QStringLiteral("ALTER TABLE archive_lock ADD COLUMN log_start {BLOB}"),
+            QStringLiteral("ALTER TABLE archive_lock ADD COLUMN log_start_copies INTEGER NOT "
+                           "NULL DEFAULT 0"),
+        },
+        QStringList{
+            // Each import's digest over the previous one of its lock, its audit's digest and
+            // the rows it added; the lock keeps the newest, so a removed last audit shows.
+            QStringLiteral(
+                "ALTER TABLE archive_audit ADD COLUMN chain_digest TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral(
+                "ALTER TABLE archive_lock ADD COLUMN chain_digest TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral("{CHAIN}"),
+        } + postgresOnly(ArchiveRoles::guardStatements()), // the stored rows' guards
+        {
+            // Searches over every lock by event and user, and a lock list that need not count
+            // every event: both kept at import, filled here from what is stored.
+            QStringLiteral(
+                "ALTER TABLE archive_event ADD COLUMN event_code INTEGER NOT NULL DEFAULT 0"),
+            QStringLiteral(
+                "ALTER TABLE archive_event ADD COLUMN user_number INTEGER NOT NULL DEFAULT 0"),
+            QStringLiteral("UPDATE archive_event SET event_code = {CODE}, user_number = {USER}"),
+            QStringLiteral(
+                "ALTER TABLE archive_lock ADD COLUMN event_count BIGINT NOT NULL DEFAULT 0"),
+            QStringLiteral(
+                "ALTER TABLE archive_lock ADD COLUMN first_event BIGINT NOT NULL DEFAULT 0"),
+            QStringLiteral(
+                "ALTER TABLE archive_lock ADD COLUMN last_event BIGINT NOT NULL DEFAULT 0"),
+            QStringLiteral(
+                "ALTER TABLE archive_lock ADD COLUMN alarm_count BIGINT NOT NULL DEFAULT 0"),
+            QStringLiteral("UPDATE archive_lock SET {SUMMARY}"),
+            QStringLiteral("CREATE INDEX archive_event_time ON archive_event (event_time)"),
+            QStringLiteral("CREATE INDEX archive_event_code_time ON archive_event (event_code, "
+                           "event_time)"),
+            QStringLiteral("CREATE INDEX archive_event_user_time ON archive_event "
+                           "(user_number, event_time)"),
+        },
+        {
+            // The people behind each lock's user numbers.
+            QStringLiteral("CREATE TABLE archive_user_name ("
+                           " lock_id BIGINT NOT NULL REFERENCES archive_lock (id),"
+                           " user_number INTEGER NOT NULL,"
+                           " name TEXT NOT NULL,"
+                           " note TEXT NOT NULL DEFAULT '',"
+                           " PRIMARY KEY (lock_id, user_number))"),
+            // The lock's own business hours; hours_own 0: the default hours of the
+            // settings.
+            QStringLiteral(
+                "ALTER TABLE archive_lock ADD COLUMN hours_own INTEGER NOT NULL DEFAULT 0"),
+            QStringLiteral("ALTER TABLE archive_lock ADD COLUMN hours_enabled INTEGER NOT "
+                           "NULL DEFAULT 0"),
+            QStringLiteral("ALTER TABLE archive_lock ADD COLUMN hours_weekdays INTEGER NOT "
+                           "NULL DEFAULT 31"),
+            QStringLiteral("ALTER TABLE archive_lock ADD COLUMN hours_start INTEGER NOT "
+                           "NULL DEFAULT 480"),
+            QStringLiteral("ALTER TABLE archive_lock ADD COLUMN hours_end INTEGER NOT NULL "
+                           "DEFAULT 1080"),
+        },
+    };
+    return steps;
+}
 
-    // Set once a password in the "ArchiveUrl" setting could not go to the keyring.
-    QAtomicInt& passwordLeftInSettings()
-    {
-        static QAtomicInt left;
-        return left;
-    }
+// Set once a password in the "ArchiveUrl" setting could not go to the keyring.
+QAtomicInt& passwordLeftInSettings()
+{
+    static QAtomicInt left;
+    return left;
+}
 
-    QString connectionName()
-    {
-        static QAtomicInt counter;
-        return QStringLiteral("corvatex-archive-%1").arg(counter.fetchAndAddRelaxed(1));
-    }
+QString connectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("corvatex-archive-%1").arg(counter.fetchAndAddRelaxed(1));
+}
 
 } // namespace
 

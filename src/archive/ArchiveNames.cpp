@@ -188,3 +188,60 @@ bool Archive::setLockHours(const QString& serial, const LockHours& hours)
             QCoreApplication::translate("Archive", "Lock %1 is not in the archive.").arg(serial));
     return true;
 }
+
+bool Archive::ownLockHours(QHash<QString, BusinessHours>& out)
+{
+    out.clear();
+    if (!m_open)
+        return false;
+    if (m_version < namesVersion)
+        return true; // no lock has hours of its own yet
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.setForwardOnly(true);
+    if (!prepare(query, QStringLiteral("SELECT identity, hours_enabled, hours_weekdays,"
+                                       " hours_start, hours_end FROM archive_lock"
+                                       " WHERE hours_own <> 0")))
+        return false;
+    if (!exec(query))
+        return false;
+    while (query.next()) {
+        BusinessHours hours;
+        hours.enabled = query.value(1).toInt() != 0;
+        const int weekdays = query.value(2).toInt();
+        hours.weekdays = quint8(weekdays);
+        hours.startMinute = query.value(3).toInt();
+        hours.endMinute = query.value(4).toInt();
+        const QString identity = query.value(0).toString();
+        if (weekdays < 0 || weekdays > 0x7F || !validHours(hours))
+            return fail(QCoreApplication::translate(
+                            "Archive", "Archive %1: the business hours of lock %2 are damaged.")
+                            .arg(m_displayLocation, identity));
+        out.insert(identity, hours);
+    }
+    return readToEnd(query);
+}
+
+bool Archive::peopleNamed(const QString& text, QSet<QPair<QString, int>>& out)
+{
+    out.clear();
+    if (!m_open)
+        return false;
+    const QString wanted = text.trimmed();
+    if (wanted.isEmpty() || m_version < namesVersion)
+        return true;
+    // Matched here rather than by LIKE: the same case rules on SQLite and PostgreSQL, and no
+    // pattern characters to escape in what the user typed.
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.setForwardOnly(true);
+    if (!prepare(query, QStringLiteral("SELECT l.identity, n.user_number, n.name"
+                                       " FROM archive_user_name n"
+                                       " JOIN archive_lock l ON l.id = n.lock_id")))
+        return false;
+    if (!exec(query))
+        return false;
+    while (query.next()) {
+        if (query.value(2).toString().contains(wanted, Qt::CaseInsensitive))
+            out.insert({query.value(0).toString(), query.value(1).toInt()});
+    }
+    return readToEnd(query);
+}

@@ -185,16 +185,32 @@ bool Archive::fleetEvents(const FleetFilter& filter,
     std::sort(codes.begin(), codes.end());
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
     QSet<QString> lockSet(filter.locks.cbegin(), filter.locks.cend());
+    QSet<QPair<QString, int>> people = filter.people;
+    if (!filter.name.trimmed().isEmpty()) {
+        QSet<QPair<QString, int>> named;
+        if (!peopleNamed(filter.name, named))
+            return false;
+        if (!people.isEmpty())
+            named.intersect(people);
+        if (named.isEmpty())
+            return true; // nobody has that name: nothing to find
+        people = named;
+    }
     QSet<int> users;
-    for (const auto& person : filter.people)
+    for (const auto& person : std::as_const(people))
         users.insert(person.second);
     if (filter.user >= 0) {
-        if (!filter.people.isEmpty() && !users.contains(filter.user))
+        if (!people.isEmpty() && !users.contains(filter.user))
             return true;
         users = {filter.user};
     }
 
-    // The columns of the search exist from version 3; before, the records are read instead.
+    // A lock's own hours, where the caller gave none, else the filter's.
+    QHash<QString, BusinessHours> lockHours = filter.lockHours;
+    if (filter.outsideHours && lockHours.isEmpty() && !ownLockHours(lockHours))
+        return false;
+
+    // The search columns are there from searchVersion on; before, the records are read instead.
     const bool indexed = m_version >= searchVersion;
     QStringList where;
     QVariantList values;
@@ -261,10 +277,10 @@ bool Archive::fleetEvents(const FleetFilter& filter,
             continue;
         if (!users.isEmpty() && !users.contains(decoded.user))
             continue;
-        if (!filter.people.isEmpty() && !filter.people.contains({event.identity, decoded.user}))
+        if (!people.isEmpty() && !people.contains({event.identity, decoded.user}))
             continue;
         if (filter.outsideHours &&
-            !filter.lockHours.value(event.identity, filter.hours).isOutside(event.time))
+            !lockHours.value(event.identity, filter.hours).isOutside(event.time))
             continue;
         event.lockName = query.value(1).toString();
         if (!each(event))

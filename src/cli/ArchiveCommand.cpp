@@ -320,204 +320,206 @@ int ArchiveCommand::searchEvents(Archive& archive, const QCommandLineParser& par
     rows.setCodec("UTF-8");
     while (!rows.atEnd())
         out << rows.read(1 << 16);
+    return Success;
+}
 
-    int ArchiveCommand::userNames(Archive & archive, const QCommandLineParser& parser) const
-    {
-        const QString serial = parser.positionalArguments().at(1);
-        UserNamesCsv csv;
-        if (parser.isSet(importOption)) {
-            const QString path = parser.value(importOption);
-            UserNames names;
-            if (!csv.load(path, names)) {
-                errorStream() << path << ": " << csv.errorString() << '\n';
-                return FileNotValid;
-            }
-            if (!archive.setUserNames(serial, names)) {
-                errorStream() << archive.errorString() << '\n';
-                return ArchiveFailure;
-            }
-            errorStream() << QCoreApplication::translate("Cli", "Lock %1: user names stored: %2.")
-                                 .arg(serial)
-                                 .arg(names.size())
-                          << '\n';
-            return Success;
-        }
+int ArchiveCommand::userNames(Archive& archive, const QCommandLineParser& parser) const
+{
+    const QString serial = parser.positionalArguments().at(1);
+    UserNamesCsv csv;
+    if (parser.isSet(importOption)) {
+        const QString path = parser.value(importOption);
         UserNames names;
-        if (!archive.userNames(serial, names)) {
+        if (!csv.load(path, names)) {
+            errorStream() << path << ": " << csv.errorString() << '\n';
+            return FileNotValid;
+        }
+        if (!archive.setUserNames(serial, names)) {
             errorStream() << archive.errorString() << '\n';
             return ArchiveFailure;
         }
-        if (parser.isSet(exportOption)) {
-            if (!csv.save(parser.value(exportOption), names)) {
-                errorStream() << csv.errorString() << '\n';
-                return ExportFailed;
-            }
-            return Success;
-        }
-        QTextStream& out = outputStream();
-        out << QString::fromUtf8(UserNamesCsv::write(names))
-                   .replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        return Success;
-    }
-
-    int ArchiveCommand::importFiles(Archive & archive, const QStringList& files) const
-    {
-        QTextStream& out = outputStream();
-        out << csvRecord({QCoreApplication::translate("Cli", "File"),
-                          QCoreApplication::translate("Cli", "Lock"),
-                          QCoreApplication::translate("Cli", "New events"),
-                          QCoreApplication::translate("Cli", "Result")});
-        out.flush();
-        int exitCode = Success;
-        auto store = std::make_unique<AuditStore>();
-        auto load = [&](const QString& path, AuditFile& file) {
-            store->reset(true);
-            store->clearAllBlocks();
-            return file.load(path, *store);
-        };
-
-        // Oldest download first, whatever the order on the command line: an audit that shares no
-        // event with the history then follows a gap instead of passing for a cleared lock.
-        struct Pending
-        {
-            QString path;
-            QDateTime pcTime;
-        };
-        QVector<Pending> pending;
-        for (const QString& path : files) {
-            const QFileInfo info(path);
-            if (!info.isFile() || !info.isReadable()) {
-                errorStream()
-                    << QCoreApplication::translate("Cli", "Cannot read file: %1").arg(path) << '\n';
-                exitCode = UsageError;
-                continue;
-            }
-            AuditFile file;
-            if (!load(path, file)) {
-                errorStream() << path << ": " << file.errorString() << '\n';
-                exitCode = FileNotValid;
-                continue;
-            }
-            pending.append(Pending{path, store->lockInfo.downloadPcTime});
-        }
-        std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
-            // Files without a PC time (version 0) come first, in their order.
-            if (!a.pcTime.isValid() || !b.pcTime.isValid())
-                return !a.pcTime.isValid() && b.pcTime.isValid();
-            return a.pcTime < b.pcTime;
-        });
-
-        for (const Pending& entry : std::as_const(pending)) {
-            AuditFile file;
-            if (!load(entry.path, file)) {
-                errorStream() << entry.path << ": " << file.errorString() << '\n';
-                exitCode = FileNotValid;
-                continue;
-            }
-            const Archive::ImportResult result =
-                archive.importAudit(*store, file.label(), Archive::File);
-            if (!result.ok) {
-                errorStream() << entry.path << ": " << archive.errorString() << '\n';
-                // A key image that fails its checks spoils this file only; a database error all.
-                if (!result.auditNotValid)
-                    return ArchiveFailure;
-                exitCode = KeyDataError;
-                continue;
-            }
-            out << csvRecord({entry.path, result.lockIdentity, QString::number(result.addedEvents),
-                              result.alreadyArchived
-                                  ? QCoreApplication::translate("Cli", "already in the archive")
-                                  : QCoreApplication::translate("Cli", "imported")});
-            out.flush();
-        }
-        return exitCode;
-    }
-
-    int ArchiveCommand::verify(Archive & archive, const QString& serial) const
-    {
-        Archive::Verification result;
-        if (!archive.verify(result, serial)) {
-            errorStream() << archive.errorString() << '\n';
-            return ArchiveFailure;
-        }
-        QTextStream& out = outputStream();
-        out << csvRecord({QCoreApplication::translate("Cli", "Lock"),
-                          QCoreApplication::translate("Cli", "Audit"),
-                          QCoreApplication::translate("Cli", "Received"),
-                          QCoreApplication::translate("Cli", "Mismatch")});
-        for (const Archive::Mismatch& mismatch : std::as_const(result.mismatches))
-            out << csvRecord({mismatch.lock,
-                              mismatch.auditId > 0 ? QString::number(mismatch.auditId) : QString(),
-                              mismatch.auditTime, mismatch.what});
-        out.flush();
-        errorStream() << QCoreApplication::translate(
-                             "Cli", "Locks checked: %1, audits: %2, mismatches: %3.")
-                             .arg(result.locks)
-                             .arg(result.audits)
-                             .arg(result.mismatches.size())
+        errorStream() << QCoreApplication::translate("Cli", "Lock %1: user names stored: %2.")
+                             .arg(serial)
+                             .arg(names.size())
                       << '\n';
-        return result.mismatches.isEmpty() ? int(Success) : int(VerifyMismatch);
+        return Success;
     }
-
-    int ArchiveCommand::applyRoles(Archive & archive, const ArchiveRoles& roles) const
-    {
-        if (!archive.isPostgres()) {
-            errorStream() << QCoreApplication::translate(
-                                 "Cli", "An SQLite archive has no roles: its file's permissions "
-                                        "decide who may change it.")
-                          << '\n';
-            return UsageError;
-        }
-        if (!archive.runStatements(roles.statements())) {
-            errorStream() << archive.errorString() << '\n';
-            return ArchiveFailure;
+    UserNames names;
+    if (!archive.userNames(serial, names)) {
+        errorStream() << archive.errorString() << '\n';
+        return ArchiveFailure;
+    }
+    if (parser.isSet(exportOption)) {
+        if (!csv.save(parser.value(exportOption), names)) {
+            errorStream() << csv.errorString() << '\n';
+            return ExportFailed;
         }
         return Success;
     }
+    QTextStream& out = outputStream();
+    out << QString::fromUtf8(UserNamesCsv::write(names))
+               .replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return Success;
+}
 
-    int ArchiveCommand::storePassword(const QString& location) const
+int ArchiveCommand::importFiles(Archive& archive, const QStringList& files) const
+{
+    QTextStream& out = outputStream();
+    out << csvRecord({QCoreApplication::translate("Cli", "File"),
+                      QCoreApplication::translate("Cli", "Lock"),
+                      QCoreApplication::translate("Cli", "New events"),
+                      QCoreApplication::translate("Cli", "Result")});
+    out.flush();
+    int exitCode = Success;
+    auto store = std::make_unique<AuditStore>();
+    auto load = [&](const QString& path, AuditFile& file) {
+        store->reset(true);
+        store->clearAllBlocks();
+        return file.load(path, *store);
+    };
+
+    // Oldest download first, whatever the order on the command line: an audit that shares no
+    // event with the history then follows a gap instead of passing for a cleared lock.
+    struct Pending
     {
-        if (!location.startsWith(QLatin1String("postgresql://")) &&
-            !location.startsWith(QLatin1String("postgres://"))) {
-            errorStream() << QCoreApplication::translate(
-                                 "Cli", "Only a PostgreSQL archive has a password: %1")
-                                 .arg(location)
+        QString path;
+        QDateTime pcTime;
+    };
+    QVector<Pending> pending;
+    for (const QString& path : files) {
+        const QFileInfo info(path);
+        if (!info.isFile() || !info.isReadable()) {
+            errorStream() << QCoreApplication::translate("Cli", "Cannot read file: %1").arg(path)
                           << '\n';
-            return UsageError;
+            exitCode = UsageError;
+            continue;
         }
-        QString password;
-        {
-#ifdef Q_OS_UNIX
-            // Typed at a terminal, the password is not shown.
-            termios saved{};
-            const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
-            if (terminal) {
-                termios quiet = saved;
-                quiet.c_lflag &= ~tcflag_t(ECHO);
-                tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-                errorStream() << QCoreApplication::translate("Cli", "Password:") << ' ';
-                errorStream().flush();
-            }
-#endif
-            QTextStream in(stdin);
-            password = in.readLine();
-#ifdef Q_OS_UNIX
-            if (terminal) {
-                tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-                errorStream() << '\n';
-            }
-#endif
+        AuditFile file;
+        if (!load(path, file)) {
+            errorStream() << path << ": " << file.errorString() << '\n';
+            exitCode = FileNotValid;
+            continue;
         }
-        if (password.isEmpty()) {
-            errorStream() << QCoreApplication::translate("Cli", "No password was given.") << '\n';
-            return UsageError;
-        }
-        if (!storeArchivePassword(location, password)) {
-            errorStream() << QCoreApplication::translate(
-                                 "Cli", "No keyring is available: the password was not kept. Use "
-                                        "PGPASSWORD or ~/.pgpass instead.")
-                          << '\n';
-            return ArchiveFailure;
-        }
-        return Success;
+        pending.append(Pending{path, store->lockInfo.downloadPcTime});
     }
+    std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
+        // Files without a PC time (version 0) come first, in their order.
+        if (!a.pcTime.isValid() || !b.pcTime.isValid())
+            return !a.pcTime.isValid() && b.pcTime.isValid();
+        return a.pcTime < b.pcTime;
+    });
+
+    for (const Pending& entry : std::as_const(pending)) {
+        AuditFile file;
+        if (!load(entry.path, file)) {
+            errorStream() << entry.path << ": " << file.errorString() << '\n';
+            exitCode = FileNotValid;
+            continue;
+        }
+        const Archive::ImportResult result =
+            archive.importAudit(*store, file.label(), Archive::File);
+        if (!result.ok) {
+            errorStream() << entry.path << ": " << archive.errorString() << '\n';
+            // A key image that fails its checks spoils this file only; a database error all.
+            if (!result.auditNotValid)
+                return ArchiveFailure;
+            exitCode = KeyDataError;
+            continue;
+        }
+        out << csvRecord({entry.path, result.lockIdentity, QString::number(result.addedEvents),
+                          result.alreadyArchived
+                              ? QCoreApplication::translate("Cli", "already in the archive")
+                              : QCoreApplication::translate("Cli", "imported")});
+        out.flush();
+    }
+    return exitCode;
+}
+
+int ArchiveCommand::verify(Archive& archive, const QString& serial) const
+{
+    Archive::Verification result;
+    if (!archive.verify(result, serial)) {
+        errorStream() << archive.errorString() << '\n';
+        return ArchiveFailure;
+    }
+    QTextStream& out = outputStream();
+    out << csvRecord({QCoreApplication::translate("Cli", "Lock"),
+                      QCoreApplication::translate("Cli", "Audit"),
+                      QCoreApplication::translate("Cli", "Received"),
+                      QCoreApplication::translate("Cli", "Mismatch")});
+    for (const Archive::Mismatch& mismatch : std::as_const(result.mismatches))
+        out << csvRecord({mismatch.lock,
+                          mismatch.auditId > 0 ? QString::number(mismatch.auditId) : QString(),
+                          mismatch.auditTime, mismatch.what});
+    out.flush();
+    errorStream() << QCoreApplication::translate("Cli",
+                                                 "Locks checked: %1, audits: %2, mismatches: %3.")
+                         .arg(result.locks)
+                         .arg(result.audits)
+                         .arg(result.mismatches.size())
+                  << '\n';
+    return result.mismatches.isEmpty() ? int(Success) : int(VerifyMismatch);
+}
+
+int ArchiveCommand::applyRoles(Archive& archive, const ArchiveRoles& roles) const
+{
+    if (!archive.isPostgres()) {
+        errorStream() << QCoreApplication::translate(
+                             "Cli", "An SQLite archive has no roles: its file's permissions "
+                                    "decide who may change it.")
+                      << '\n';
+        return UsageError;
+    }
+    if (!archive.runStatements(roles.statements())) {
+        errorStream() << archive.errorString() << '\n';
+        return ArchiveFailure;
+    }
+    return Success;
+}
+
+int ArchiveCommand::storePassword(const QString& location) const
+{
+    if (!location.startsWith(QLatin1String("postgresql://")) &&
+        !location.startsWith(QLatin1String("postgres://"))) {
+        errorStream() << QCoreApplication::translate("Cli",
+                                                     "Only a PostgreSQL archive has a password: %1")
+                             .arg(location)
+                      << '\n';
+        return UsageError;
+    }
+    QString password;
+    {
+#ifdef Q_OS_UNIX
+        // Typed at a terminal, the password is not shown.
+        termios saved{};
+        const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+        if (terminal) {
+            termios quiet = saved;
+            quiet.c_lflag &= ~tcflag_t(ECHO);
+            tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+            errorStream() << QCoreApplication::translate("Cli", "Password:") << ' ';
+            errorStream().flush();
+        }
+#endif
+        QTextStream in(stdin);
+        password = in.readLine();
+#ifdef Q_OS_UNIX
+        if (terminal) {
+            tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+            errorStream() << '\n';
+        }
+#endif
+    }
+    if (password.isEmpty()) {
+        errorStream() << QCoreApplication::translate("Cli", "No password was given.") << '\n';
+        return UsageError;
+    }
+    if (!storeArchivePassword(location, password)) {
+        errorStream() << QCoreApplication::translate(
+                             "Cli", "No keyring is available: the password was not kept. Use "
+                                    "PGPASSWORD or ~/.pgpass instead.")
+                      << '\n';
+        return ArchiveFailure;
+    }
+    return Success;
+}

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -226,6 +227,12 @@ QWidget* ArchiveWindow::buildFleetPane(QWidget* parent)
     m_fleetUser->setObjectName(QStringLiteral("fleetUser"));
     m_fleetUser->setRange(-1, 255);
     m_fleetUser->setValue(-1);
+    m_fleetName = new QLineEdit(pane);
+    m_fleetName->setObjectName(QStringLiteral("fleetName"));
+    m_fleetName->setClearButtonEnabled(true);
+    m_fleetName->setMaxLength(UserNames::maxNameLength);
+    m_fleetName->setMinimumWidth(m_fleetName->fontMetrics().averageCharWidth() * 14);
+    connect(m_fleetName, &QLineEdit::returnPressed, this, &ArchiveWindow::searchFleet);
     m_fleetAlarms = new QCheckBox(pane);
     m_fleetAlarms->setObjectName(QStringLiteral("fleetAlarms"));
     m_fleetOutside = new QCheckBox(pane);
@@ -262,7 +269,7 @@ QWidget* ArchiveWindow::buildFleetPane(QWidget* parent)
     }
     for (QWidget* widget :
          std::initializer_list<QWidget*>{m_fleetLocks, m_fleetKinds, m_fleetUserLabel, m_fleetUser,
-                                         m_fleetAlarms, m_fleetOutside})
+                                         m_fleetName, m_fleetAlarms, m_fleetOutside})
         filters->addWidget(widget);
     filters->addStretch(1);
     layout->addLayout(filters);
@@ -332,10 +339,13 @@ Archive::FleetFilter ArchiveWindow::fleetFilter() const
             filter.eventCodes << index.data(Qt::UserRole + 1).toInt();
     }
     filter.user = m_fleetUser->value();
+    filter.name = m_fleetName->text().trimmed();
     filter.people = m_fleetPeople;
     filter.alarmsOnly = m_fleetAlarms->isChecked();
     filter.outsideHours = m_fleetOutside->isChecked();
-    filter.hours = officeHours();
+    // Each lock's own hours (the archive's), else the default ones, else office hours.
+    const BusinessHours defaults = readDefaultBusinessHours();
+    filter.hours = defaults.enabled ? defaults : officeHours();
     if (m_fleetFrom->date() > anyDay)
         filter.from = m_fleetFrom->date();
     if (m_fleetTo->date() > anyDay)
@@ -347,10 +357,14 @@ bool ArchiveWindow::searchFleet()
 {
     auto found = std::make_shared<QVector<Archive::FleetEvent>>();
     auto cut = std::make_shared<bool>(false);
+    auto hours = std::make_shared<QHash<QString, BusinessHours>>();
     const Archive::FleetFilter filter = fleetFilter();
     const ArchiveOutcome outcome = ArchiveWait::run(
         shownOver(), m_location, tr("Searching the archive..."),
-        [found, cut, filter](Archive& archive) {
+        [found, cut, hours, filter](Archive& archive) {
+            // The rows are marked as in each lock's history: its own hours, else the default.
+            if (!archive.ownLockHours(*hours))
+                return false;
             return archive.fleetEvents(filter, [&](const Archive::FleetEvent& event) {
                 if (found->size() == maxFleetRows) {
                     *cut = true;
@@ -363,6 +377,8 @@ bool ArchiveWindow::searchFleet()
     // As with a history: a search read in part is not shown, nor exported.
     m_fleetRead = outcome.succeeded;
     m_fleetCut = m_fleetRead && *cut;
+    m_fleetModel->setBusinessHours(readDefaultBusinessHours());
+    m_fleetModel->setLockBusinessHours(*hours);
     m_fleetModel->setFleetEvents(m_fleetRead ? *found : QVector<Archive::FleetEvent>());
     m_fleetTable->setColumnHidden(m_fleetModel->eventColumnOffset() + dstColumn, true);
     fitColumns(m_fleetTable);
@@ -401,6 +417,8 @@ ReportData ArchiveWindow::fleetReportData() const
     report.addInformation(tr("Events:"), m_fleetKinds->currentText());
     if (m_fleetUser->value() >= 0)
         report.addInformation(m_fleetUserLabel->text(), m_fleetUser->text());
+    if (!m_fleetName->text().trimmed().isEmpty())
+        report.addInformation(tr("Name:"), m_fleetName->text().trimmed());
     if (m_fleetAlarms->isChecked())
         report.addInformation(m_fleetAlarms->text(), tr("Yes"));
     if (m_fleetOutside->isChecked())
@@ -450,10 +468,13 @@ void ArchiveWindow::retranslate()
     m_fleetKinds->setTextWhenAll(tr("All events"));
     m_fleetKinds->setTextWhenUndetermined(tr("Chosen events"));
     m_fleetUserLabel->setText(tr("User:"));
+    m_fleetName->setPlaceholderText(tr("Name"));
+    m_fleetName->setToolTip(tr("Only the users whose name contains this text"));
     m_fleetUser->setSpecialValueText(tr("Anyone"));
     m_fleetAlarms->setText(tr("Alarms only"));
     m_fleetOutside->setText(tr("Outside hours"));
-    m_fleetOutside->setToolTip(tr("Events outside business hours (weekdays 08:00 to 18:00)"));
+    m_fleetOutside->setToolTip(tr("Events outside each lock's business hours (else the default "
+                                  "hours of the settings, else weekdays 08:00 to 18:00)"));
     m_fleetFromLabel->setText(tr("From:"));
     m_fleetToLabel->setText(tr("To:"));
     for (QDateEdit* edit : {m_fleetFrom, m_fleetTo})

@@ -14,6 +14,7 @@ class QCheckBox;
 class QCheckList;
 class QDateEdit;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
@@ -62,6 +63,7 @@ public:
     QCheckList* fleetLocks() const { return m_fleetLocks; }
     QCheckList* fleetKinds() const { return m_fleetKinds; }
     QSpinBox* fleetUser() const { return m_fleetUser; }
+    QLineEdit* fleetName() const { return m_fleetName; }
     QCheckBox* fleetAlarms() const { return m_fleetAlarms; }
     QCheckBox* fleetOutsideHours() const { return m_fleetOutside; }
     QDateEdit* fleetFrom() const { return m_fleetFrom; }
@@ -131,6 +133,7 @@ private:
     QCheckList* m_fleetKinds = nullptr;
     QLabel* m_fleetUserLabel = nullptr;
     QSpinBox* m_fleetUser = nullptr;
+    QLineEdit* m_fleetName = nullptr;
     QCheckBox* m_fleetAlarms = nullptr;
     QCheckBox* m_fleetOutside = nullptr;
     QLabel* m_fleetFromLabel = nullptr;

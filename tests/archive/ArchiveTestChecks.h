@@ -108,60 +108,61 @@ template <typename ArchiveType> void checkFleetMigrated(ArchiveType& archive)
     QCOMPARE(locks.last().alarms, 2);
     QCOMPARE(locks.last().lastEvent, wrongTry.time);
     QCOMPARE(fleetSearch(archive, byUser), QStringLiteral("F300/245 F200/5 F100/12"));
-    // User names and business hours of one lock: none at first, a list replaced whole, hours of its
-    // own or the default, and an unknown serial refused by name.
-    template <typename ArchiveType>
-    void checkNamesAndHours(ArchiveType & archive, const QString& serial)
-    {
-        QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
-        UserNames names;
-        QVERIFY2(archive.userNames(serial, names), qPrintable(archive.errorString()));
-        QVERIFY(names.isEmpty());
+}
 
-        UserNames first;
-        first.set(1, UserName{QStringLiteral("Anna Rossi"), QStringLiteral("Manager")});
-        first.set(7, UserName{QStringLiteral("O'Brien; DROP TABLE archive_lock"), QString()});
-        first.set(255, UserName{QString::fromUtf8("Jos\xC3\xA9"), QStringLiteral("night")});
-        QVERIFY2(archive.setUserNames(serial, first), qPrintable(archive.errorString()));
-        QVERIFY(archive.userNames(serial, names));
-        QCOMPARE(names, first);
+// User names and business hours of one lock: none at first, a list replaced whole, hours of its
+// own or the default, and an unknown serial refused by name.
+template <typename ArchiveType> void checkNamesAndHours(ArchiveType& archive, const QString& serial)
+{
+    QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
+    UserNames names;
+    QVERIFY2(archive.userNames(serial, names), qPrintable(archive.errorString()));
+    QVERIFY(names.isEmpty());
 
-        UserNames second;
-        second.set(2, UserName{QStringLiteral("Bob"), QString()});
-        QVERIFY(archive.setUserNames(serial, second));
-        QVERIFY(archive.userNames(serial, names));
-        QCOMPARE(names, second);
+    UserNames first;
+    first.set(1, UserName{QStringLiteral("Anna Rossi"), QStringLiteral("Manager")});
+    first.set(7, UserName{QStringLiteral("O'Brien; DROP TABLE archive_lock"), QString()});
+    first.set(255, UserName{QString::fromUtf8("Jos\xC3\xA9"), QStringLiteral("night")});
+    QVERIFY2(archive.setUserNames(serial, first), qPrintable(archive.errorString()));
+    QVERIFY(archive.userNames(serial, names));
+    QCOMPARE(names, first);
 
-        UserNames outOfRange;
-        outOfRange.set(256, UserName{QStringLiteral("Nobody"), QString()});
-        QVERIFY(!archive.setUserNames(serial, outOfRange));
-        QVERIFY(archive.userNames(serial, names));
-        QCOMPARE(names, second); // a refused list leaves the stored one
+    UserNames second;
+    second.set(2, UserName{QStringLiteral("Bob"), QString()});
+    QVERIFY(archive.setUserNames(serial, second));
+    QVERIFY(archive.userNames(serial, names));
+    QCOMPARE(names, second);
 
-        typename ArchiveType::LockHours hours;
-        QVERIFY2(archive.lockHours(serial, hours), qPrintable(archive.errorString()));
-        QVERIFY(!hours.own);
-        hours.own = true;
-        hours.hours = BusinessHours{true, 0x1F, 22 * 60, 6 * 60};
-        QVERIFY2(archive.setLockHours(serial, hours), qPrintable(archive.errorString()));
-        typename ArchiveType::LockHours back;
-        QVERIFY(archive.lockHours(serial, back));
-        QVERIFY(back == hours);
-        const BusinessHours defaults{true, 0x7F, 0, 0};
-        QVERIFY(back.effective(defaults) == hours.hours);
-        back.own = false;
-        QVERIFY(back.effective(defaults) == defaults);
+    UserNames outOfRange;
+    outOfRange.set(256, UserName{QStringLiteral("Nobody"), QString()});
+    QVERIFY(!archive.setUserNames(serial, outOfRange));
+    QVERIFY(archive.userNames(serial, names));
+    QCOMPARE(names, second); // a refused list leaves the stored one
 
-        const QString unknown = QStringLiteral("X%1").arg(serial);
-        const QString message = QStringLiteral("Lock %1 is not in the archive.").arg(unknown);
-        QVERIFY(!archive.userNames(unknown, names));
-        QCOMPARE(archive.errorString(), message);
-        QVERIFY(!archive.setUserNames(unknown, second));
-        QCOMPARE(archive.errorString(), message);
-        QVERIFY(!archive.lockHours(unknown, hours));
-        QCOMPARE(archive.errorString(), message);
-        QVERIFY(!archive.setLockHours(unknown, hours));
-        QCOMPARE(archive.errorString(), message);
-    }
+    typename ArchiveType::LockHours hours;
+    QVERIFY2(archive.lockHours(serial, hours), qPrintable(archive.errorString()));
+    QVERIFY(!hours.own);
+    hours.own = true;
+    hours.hours = BusinessHours{true, 0x1F, 22 * 60, 6 * 60};
+    QVERIFY2(archive.setLockHours(serial, hours), qPrintable(archive.errorString()));
+    typename ArchiveType::LockHours back;
+    QVERIFY(archive.lockHours(serial, back));
+    QVERIFY(back == hours);
+    const BusinessHours defaults{true, 0x7F, 0, 0};
+    QVERIFY(back.effective(defaults) == hours.hours);
+    back.own = false;
+    QVERIFY(back.effective(defaults) == defaults);
+
+    const QString unknown = QStringLiteral("X%1").arg(serial);
+    const QString message = QStringLiteral("Lock %1 is not in the archive.").arg(unknown);
+    QVERIFY(!archive.userNames(unknown, names));
+    QCOMPARE(archive.errorString(), message);
+    QVERIFY(!archive.setUserNames(unknown, second));
+    QCOMPARE(archive.errorString(), message);
+    QVERIFY(!archive.lockHours(unknown, hours));
+    QCOMPARE(archive.errorString(), message);
+    QVERIFY(!archive.setLockHours(unknown, hours));
+    QCOMPARE(archive.errorString(), message);
+}
 
 } // namespace ArchiveTestData

@@ -365,184 +365,186 @@ void TestArchive::migratesPreviousVersion()
 
     Archive archive(path);
     checkFleetMigrated(archive);
-    // Names and hours on a fresh archive, and on one brought forward from before them.
-    void TestArchive::namesAndHours()
+}
+
+// Names and hours on a fresh archive, and on one brought forward from before them.
+void TestArchive::namesAndHours()
+{
+    const QString path = m_dir.filePath(QStringLiteral("names.sqlite"));
+    const QString serial = QStringLiteral("S900");
     {
-        const QString path = m_dir.filePath(QStringLiteral("names.sqlite"));
-        const QString serial = QStringLiteral("S900");
-        {
-            Archive archive(path);
-            const auto store = lockStore(serial, audit(QStringLiteral("2 1")));
-            QVERIFY(archive.importAudit(*store, QString(), Archive::Download).ok);
-            checkNamesAndHours(archive, serial);
-        }
-        if (QTest::currentTestFailed())
-            return;
-        rawSql(path, namelessVersionStatements());
         Archive archive(path);
+        const auto store = lockStore(serial, audit(QStringLiteral("2 1")));
+        QVERIFY(archive.importAudit(*store, QString(), Archive::Download).ok);
         checkNamesAndHours(archive, serial);
     }
+    if (QTest::currentTestFailed())
+        return;
+    rawSql(path, namelessVersionStatements());
+    Archive archive(path);
+    checkNamesAndHours(archive, serial);
+}
 
-    void TestArchive::newestRecords()
+void TestArchive::newestRecords()
+{
+    Archive archive(m_dir.filePath(QStringLiteral("lookup.sqlite")));
+    const QString serial = QStringLiteral("S500");
+    QVERIFY(archive.newestRecords(serial, 3).isEmpty());
+    const auto first = lockStore(serial, audit(QStringLiteral("5 4 3 2 1")));
+    QVERIFY(archive.importAudit(*first, QString(), Archive::Download).ok);
+    const auto second = lockStore(serial, audit(QStringLiteral("7 6 5 4")));
+    QVERIFY(archive.importAudit(*second, QString(), Archive::Download).ok);
+    QCOMPARE(archive.newestRecords(serial, 3), audit(QStringLiteral("7 6 5")));
+    QCOMPARE(archive.newestRecords(serial, 100), audit(QStringLiteral("7 6 5 4 3 2 1")));
+    // After a gap only the newest stretch continues the lock's log.
+    const auto third = lockStore(serial, audit(QStringLiteral("12 11 10")));
+    QVERIFY(archive.importAudit(*third, QString(), Archive::Download).ok);
+    QCOMPARE(archive.newestRecords(serial, 100), audit(QStringLiteral("12 11 10")));
+    QVERIFY(archive.newestRecords(QStringLiteral("S999"), 3).isEmpty());
+}
+
+void TestArchive::logStart_data()
+{
+    addLogStartRows();
+}
+
+void TestArchive::logStart()
+{
+    QFETCH(int, index);
+    Archive archive(m_dir.filePath(QStringLiteral("logstart.sqlite")));
+    checkLogStartCase(archive, QStringLiteral("L%1").arg(index));
+}
+
+void TestArchive::defaultLocationAndSetting()
+{
+    const QString folder = QFileInfo(settingsFilePath()).absolutePath();
     {
-        Archive archive(m_dir.filePath(QStringLiteral("lookup.sqlite")));
-        const QString serial = QStringLiteral("S500");
-        QVERIFY(archive.newestRecords(serial, 3).isEmpty());
-        const auto first = lockStore(serial, audit(QStringLiteral("5 4 3 2 1")));
-        QVERIFY(archive.importAudit(*first, QString(), Archive::Download).ok);
-        const auto second = lockStore(serial, audit(QStringLiteral("7 6 5 4")));
-        QVERIFY(archive.importAudit(*second, QString(), Archive::Download).ok);
-        QCOMPARE(archive.newestRecords(serial, 3), audit(QStringLiteral("7 6 5")));
-        QCOMPARE(archive.newestRecords(serial, 100), audit(QStringLiteral("7 6 5 4 3 2 1")));
-        // After a gap only the newest stretch continues the lock's log.
-        const auto third = lockStore(serial, audit(QStringLiteral("12 11 10")));
-        QVERIFY(archive.importAudit(*third, QString(), Archive::Download).ok);
-        QCOMPARE(archive.newestRecords(serial, 100), audit(QStringLiteral("12 11 10")));
-        QVERIFY(archive.newestRecords(QStringLiteral("S999"), 3).isEmpty());
+        Archive archive;
+        QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
+        QCOMPARE(archive.displayLocation(),
+                 QDir::toNativeSeparators(folder + QStringLiteral("/archive.sqlite")));
     }
+    QVERIFY(QFile::exists(folder + QStringLiteral("/archive.sqlite")));
 
-    void TestArchive::logStart_data()
+    const QString other = m_dir.filePath(QStringLiteral("from-setting.sqlite"));
+    QSettings(settingsFilePath(), QSettings::IniFormat)
+        .setValue(QStringLiteral("ArchiveUrl"), QUrl::fromLocalFile(other).toString());
     {
-        addLogStartRows();
+        Archive archive;
+        QVERIFY(archive.isOpen());
+        QCOMPARE(archive.displayLocation(), QDir::toNativeSeparators(other));
     }
+    QVERIFY(QFile::exists(other));
+    QSettings(settingsFilePath(), QSettings::IniFormat).remove(QStringLiteral("ArchiveUrl"));
+}
 
-    void TestArchive::logStart()
+void TestArchive::connectionsApart()
+{
+    const QString path = m_dir.filePath(QStringLiteral("two.sqlite"));
+    Archive one(path);
+    Archive two(path);
+    QVERIFY(one.isOpen() && two.isOpen());
+    const auto store = lockStore(QStringLiteral("S600"), audit(QStringLiteral("2 1")));
+    QVERIFY(one.importAudit(*store, QString(), Archive::File).ok);
+    QVERIFY(two.importAudit(*store, QString(), Archive::File).alreadyArchived);
     {
-        QFETCH(int, index);
-        Archive archive(m_dir.filePath(QStringLiteral("logstart.sqlite")));
-        checkLogStartCase(archive, QStringLiteral("L%1").arg(index));
+        Archive closedSoon(path);
+        QVERIFY(closedSoon.isOpen());
     }
+    QCOMPARE(two.newestRecords(QStringLiteral("S600"), 3), audit(QStringLiteral("2 1")));
+}
 
-    void TestArchive::defaultLocationAndSetting()
-    {
-        const QString folder = QFileInfo(settingsFilePath()).absolutePath();
-        {
-            Archive archive;
-            QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
-            QCOMPARE(archive.displayLocation(),
-                     QDir::toNativeSeparators(folder + QStringLiteral("/archive.sqlite")));
-        }
-        QVERIFY(QFile::exists(folder + QStringLiteral("/archive.sqlite")));
-
-        const QString other = m_dir.filePath(QStringLiteral("from-setting.sqlite"));
-        QSettings(settingsFilePath(), QSettings::IniFormat)
-            .setValue(QStringLiteral("ArchiveUrl"), QUrl::fromLocalFile(other).toString());
-        {
-            Archive archive;
-            QVERIFY(archive.isOpen());
-            QCOMPARE(archive.displayLocation(), QDir::toNativeSeparators(other));
-        }
-        QVERIFY(QFile::exists(other));
-        QSettings(settingsFilePath(), QSettings::IniFormat).remove(QStringLiteral("ArchiveUrl"));
-    }
-
-    void TestArchive::connectionsApart()
-    {
-        const QString path = m_dir.filePath(QStringLiteral("two.sqlite"));
-        Archive one(path);
-        Archive two(path);
-        QVERIFY(one.isOpen() && two.isOpen());
-        const auto store = lockStore(QStringLiteral("S600"), audit(QStringLiteral("2 1")));
-        QVERIFY(one.importAudit(*store, QString(), Archive::File).ok);
-        QVERIFY(two.importAudit(*store, QString(), Archive::File).alreadyArchived);
-        {
-            Archive closedSoon(path);
-            QVERIFY(closedSoon.isOpen());
-        }
-        QCOMPARE(two.newestRecords(QStringLiteral("S600"), 3), audit(QStringLiteral("2 1")));
-    }
-
-    QTEST_GUILESS_MAIN(TestArchive)
+QTEST_GUILESS_MAIN(TestArchive)
 #include "tst_archive.moc"
 
-    void TestArchive::verify_data()
-    {
-        QTest::addColumn<QStringList>("edit"); // SQL run on the archive by another program
-        QTest::addColumn<QString>("found");    // a mismatch text that says so; empty: none
-        const QString firstAudit = QStringLiteral("(SELECT MIN(id) FROM archive_audit)");
-        QTest::newRow("untouched") << QStringList() << QString();
-        QTest::newRow("event edited")
-            << QStringList{QStringLiteral(
-                   "UPDATE archive_event SET record = (SELECT MAX(record) FROM archive_event)"
-                   " WHERE stream = 0 AND pos = 0")}
-            << QStringLiteral("differs from what the audits gave");
-        QTest::newRow("event time edited")
-            << QStringList{QStringLiteral(
-                   "UPDATE archive_event SET event_time = event_time + 3600 WHERE pos = 5")}
-            << QStringLiteral("position 5: differs");
-        QTest::newRow("event id edited, as the search reads it")
-            << QStringList{QStringLiteral(
-                   "UPDATE archive_event SET event_code = event_code + 1 WHERE pos = 3")}
-            << QStringLiteral("position 3: differs");
-        QTest::newRow("event deleted")
-            << QStringList{QStringLiteral("DELETE FROM archive_event WHERE stream = 0 AND pos = 4")}
-            << QStringLiteral("position 4: given by the audits, but missing");
-        QTest::newRow("event inserted")
-            << QStringList{QStringLiteral(
-                   "INSERT INTO archive_event (lock_id, stream, segment, run, pos, record, "
-                   "event_time)"
-                   " SELECT lock_id, stream, segment, run, pos + 100, record, event_time"
-                   " FROM archive_event WHERE stream = 0 AND pos = 4")}
-            << QStringLiteral("position 104: stored, but no audit gave it");
-        QTest::newRow("audit blob edited")
-            << QStringList{QStringLiteral("UPDATE archive_audit SET event_records = (SELECT"
-                                          " MAX(event_records) FROM archive_audit) WHERE id = ") +
-                           firstAudit}
-            << QStringLiteral("do not match its digest");
-        QTest::newRow("audit label edited")
-            << QStringList{QStringLiteral("UPDATE archive_audit SET label = 'other' WHERE id = ") +
-                           firstAudit}
-            << QStringLiteral("do not match its digest");
-        QTest::newRow("audit removed")
-            << QStringList{QStringLiteral("DELETE FROM archive_audit WHERE id = ") + firstAudit +
-                           QStringLiteral(" + 1")}
-            << QStringLiteral("chain digest does not match");
-        QTest::newRow("newest audit removed and its events")
-            << QStringList{QStringLiteral("DELETE FROM archive_audit WHERE id ="
-                                          " (SELECT MAX(id) FROM archive_audit)"),
-                           QStringLiteral("DELETE FROM archive_event WHERE stream = 1")}
-            << QStringLiteral("newest chain digest is not its last audit's");
-    }
+void TestArchive::verify_data()
+{
+    QTest::addColumn<QStringList>("edit"); // SQL run on the archive by another program
+    QTest::addColumn<QString>("found");    // a mismatch text that says so; empty: none
+    const QString firstAudit = QStringLiteral("(SELECT MIN(id) FROM archive_audit)");
+    QTest::newRow("untouched") << QStringList() << QString();
+    QTest::newRow("event edited")
+        << QStringList{QStringLiteral(
+               "UPDATE archive_event SET record = (SELECT MAX(record) FROM archive_event)"
+               " WHERE stream = 0 AND pos = 0")}
+        << QStringLiteral("differs from what the audits gave");
+    QTest::newRow("event time edited")
+        << QStringList{QStringLiteral(
+               "UPDATE archive_event SET event_time = event_time + 3600 WHERE pos = 5")}
+        << QStringLiteral("position 5: differs");
+    QTest::newRow("event id edited, as the search reads it")
+        << QStringList{QStringLiteral(
+               "UPDATE archive_event SET event_code = event_code + 1 WHERE pos = 3")}
+        << QStringLiteral("position 3: differs");
+    QTest::newRow("event deleted")
+        << QStringList{QStringLiteral("DELETE FROM archive_event WHERE stream = 0 AND pos = 4")}
+        << QStringLiteral("position 4: given by the audits, but missing");
+    QTest::newRow("event inserted")
+        << QStringList{QStringLiteral(
+               "INSERT INTO archive_event (lock_id, stream, segment, run, pos, record, "
+               "event_time)"
+               " SELECT lock_id, stream, segment, run, pos + 100, record, event_time"
+               " FROM archive_event WHERE stream = 0 AND pos = 4")}
+        << QStringLiteral("position 104: stored, but no audit gave it");
+    QTest::newRow("audit blob edited")
+        << QStringList{QStringLiteral("UPDATE archive_audit SET event_records = (SELECT"
+                                      " MAX(event_records) FROM archive_audit) WHERE id = ") +
+                       firstAudit}
+        << QStringLiteral("do not match its digest");
+    QTest::newRow("audit label edited")
+        << QStringList{QStringLiteral("UPDATE archive_audit SET label = 'other' WHERE id = ") +
+                       firstAudit}
+        << QStringLiteral("do not match its digest");
+    QTest::newRow("audit removed")
+        << QStringList{QStringLiteral("DELETE FROM archive_audit WHERE id = ") + firstAudit +
+                       QStringLiteral(" + 1")}
+        << QStringLiteral("chain digest does not match");
+    QTest::newRow("newest audit removed and its events")
+        << QStringList{QStringLiteral("DELETE FROM archive_audit WHERE id ="
+                                      " (SELECT MAX(id) FROM archive_audit)"),
+                       QStringLiteral("DELETE FROM archive_event WHERE stream = 1")}
+        << QStringLiteral("newest chain digest is not its last audit's");
+}
 
-    // Every edit of the stored rows made behind the archive's back is found; an untouched archive,
-    // with a gap closed and a key audit beside the downloads, passes.
-    void TestArchive::verify()
-    {
-        QFETCH(QStringList, edit);
-        QFETCH(QString, found);
+// Every edit of the stored rows made behind the archive's back is found; an untouched archive,
+// with a gap closed and a key audit beside the downloads, passes.
+void TestArchive::verify()
+{
+    QFETCH(QStringList, edit);
+    QFETCH(QString, found);
 
-        const QString path =
-            m_dir.filePath(QStringLiteral("verify-%1.sqlite").arg(QTest::currentDataTag()));
-        const QString serial = QStringLiteral("S950");
-        const qint64 t = auditTimeFromDateTime(baseTime());
-        {
-            Archive archive(path);
-            for (const QString& text :
-                 {QStringLiteral("2 1"), QStringLiteral("9 8"), QStringLiteral("8 7 6 5 4 3 2")}) {
-                const auto store = lockStore(serial, audit(text));
-                QVERIFY2(archive.importAudit(*store, text, Archive::Download).ok,
-                         qPrintable(archive.errorString()));
-            }
-            const auto key = keyStore(serial, {{t + 120, 12}, {t + 60, 11}}, false);
-            QVERIFY2(archive.importAudit(*key, QString(), Archive::KeyRead).ok,
+    const QString path =
+        m_dir.filePath(QStringLiteral("verify-%1.sqlite").arg(QTest::currentDataTag()));
+    const QString serial = QStringLiteral("S950");
+    const qint64 t = auditTimeFromDateTime(baseTime());
+    {
+        Archive archive(path);
+        for (const QString& text :
+             {QStringLiteral("2 1"), QStringLiteral("9 8"), QStringLiteral("8 7 6 5 4 3 2")}) {
+            const auto store = lockStore(serial, audit(text));
+            QVERIFY2(archive.importAudit(*store, text, Archive::Download).ok,
                      qPrintable(archive.errorString()));
         }
-        rawSql(path, edit);
-
-        Archive archive(path);
-        Archive::Verification result;
-        QVERIFY2(archive.verify(result), qPrintable(archive.errorString()));
-        QCOMPARE(result.locks, 1);
-        QStringList texts;
-        for (const Archive::Mismatch& mismatch : std::as_const(result.mismatches)) {
-            QCOMPARE(mismatch.lock, serial);
-            texts << mismatch.what;
-        }
-        if (found.isEmpty()) {
-            QVERIFY2(texts.isEmpty(), qPrintable(texts.join(QLatin1Char('\n'))));
-            QCOMPARE(result.audits, 4);
-        } else {
-            QVERIFY2(texts.join(QLatin1Char('\n')).contains(found),
-                     qPrintable(texts.join(QLatin1Char('\n'))));
-        }
+        const auto key = keyStore(serial, {{t + 120, 12}, {t + 60, 11}}, false);
+        QVERIFY2(archive.importAudit(*key, QString(), Archive::KeyRead).ok,
+                 qPrintable(archive.errorString()));
     }
+    rawSql(path, edit);
+
+    Archive archive(path);
+    Archive::Verification result;
+    QVERIFY2(archive.verify(result), qPrintable(archive.errorString()));
+    QCOMPARE(result.locks, 1);
+    QStringList texts;
+    for (const Archive::Mismatch& mismatch : std::as_const(result.mismatches)) {
+        QCOMPARE(mismatch.lock, serial);
+        texts << mismatch.what;
+    }
+    if (found.isEmpty()) {
+        QVERIFY2(texts.isEmpty(), qPrintable(texts.join(QLatin1Char('\n'))));
+        QCOMPARE(result.audits, 4);
+    } else {
+        QVERIFY2(texts.join(QLatin1Char('\n')).contains(found),
+                 qPrintable(texts.join(QLatin1Char('\n'))));
+    }
+}

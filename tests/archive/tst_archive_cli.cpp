@@ -281,327 +281,321 @@ void TestArchiveCli::fleetRowsAsHistory()
         fromOne << cells(line, 0).join(QLatin1Char(','));
     QCOMPARE(fromAll.size(), 3);
     QCOMPARE(fromAll, fromOne);
-    // Names in, out to a file and to the terminal: the same list each way; a bad file changes
-    // nothing.
-    void TestArchiveCli::userNames()
-    {
-        const QString archive = m_dir.filePath(QStringLiteral("names.sqlite"));
-        const QStringList where{QStringLiteral("--archive"), archive};
-        QCOMPARE(
-            runCli(QStringList{QStringLiteral("archive"), QStringLiteral("import"), m_example} +
-                   where)
-                .exitCode,
-            0);
-        const QStringList names{QStringLiteral("archive"), QStringLiteral("names"),
-                                QStringLiteral("SN1234")};
+}
 
-        const Run none = runCli(names + where);
-        QCOMPARE(none.exitCode, 0);
-        QCOMPARE(none.out, QStringLiteral("User,Name,Note\n"));
+// Names in, out to a file and to the terminal: the same list each way; a bad file changes
+// nothing.
+void TestArchiveCli::userNames()
+{
+    const QString archive = m_dir.filePath(QStringLiteral("names.sqlite"));
+    const QStringList where{QStringLiteral("--archive"), archive};
+    QCOMPARE(
+        runCli(QStringList{QStringLiteral("archive"), QStringLiteral("import"), m_example} + where)
+            .exitCode,
+        0);
+    const QStringList names{QStringLiteral("archive"), QStringLiteral("names"),
+                            QStringLiteral("SN1234")};
 
-        const QByteArray csv("\xEF\xBB\xBFUser,Name,Note\r\n7,\"Rossi, Anna\",Manager\r\n"
-                             "12,Jos\xC3\xA9,\"two\nlines\"\r\n");
-        const QString in = m_dir.filePath(QStringLiteral("in.csv"));
-        QFile file(in);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(csv), qint64(csv.size()));
-        file.close();
-        const Run imported = runCli(names + where + QStringList{QStringLiteral("--import"), in});
-        QCOMPARE(imported.exitCode, 0);
-        QVERIFY2(imported.err.contains(QStringLiteral("Lock SN1234: user names stored: 2.")),
-                 qPrintable(imported.err));
+    const Run none = runCli(names + where);
+    QCOMPARE(none.exitCode, 0);
+    QCOMPARE(none.out, QStringLiteral("User,Name,Note\n"));
 
-        const Run shown = runCli(names + where);
-        QCOMPARE(shown.exitCode, 0);
-        QCOMPARE(shown.out, QString::fromUtf8("User,Name,Note\n7,\"Rossi, Anna\",Manager\n"
-                                              "12,Jos\xC3\xA9,\"two\nlines\"\n"));
+    const QByteArray csv("\xEF\xBB\xBFUser,Name,Note\r\n7,\"Rossi, Anna\",Manager\r\n"
+                         "12,Jos\xC3\xA9,\"two\nlines\"\r\n");
+    const QString in = m_dir.filePath(QStringLiteral("in.csv"));
+    QFile file(in);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(csv), qint64(csv.size()));
+    file.close();
+    const Run imported = runCli(names + where + QStringList{QStringLiteral("--import"), in});
+    QCOMPARE(imported.exitCode, 0);
+    QVERIFY2(imported.err.contains(QStringLiteral("Lock SN1234: user names stored: 2.")),
+             qPrintable(imported.err));
 
-        const QString out = m_dir.filePath(QStringLiteral("out.csv"));
-        QCOMPARE(runCli(names + where + QStringList{QStringLiteral("--export"), out}).exitCode, 0);
-        QFile exported(out);
-        QVERIFY(exported.open(QIODevice::ReadOnly));
-        QCOMPARE(exported.readAll(), csv.mid(3)); // the same bytes, without the mark
+    const Run shown = runCli(names + where);
+    QCOMPARE(shown.exitCode, 0);
+    QCOMPARE(shown.out, QString::fromUtf8("User,Name,Note\n7,\"Rossi, Anna\",Manager\n"
+                                          "12,Jos\xC3\xA9,\"two\nlines\"\n"));
 
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QVERIFY(file.write("User,Name,Note\n1,Bob,\n300,Eve,\n") > 0);
-        file.close();
-        const Run refused = runCli(names + where + QStringList{QStringLiteral("--import"), in});
-        QCOMPARE(refused.exitCode, 3);
-        QVERIFY2(refused.err.contains(QStringLiteral("Line 3: \"300\" is not a user number")),
-                 qPrintable(refused.err));
-        QCOMPARE(runCli(names + where).out, shown.out);
-    }
+    const QString out = m_dir.filePath(QStringLiteral("out.csv"));
+    QCOMPARE(runCli(names + where + QStringList{QStringLiteral("--export"), out}).exitCode, 0);
+    QFile exported(out);
+    QVERIFY(exported.open(QIODevice::ReadOnly));
+    QCOMPARE(exported.readAll(), csv.mid(3)); // the same bytes, without the mark
 
-    void TestArchiveCli::failures_data()
-    {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("message");
-        const QString notArchive = QStringLiteral(CORVATEX_TEST_DATA "/file_lock_v2_example.caud");
-        const QString empty = QStringLiteral("%1/failures.sqlite");
-        QTest::newRow("no action") << QStringList{} << 2 << QString();
-        QTest::newRow("unknown action") << QStringList{QStringLiteral("drop")} << 2 << QString();
-        QTest::newRow("events without serial")
-            << QStringList{QStringLiteral("events")} << 2 << QString();
-        QTest::newRow("import without files")
-            << QStringList{QStringLiteral("import")} << 2 << QString();
-        QTest::newRow("bad date") << QStringList{QStringLiteral("events"),
-                                                 QStringLiteral("X"),
-                                                 QStringLiteral("--from"),
-                                                 QStringLiteral("1.2.2024"),
-                                                 QStringLiteral("--archive"),
-                                                 empty}
-                                  << 2 << QStringLiteral("--from");
-        QTest::newRow("all with a serial")
-            << QStringList{QStringLiteral("events"), QStringLiteral("X"), QStringLiteral("--all")}
-            << 2 << QString();
-        QTest::newRow("search filter without all")
-            << QStringList{QStringLiteral("events"), QStringLiteral("X"),
-                           QStringLiteral("--alarms")}
-            << 2 << QString();
-        QTest::newRow("bad event id")
-            << QStringList{QStringLiteral("events"),    QStringLiteral("--all"),
-                           QStringLiteral("--event"),   QStringLiteral("5,x"),
-                           QStringLiteral("--archive"), empty}
-            << 2 << QStringLiteral("--event");
-        QTest::newRow("event id too big")
-            << QStringList{QStringLiteral("events"),    QStringLiteral("--all"),
-                           QStringLiteral("--event"),   QStringLiteral("256"),
-                           QStringLiteral("--archive"), empty}
-            << 2 << QStringLiteral("--event");
-        QTest::newRow("bad user") << QStringList{QStringLiteral("events"),
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.write("User,Name,Note\n1,Bob,\n300,Eve,\n") > 0);
+    file.close();
+    const Run refused = runCli(names + where + QStringList{QStringLiteral("--import"), in});
+    QCOMPARE(refused.exitCode, 3);
+    QVERIFY2(refused.err.contains(QStringLiteral("Line 3: \"300\" is not a user number")),
+             qPrintable(refused.err));
+    QCOMPARE(runCli(names + where).out, shown.out);
+}
+
+void TestArchiveCli::failures_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    const QString notArchive = QStringLiteral(CORVATEX_TEST_DATA "/file_lock_v2_example.caud");
+    const QString empty = QStringLiteral("%1/failures.sqlite");
+    QTest::newRow("no action") << QStringList{} << 2 << QString();
+    QTest::newRow("unknown action") << QStringList{QStringLiteral("drop")} << 2 << QString();
+    QTest::newRow("events without serial")
+        << QStringList{QStringLiteral("events")} << 2 << QString();
+    QTest::newRow("import without files")
+        << QStringList{QStringLiteral("import")} << 2 << QString();
+    QTest::newRow("bad date") << QStringList{QStringLiteral("events"),
+                                             QStringLiteral("X"),
+                                             QStringLiteral("--from"),
+                                             QStringLiteral("1.2.2024"),
+                                             QStringLiteral("--archive"),
+                                             empty}
+                              << 2 << QStringLiteral("--from");
+    QTest::newRow("all with a serial")
+        << QStringList{QStringLiteral("events"), QStringLiteral("X"), QStringLiteral("--all")} << 2
+        << QString();
+    QTest::newRow("search filter without all")
+        << QStringList{QStringLiteral("events"), QStringLiteral("X"), QStringLiteral("--alarms")}
+        << 2 << QString();
+    QTest::newRow("bad event id") << QStringList{QStringLiteral("events"),
                                                  QStringLiteral("--all"),
-                                                 QStringLiteral("--user"),
-                                                 QStringLiteral("-1"),
+                                                 QStringLiteral("--event"),
+                                                 QStringLiteral("5,x"),
                                                  QStringLiteral("--archive"),
                                                  empty}
-                                  << 2 << QStringLiteral("--user");
-        QTest::newRow("unknown lock")
-            << QStringList{QStringLiteral("events"), QStringLiteral("NOSUCH"),
-                           QStringLiteral("--archive"), empty}
-            << 7 << QStringLiteral("Lock NOSUCH is not in the archive.");
-        QTest::newRow("not an archive")
-            << QStringList{QStringLiteral("locks"), QStringLiteral("--archive"), notArchive} << 7
-            << QStringLiteral("is not a database");
-        QTest::newRow("file not valid")
-            << QStringList{QStringLiteral("import"), empty, QStringLiteral("--archive"), empty} << 3
-            << QStringLiteral("File not valid");
-        QTest::newRow("names without serial")
-            << QStringList{QStringLiteral("names")} << 2 << QString();
-        QTest::newRow("names both ways")
-            << QStringList{QStringLiteral("names"),    QStringLiteral("X"),
-                           QStringLiteral("--import"), QStringLiteral("a.csv"),
-                           QStringLiteral("--export"), QStringLiteral("b.csv")}
-            << 2 << QString();
-        QTest::newRow("names option on events")
-            << QStringList{QStringLiteral("events"), QStringLiteral("X"),
-                           QStringLiteral("--export"), QStringLiteral("b.csv")}
-            << 2 << QString();
-        QTest::newRow("names of unknown lock")
-            << QStringList{QStringLiteral("names"), QStringLiteral("NOSUCH"),
-                           QStringLiteral("--archive"), empty}
-            << 7 << QStringLiteral("Lock NOSUCH is not in the archive.");
-        QTest::newRow("names file missing")
-            << QStringList{QStringLiteral("names"),     QStringLiteral("NOSUCH"),
-                           QStringLiteral("--import"),  QStringLiteral("%1/none.csv"),
-                           QStringLiteral("--archive"), empty}
-            << 3 << QStringLiteral("Cannot read");
-    }
+                                  << 2 << QStringLiteral("--event");
+    QTest::newRow("event id too big")
+        << QStringList{QStringLiteral("events"),    QStringLiteral("--all"),
+                       QStringLiteral("--event"),   QStringLiteral("256"),
+                       QStringLiteral("--archive"), empty}
+        << 2 << QStringLiteral("--event");
+    QTest::newRow("bad user") << QStringList{QStringLiteral("events"),    QStringLiteral("--all"),
+                                             QStringLiteral("--user"),    QStringLiteral("-1"),
+                                             QStringLiteral("--archive"), empty}
+                              << 2 << QStringLiteral("--user");
+    QTest::newRow("unknown lock") << QStringList{QStringLiteral("events"), QStringLiteral("NOSUCH"),
+                                                 QStringLiteral("--archive"), empty}
+                                  << 7 << QStringLiteral("Lock NOSUCH is not in the archive.");
+    QTest::newRow("not an archive")
+        << QStringList{QStringLiteral("locks"), QStringLiteral("--archive"), notArchive} << 7
+        << QStringLiteral("is not a database");
+    QTest::newRow("file not valid")
+        << QStringList{QStringLiteral("import"), empty, QStringLiteral("--archive"), empty} << 3
+        << QStringLiteral("File not valid");
+    QTest::newRow("names without serial") << QStringList{QStringLiteral("names")} << 2 << QString();
+    QTest::newRow("names both ways")
+        << QStringList{QStringLiteral("names"),    QStringLiteral("X"),
+                       QStringLiteral("--import"), QStringLiteral("a.csv"),
+                       QStringLiteral("--export"), QStringLiteral("b.csv")}
+        << 2 << QString();
+    QTest::newRow("names option on events")
+        << QStringList{QStringLiteral("events"), QStringLiteral("X"), QStringLiteral("--export"),
+                       QStringLiteral("b.csv")}
+        << 2 << QString();
+    QTest::newRow("names of unknown lock")
+        << QStringList{QStringLiteral("names"), QStringLiteral("NOSUCH"),
+                       QStringLiteral("--archive"), empty}
+        << 7 << QStringLiteral("Lock NOSUCH is not in the archive.");
+    QTest::newRow("names file missing")
+        << QStringList{QStringLiteral("names"),     QStringLiteral("NOSUCH"),
+                       QStringLiteral("--import"),  QStringLiteral("%1/none.csv"),
+                       QStringLiteral("--archive"), empty}
+        << 3 << QStringLiteral("Cannot read");
+}
 
-    void TestArchiveCli::failures()
+void TestArchiveCli::failures()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    for (QString& argument : arguments)
+        argument.replace(QLatin1String("%1"), m_dir.path());
+    const Run run = runCli(QStringList{QStringLiteral("archive")} + arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+}
+
+void TestArchiveCli::damagedPage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("events") << QStringList{QStringLiteral("events"), QStringLiteral("D1")};
+    QTest::newRow("search") << QStringList{QStringLiteral("events"), QStringLiteral("--all")};
+    // A newer audit of the lock: its merge reads the history first.
+    QTest::newRow("import") << QStringList{QStringLiteral("import"),
+                                           QStringLiteral("%1/newer.caud")};
+}
+
+// One page in the middle of the events overwritten: every command that reads the history says
+// so and fails, instead of printing what it read before the page.
+void TestArchiveCli::damagedPage()
+{
+    QFETCH(QStringList, arguments);
+    constexpr int events = 3000;
+    const QString path =
+        m_dir.filePath(QStringLiteral("damaged-%1.sqlite").arg(QTest::currentDataTag()));
+    const ArchiveRecordList records = audit(tokens(events - 1, 0));
     {
-        QFETCH(QStringList, arguments);
-        QFETCH(int, exitCode);
-        QFETCH(QString, message);
-        for (QString& argument : arguments)
-            argument.replace(QLatin1String("%1"), m_dir.path());
-        const Run run = runCli(QStringList{QStringLiteral("archive")} + arguments);
-        QCOMPARE(run.exitCode, exitCode);
-        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        Archive archive(path);
+        QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
+        const auto store = lockStore(QStringLiteral("D1"), records);
+        QVERIFY2(archive.importAudit(*store, QString(), Archive::File).ok,
+                 qPrintable(archive.errorString()));
     }
+    QVERIFY(!saveAudit(QStringLiteral("newer.caud"), QStringLiteral("D1"),
+                       tokens(events + 9, events - 10))
+                 .isEmpty());
 
-    void TestArchiveCli::damagedPage_data()
-    {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("events") << QStringList{QStringLiteral("events"), QStringLiteral("D1")};
-        QTest::newRow("search") << QStringList{QStringLiteral("events"), QStringLiteral("--all")};
-        // A newer audit of the lock: its merge reads the history first.
-        QTest::newRow("import") << QStringList{QStringLiteral("import"),
-                                               QStringLiteral("%1/newer.caud")};
-    }
+    QVERIFY(damageEventPage(path, records));
 
-    // One page in the middle of the events overwritten: every command that reads the history says
-    // so and fails, instead of printing what it read before the page.
-    void TestArchiveCli::damagedPage()
-    {
-        QFETCH(QStringList, arguments);
-        constexpr int events = 3000;
-        const QString path =
-            m_dir.filePath(QStringLiteral("damaged-%1.sqlite").arg(QTest::currentDataTag()));
-        const ArchiveRecordList records = audit(tokens(events - 1, 0));
-        {
-            Archive archive(path);
-            QVERIFY2(archive.isOpen(), qPrintable(archive.errorString()));
-            const auto store = lockStore(QStringLiteral("D1"), records);
-            QVERIFY2(archive.importAudit(*store, QString(), Archive::File).ok,
-                     qPrintable(archive.errorString()));
-        }
-        QVERIFY(!saveAudit(QStringLiteral("newer.caud"), QStringLiteral("D1"),
-                           tokens(events + 9, events - 10))
-                     .isEmpty());
+    for (QString& argument : arguments)
+        argument.replace(QLatin1String("%1"), m_dir.path());
+    const Run run = runCli(QStringList{QStringLiteral("archive")} + arguments +
+                           QStringList{QStringLiteral("--archive"), path});
+    QCOMPARE(run.exitCode, 7);
+    QVERIFY2(run.err.contains(QLatin1String("could not be read to the end")), qPrintable(run.err));
+    // Nothing that could pass for the history: at most the header of an import's table.
+    QVERIFY2(run.out.count(QLatin1Char('\n')) <= 1, qPrintable(run.out.left(400)));
+}
 
-        QVERIFY(damageEventPage(path, records));
-
-        for (QString& argument : arguments)
-            argument.replace(QLatin1String("%1"), m_dir.path());
-        const Run run = runCli(QStringList{QStringLiteral("archive")} + arguments +
-                               QStringList{QStringLiteral("--archive"), path});
-        QCOMPARE(run.exitCode, 7);
-        QVERIFY2(run.err.contains(QLatin1String("could not be read to the end")),
-                 qPrintable(run.err));
-        // Nothing that could pass for the history: at most the header of an import's table.
-        QVERIFY2(run.out.count(QLatin1Char('\n')) <= 1, qPrintable(run.out.left(400)));
-    }
-
-    QTEST_GUILESS_MAIN(TestArchiveCli)
+QTEST_GUILESS_MAIN(TestArchiveCli)
 #include "tst_archive_cli.moc"
 
-    void TestArchiveCli::verify_data()
-    {
-        QTest::addColumn<QString>("edit"); // SQL run on the archive behind its back; empty: none
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("out"); // the rows after the title row
-        QTest::newRow("untouched") << QString() << QStringList() << 0 << QString();
-        QTest::newRow("one lock") << QString() << QStringList{QStringLiteral("V1")} << 0
+void TestArchiveCli::verify_data()
+{
+    QTest::addColumn<QString>("edit"); // SQL run on the archive behind its back; empty: none
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // the rows after the title row
+    QTest::newRow("untouched") << QString() << QStringList() << 0 << QString();
+    QTest::newRow("one lock") << QString() << QStringList{QStringLiteral("V1")} << 0 << QString();
+    QTest::newRow("event deleted")
+        << QStringLiteral("DELETE FROM archive_event WHERE pos = 1") << QStringList() << 1
+        << QStringLiteral("V1,,,\"events of stream 0, segment 0, run 0, position 1: given by the "
+                          "audits, but missing\"\n");
+    QTest::newRow("unknown lock") << QString() << QStringList{QStringLiteral("V2")} << 7
                                   << QString();
-        QTest::newRow("event deleted")
-            << QStringLiteral("DELETE FROM archive_event WHERE pos = 1") << QStringList() << 1
-            << QStringLiteral(
-                   "V1,,,\"events of stream 0, segment 0, run 0, position 1: given by the "
-                   "audits, but missing\"\n");
-        QTest::newRow("unknown lock")
-            << QString() << QStringList{QStringLiteral("V2")} << 7 << QString();
+}
+
+// "archive verify": the mismatches as CSV rows, exit status 0 when none, 1 when some, 7 when
+// the archive cannot be read.
+void TestArchiveCli::verify()
+{
+    QFETCH(QString, edit);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+
+    const QString archive =
+        m_dir.filePath(QStringLiteral("verify-%1.sqlite").arg(QTest::currentDataTag()));
+    const QString first =
+        saveAudit(QStringLiteral("v1.caud"), QStringLiteral("V1"), QStringLiteral("3 2 1"));
+    QCOMPARE(runCli({QStringLiteral("archive"), QStringLiteral("import"), first,
+                     QStringLiteral("--archive"), archive})
+                 .exitCode,
+             0);
+    if (!edit.isEmpty()) {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(archive);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(edit));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
     }
-
-    // "archive verify": the mismatches as CSV rows, exit status 0 when none, 1 when some, 7 when
-    // the archive cannot be read.
-    void TestArchiveCli::verify()
-    {
-        QFETCH(QString, edit);
-        QFETCH(QStringList, arguments);
-        QFETCH(int, exitCode);
-        QFETCH(QString, out);
-
-        const QString archive =
-            m_dir.filePath(QStringLiteral("verify-%1.sqlite").arg(QTest::currentDataTag()));
-        const QString first =
-            saveAudit(QStringLiteral("v1.caud"), QStringLiteral("V1"), QStringLiteral("3 2 1"));
-        QCOMPARE(runCli({QStringLiteral("archive"), QStringLiteral("import"), first,
-                         QStringLiteral("--archive"), archive})
-                     .exitCode,
-                 0);
-        if (!edit.isEmpty()) {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-            db.setDatabaseName(archive);
-            QVERIFY(db.open());
-            QVERIFY(QSqlQuery(db).exec(edit));
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("raw"));
-        }
-        const Run run = runCli(QStringList{QStringLiteral("archive"), QStringLiteral("verify"),
-                                           QStringLiteral("--archive"), archive} +
-                               arguments);
-        QCOMPARE(run.exitCode, exitCode);
-        if (exitCode == 7) {
-            QVERIFY2(run.err.contains(QLatin1String("is not in the archive")), qPrintable(run.err));
-            return;
-        }
-        QCOMPARE(run.out, QStringLiteral("Lock,Audit,Received,Mismatch\n") + out);
-        QVERIFY2(run.err.contains(QLatin1String("Locks checked: 1, audits: 1, mismatches: ")),
-                 qPrintable(run.err));
+    const Run run = runCli(QStringList{QStringLiteral("archive"), QStringLiteral("verify"),
+                                       QStringLiteral("--archive"), archive} +
+                           arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 7) {
+        QVERIFY2(run.err.contains(QLatin1String("is not in the archive")), qPrintable(run.err));
+        return;
     }
+    QCOMPARE(run.out, QStringLiteral("Lock,Audit,Received,Mismatch\n") + out);
+    QVERIFY2(run.err.contains(QLatin1String("Locks checked: 1, audits: 1, mismatches: ")),
+             qPrintable(run.err));
+}
 
-    void TestArchiveCli::roles_data()
-    {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("contains"); // in the output, or in the message on a failure
-        QTest::newRow("default names")
-            << QStringList() << 0
-            << QStringLiteral("GRANT INSERT ON archive_event TO \"corvatex_technician\";\n");
-        QTest::newRow("own names")
-            << QStringList{QStringLiteral("--technician-role"), QStringLiteral("service_team")} << 0
-            << QStringLiteral("GRANT INSERT, UPDATE ON archive_lock TO \"service_team\";\n");
-        QTest::newRow("name with a quote")
-            << QStringList{QStringLiteral("--reviewer-role"), QStringLiteral("x\"; DROP TABLE y")}
-            << 2 << QStringLiteral("Invalid value for --reviewer-role");
-        QTest::newRow("one name twice")
-            << QStringList{QStringLiteral("--reviewer-role"), QStringLiteral("corvatex_owner")} << 2
-            << QStringLiteral("names of their own");
-        QTest::newRow("applied to SQLite")
-            << QStringList{QStringLiteral("--apply"), QStringLiteral("--archive"),
-                           QStringLiteral("roles.sqlite")}
-            << 2 << QStringLiteral("has no roles");
-    }
+void TestArchiveCli::roles_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("contains"); // in the output, or in the message on a failure
+    QTest::newRow("default names")
+        << QStringList() << 0
+        << QStringLiteral("GRANT INSERT ON archive_event TO \"corvatex_technician\";\n");
+    QTest::newRow("own names")
+        << QStringList{QStringLiteral("--technician-role"), QStringLiteral("service_team")} << 0
+        << QStringLiteral("GRANT INSERT, UPDATE ON archive_lock TO \"service_team\";\n");
+    QTest::newRow("name with a quote")
+        << QStringList{QStringLiteral("--reviewer-role"), QStringLiteral("x\"; DROP TABLE y")} << 2
+        << QStringLiteral("Invalid value for --reviewer-role");
+    QTest::newRow("one name twice")
+        << QStringList{QStringLiteral("--reviewer-role"), QStringLiteral("corvatex_owner")} << 2
+        << QStringLiteral("names of their own");
+    QTest::newRow("applied to SQLite")
+        << QStringList{QStringLiteral("--apply"), QStringLiteral("--archive"),
+                       QStringLiteral("roles.sqlite")}
+        << 2 << QStringLiteral("has no roles");
+}
 
-    // "archive roles" prints the statements (no archive needed) and checks the names it puts in.
-    void TestArchiveCli::roles()
-    {
-        QFETCH(QStringList, arguments);
-        QFETCH(int, exitCode);
-        QFETCH(QString, contains);
+// "archive roles" prints the statements (no archive needed) and checks the names it puts in.
+void TestArchiveCli::roles()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, contains);
 
-        const int archiveAt = arguments.indexOf(QStringLiteral("--archive"));
-        if (archiveAt >= 0)
-            arguments[archiveAt + 1] = m_dir.filePath(arguments.at(archiveAt + 1));
-        const Run run =
-            runCli(QStringList{QStringLiteral("archive"), QStringLiteral("roles")} + arguments);
-        QCOMPARE(run.exitCode, exitCode);
-        const QString text = exitCode == 0 ? run.out : run.err;
-        QVERIFY2(text.contains(contains), qPrintable(text));
-    }
+    const int archiveAt = arguments.indexOf(QStringLiteral("--archive"));
+    if (archiveAt >= 0)
+        arguments[archiveAt + 1] = m_dir.filePath(arguments.at(archiveAt + 1));
+    const Run run =
+        runCli(QStringList{QStringLiteral("archive"), QStringLiteral("roles")} + arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    const QString text = exitCode == 0 ? run.out : run.err;
+    QVERIFY2(text.contains(contains), qPrintable(text));
+}
 
-    void TestArchiveCli::password_data()
-    {
-        QTest::addColumn<QString>("archive");
-        QTest::addColumn<QByteArray>("input");
-        QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("message");
-        const QString server = QStringLiteral("postgresql://anna@db.example/corvatex");
-        QTest::newRow("no keyring") << server << QByteArray("s3cret-word\n") << 7
-                                    << QStringLiteral("No keyring is available");
-        QTest::newRow("nothing typed")
-            << server << QByteArray("\n") << 2 << QStringLiteral("No password was given");
-        QTest::newRow("SQLite file") << QStringLiteral("here.sqlite") << QByteArray("s3cret-word\n")
-                                     << 2 << QStringLiteral("Only a PostgreSQL archive");
-    }
+void TestArchiveCli::password_data()
+{
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    const QString server = QStringLiteral("postgresql://anna@db.example/corvatex");
+    QTest::newRow("no keyring") << server << QByteArray("s3cret-word\n") << 7
+                                << QStringLiteral("No keyring is available");
+    QTest::newRow("nothing typed")
+        << server << QByteArray("\n") << 2 << QStringLiteral("No password was given");
+    QTest::newRow("SQLite file") << QStringLiteral("here.sqlite") << QByteArray("s3cret-word\n")
+                                 << 2 << QStringLiteral("Only a PostgreSQL archive");
+}
 
-    // "archive password" reads the password from standard input for the keyring, never writes it
-    // elsewhere nor shows it; without a keyring (no session bus here) it says so.
-    void TestArchiveCli::password()
-    {
-        QFETCH(QString, archive);
-        QFETCH(QByteArray, input);
-        QFETCH(int, exitCode);
-        QFETCH(QString, message);
+// "archive password" reads the password from standard input for the keyring, never writes it
+// elsewhere nor shows it; without a keyring (no session bus here) it says so.
+void TestArchiveCli::password()
+{
+    QFETCH(QString, archive);
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
 
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"),
-                      {QStringLiteral("archive"), QStringLiteral("password"),
-                       QStringLiteral("--archive"), archive});
-        process.write(input);
-        process.closeWriteChannel();
-        QVERIFY(process.waitForFinished(60000));
-        QCOMPARE(process.exitCode(), exitCode);
-        const QString out =
-            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-        QVERIFY2(out.contains(message), qPrintable(out));
-        QVERIFY(!out.contains(QLatin1String("s3cret-word")));
-    }
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli"),
+                  {QStringLiteral("archive"), QStringLiteral("password"),
+                   QStringLiteral("--archive"), archive});
+    process.write(input);
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), exitCode);
+    const QString out =
+        QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    QVERIFY2(out.contains(message), qPrintable(out));
+    QVERIFY(!out.contains(QLatin1String("s3cret-word")));
+}

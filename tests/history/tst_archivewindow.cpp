@@ -405,354 +405,354 @@ void TestArchiveWindow::allLocksExport()
     QCOMPARE(texts.count(QStringLiteral("BANK01")), 2);
     QCOMPARE(texts.count(eventNameText(5, 3)), 2);
     QVERIFY(!texts.contains(eventNameText(245, 3)));
-    // A lock with names gets the Name column, the others not; the alarm stands out and "Alarms
-    // only" keeps it; the Users tab saves names and hours, and the history follows at once.
-    void TestArchiveWindow::namesAndMarksOnHistory()
-    {
-        UserNames names;
-        names.set(3, UserName{QStringLiteral("Anna Rossi"), QStringLiteral("Cashier")});
-        QVERIFY(m_archive->setUserNames(lockA, names));
-        ArchiveWindow window(windowArchive(), lockA);
-        QVERIFY(window.loadArchive().succeeded);
-        QTableView* history = window.historyTable();
-        QAbstractItemModel* model = history->model();
-        QCOMPARE(model->columnCount(), ReportData::eventColumnCount + 1);
-        QCOMPARE(model->headerData(7, Qt::Horizontal).toString(), QStringLiteral("Name"));
-        QCOMPARE(tableRow(history, 0), shownRow(secondVisit.at(0), 1)
-                                           << QStringLiteral("Anna Rossi"));
-        QCOMPARE(window.usersTab()->table()->rowCount(), 1);
-        QCOMPARE(window.tabs()->tabText(1), QStringLiteral("Users"));
-        QCOMPARE(window.tabs()->tabText(2), QStringLiteral("All locks"));
+}
 
-        // The wrong try stands out, in colour and words; the opening does not (no hours set).
-        QVERIFY(EventMarks::standsOut(model, 1));
-        QCOMPARE(model->index(1, 5).data(Qt::ToolTipRole).toString(),
-                 QStringLiteral("Alarm: wrong codes"));
-        QVERIFY(!model->index(1, 5).data(Qt::DecorationRole).isNull());
-        QVERIFY(!EventMarks::standsOut(model, 0));
-        window.filterBar()->alarmsOnlyButton()->click();
-        QStringList shown;
-        for (int row = 0; row < model->rowCount(); ++row) {
-            if (!history->isRowHidden(row))
-                shown << cell(history, row, 0);
-        }
-        QCOMPARE(shown, QStringList{QStringLiteral("2")});
-        const ReportData report = window.reportData();
-        QCOMPARE(report.eventNames.value(0), QStringLiteral("Anna Rossi"));
-        QCOMPARE(report.standOut.value(1), QStringLiteral("Alarm: wrong codes"));
-        window.filterBar()->resetFilter();
+// A lock with names gets the Name column, the others not; the alarm stands out and "Alarms
+// only" keeps it; the Users tab saves names and hours, and the history follows at once.
+void TestArchiveWindow::namesAndMarksOnHistory()
+{
+    UserNames names;
+    names.set(3, UserName{QStringLiteral("Anna Rossi"), QStringLiteral("Cashier")});
+    QVERIFY(m_archive->setUserNames(lockA, names));
+    ArchiveWindow window(windowArchive(), lockA);
+    QVERIFY(window.loadArchive().succeeded);
+    QTableView* history = window.historyTable();
+    QAbstractItemModel* model = history->model();
+    QCOMPARE(model->columnCount(), ReportData::eventColumnCount + 1);
+    QCOMPARE(model->headerData(7, Qt::Horizontal).toString(), QStringLiteral("Name"));
+    QCOMPARE(tableRow(history, 0), shownRow(secondVisit.at(0), 1) << QStringLiteral("Anna Rossi"));
+    QCOMPARE(window.usersTab()->table()->rowCount(), 1);
+    QCOMPARE(window.tabs()->tabText(1), QStringLiteral("Users"));
+    QCOMPARE(window.tabs()->tabText(2), QStringLiteral("All locks"));
 
-        // Edited on the Users tab: a new name, and hours that leave the 10:00 opening outside.
-        UserNamesTab* tab = window.usersTab();
-        tab->table()->item(0, 1)->setText(QStringLiteral("Anna Bianchi"));
-        tab->ownHoursBox()->setChecked(true);
-        tab->hoursEnabledBox()->setChecked(true);
-        for (int day = 0; day < 7; ++day)
-            tab->dayBox(day)->setChecked(true);
-        tab->fromEdit()->setTime(QTime(11, 0));
-        tab->toEdit()->setTime(QTime(18, 0));
-        QVERIFY(tab->save());
-        UserNames stored;
-        QVERIFY(m_archive->userNames(lockA, stored));
-        QCOMPARE(stored.nameOf(3), QStringLiteral("Anna Bianchi"));
-        Archive::LockHours hours;
-        QVERIFY(m_archive->lockHours(lockA, hours));
-        QVERIFY(hours.own && hours.hours.enabled);
-        QCOMPARE(hours.hours.startMinute, 11 * 60);
-        QCOMPARE(cell(history, 0, 7), QStringLiteral("Anna Bianchi"));
-        QCOMPARE(EventMarks::reason(model, 0), QStringLiteral("Opening outside business hours"));
-
-        // A bad row is named and nothing is written.
-        tab->table()->item(0, 0)->setText(QStringLiteral("300"));
-        MessageBox::clearHooks();
-        MessageBox::setAutoAnswer(QMessageBox::Ok);
-        QVERIFY(!tab->save());
-        QVERIFY2(MessageBox::answeredBoxes().join(' ').contains(QStringLiteral("not saved")),
-                 qPrintable(MessageBox::answeredBoxes().join(' ')));
-        QVERIFY(m_archive->userNames(lockA, stored));
-        QCOMPARE(stored.nameOf(3), QStringLiteral("Anna Bianchi"));
-
-        // Lock B has no names: the table is as it always was.
-        window.locksTable()->setCurrentCell(window.locksTable()->currentRow() == 0 ? 1 : 0, 0);
-        QCOMPARE(window.chosenLock(), lockB);
-        QCOMPARE(model->columnCount(), ReportData::eventColumnCount);
-        QCOMPARE(tab->table()->rowCount(), 0);
-        QVERIFY(window.reportData().eventNames.isEmpty());
+    // The wrong try stands out, in colour and words; the opening does not (no hours set).
+    QVERIFY(EventMarks::standsOut(model, 1));
+    QCOMPARE(model->index(1, 5).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Alarm: wrong codes"));
+    QVERIFY(!model->index(1, 5).data(Qt::DecorationRole).isNull());
+    QVERIFY(!EventMarks::standsOut(model, 0));
+    window.filterBar()->alarmsOnlyButton()->click();
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (!history->isRowHidden(row))
+            shown << cell(history, row, 0);
     }
+    QCOMPARE(shown, QStringList{QStringLiteral("2")});
+    const ReportData report = window.reportData();
+    QCOMPARE(report.eventNames.value(0), QStringLiteral("Anna Rossi"));
+    QCOMPARE(report.standOut.value(1), QStringLiteral("Alarm: wrong codes"));
+    window.filterBar()->resetFilter();
 
-    void TestArchiveWindow::exports_data()
-    {
-        QTest::addColumn<bool>("pdf");
-        QTest::newRow("workbook") << false;
-        QTest::newRow("pdf") << true;
-    }
+    // Edited on the Users tab: a new name, and hours that leave the 10:00 opening outside.
+    UserNamesTab* tab = window.usersTab();
+    tab->table()->item(0, 1)->setText(QStringLiteral("Anna Bianchi"));
+    tab->ownHoursBox()->setChecked(true);
+    tab->hoursEnabledBox()->setChecked(true);
+    for (int day = 0; day < 7; ++day)
+        tab->dayBox(day)->setChecked(true);
+    tab->fromEdit()->setTime(QTime(11, 0));
+    tab->toEdit()->setTime(QTime(18, 0));
+    QVERIFY(tab->save());
+    UserNames stored;
+    QVERIFY(m_archive->userNames(lockA, stored));
+    QCOMPARE(stored.nameOf(3), QStringLiteral("Anna Bianchi"));
+    Archive::LockHours hours;
+    QVERIFY(m_archive->lockHours(lockA, hours));
+    QVERIFY(hours.own && hours.hours.enabled);
+    QCOMPARE(hours.hours.startMinute, 11 * 60);
+    QCOMPARE(cell(history, 0, 7), QStringLiteral("Anna Bianchi"));
+    QCOMPARE(EventMarks::reason(model, 0), QStringLiteral("Opening outside business hours"));
 
-    void TestArchiveWindow::exports()
-    {
-        QFETCH(bool, pdf);
-        ArchiveWindow window(windowArchive(), lockA);
-        QVERIFY(window.loadArchive().succeeded);
-        const QString path =
-            m_dir.filePath(pdf ? QStringLiteral("history.pdf") : QStringLiteral("history.xlsx"));
-        QFile::remove(path);
-        FileDialog::setNextFileName(path);
-        if (pdf)
-            window.exportPdf();
-        else
-            window.exportWorkbook();
-        QCOMPARE(MessageBox::answeredBoxes(),
-                 QStringList{QStringLiteral("information: Audit successfully exported")});
-        const QString bolt = eventNameText(5, 3);
-        const QString gap = QStringLiteral("Events missing between these dates");
-        if (pdf) {
-            const QString text = pdfText(path);
-            QVERIFY(text.contains(gap));
-            QCOMPARE(text.count(bolt), 2);
-            QVERIFY(text.contains(QStringLiteral("BANK01")));
-            QVERIFY(!text.contains(QStringLiteral("Configuration")));
-        } else {
-            QStringList sheets;
-            const QStringList texts = workbookTexts(path, sheets);
-            QCOMPARE(sheets, (QStringList{QStringLiteral("Audit"), QStringLiteral("Information")}));
-            QCOMPARE(texts.count(bolt), 2);
-            QCOMPARE(texts.count(gap), 1);
-            QVERIFY(texts.contains(lockA));
-        }
-        // A cancelled file dialog writes nothing and says nothing.
-        MessageBox::clearHooks();
-        MessageBox::setAutoAnswer(QMessageBox::Ok);
-        QFile::remove(path);
-        FileDialog::setNextFileName(QString());
-        window.exportWorkbook();
-        QVERIFY(!QFile::exists(path));
-        QVERIFY(MessageBox::answeredBoxes().isEmpty());
-    }
+    // A bad row is named and nothing is written.
+    tab->table()->item(0, 0)->setText(QStringLiteral("300"));
+    MessageBox::clearHooks();
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
+    QVERIFY(!tab->save());
+    QVERIFY2(MessageBox::answeredBoxes().join(' ').contains(QStringLiteral("not saved")),
+             qPrintable(MessageBox::answeredBoxes().join(' ')));
+    QVERIFY(m_archive->userNames(lockA, stored));
+    QCOMPARE(stored.nameOf(3), QStringLiteral("Anna Bianchi"));
 
-    // The main window: no Name column for a lock without names; once the archive has names for it,
-    // the next time the audit is shown they are in the last column, and "User names..." edits them.
-    void TestArchiveWindow::mainWindowNames()
-    {
-        const QString path = m_dir.filePath(QStringLiteral("main.sqlite"));
-        setArchiveUrl(path);
-        const QString example = QStringLiteral(CORVATEX_TEST_DATA "/file_lock_v2_example.caud");
-        MainWindow window;
-        window.openAuditFile(example);
-        auto* table = window.findChild<QTableWidget*>(QStringLiteral("tableWidget"));
-        QVERIFY(table && table->rowCount() > 0);
-        QCOMPARE(table->columnCount(), 7);
-        QVERIFY(window.reportData().eventNames.isEmpty());
+    // Lock B has no names: the table is as it always was.
+    window.locksTable()->setCurrentCell(window.locksTable()->currentRow() == 0 ? 1 : 0, 0);
+    QCOMPARE(window.chosenLock(), lockB);
+    QCOMPARE(model->columnCount(), ReportData::eventColumnCount);
+    QCOMPARE(tab->table()->rowCount(), 0);
+    QVERIFY(window.reportData().eventNames.isEmpty());
+}
 
-        UserNames names;
-        for (int user = 1; user <= 255; ++user)
-            names.set(user, UserName{QStringLiteral("Person %1").arg(user), QString()});
-        {
-            Archive archive(path);
-            QVERIFY(archive.setUserNames(QStringLiteral("SN1234"), names));
-        }
-        window.openAuditFile(example);
-        QCOMPARE(table->columnCount(), 8);
-        QCOMPARE(table->horizontalHeaderItem(7)->text(), QStringLiteral("Name"));
-        int named = 0;
-        for (int row = 0; row < table->rowCount(); ++row) {
-            const QString user = table->item(row, 4)->text();
-            const QString name = table->item(row, 7)->text();
-            if (user.startsWith(QStringLiteral("User "))) {
-                QCOMPARE(name, QStringLiteral("Person %1").arg(user.mid(5).toInt()));
-                ++named;
-            }
-        }
-        QVERIFY(named > 0);
-        QCOMPARE(window.reportData().eventNames.size(), table->rowCount());
-        QCOMPARE(window.findChild<FilterBar*>()->filterLayout()->count(), 8);
+void TestArchiveWindow::exports_data()
+{
+    QTest::addColumn<bool>("pdf");
+    QTest::newRow("workbook") << false;
+    QTest::newRow("pdf") << true;
+}
 
-        // "User names..." on the lock on show: cleared there, the column goes.
-        auto* action = window.findChild<QAction*>(QStringLiteral("actionUserNames"));
-        QVERIFY(action);
-        bool edited = false;
-        // Once the dialog has read the names and waits for the user.
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<UserNamesDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            poll.stop();
-            dialog->tab()->table()->setRowCount(0);
-            edited = dialog->tab()->save();
-            dialog->reject();
-        });
-        poll.start(10);
-        action->trigger();
-        QVERIFY(edited);
-        QCOMPARE(table->columnCount(), 7);
-        QVERIFY2(MessageBox::answeredBoxes().isEmpty(),
-                 qPrintable(MessageBox::answeredBoxes().join(QLatin1Char('\n'))));
-    }
-
-    void TestArchiveWindow::archiveButton_data()
-    {
-        QTest::addColumn<bool>("postgres");
-        QTest::newRow("sqlite") << false;
-        QTest::newRow("postgresql") << true;
-    }
-
-    // As a technician: open an audit file, press Archive, find that lock chosen with its history.
-    void TestArchiveWindow::archiveButton()
-    {
-        QFETCH(bool, postgres);
-        if (postgres && !m_cluster)
-            QSKIP("PostgreSQL server binaries are missing");
-        setArchiveUrl(postgres ? m_cluster->url(QStringLiteral("corvatex"), PgCluster::password())
-                               : m_dir.filePath(QStringLiteral("button.sqlite")));
-        MainWindow window;
-        FileDialog::setNextFileName(
-            QStringLiteral(CORVATEX_TEST_DATA "/file_lock_v2_example.caud"));
-        window.on_buttonOpen_clicked();
-
-        QString chosen;
-        int rows = -1;
-        whenArchiveWindowShows(&window, [&](ArchiveWindow* shown) {
-            chosen = shown->chosenLock();
-            rows = rowCount(shown->historyTable());
-            shown->accept();
-        });
-        window.findChild<QToolButton*>(QStringLiteral("buttonArchive"))->click();
-        QCOMPARE(chosen, QStringLiteral("SN1234"));
-        QCOMPARE(rows, 3);
-        QVERIFY2(MessageBox::answeredBoxes().isEmpty(),
-                 qPrintable(MessageBox::answeredBoxes().join(QLatin1Char('\n'))));
-    }
-
-    // An archive that cannot be opened: the button says why, every time, and opens nothing.
-    void TestArchiveWindow::archiveButtonWithoutArchive()
-    {
-        const QString junk = m_dir.filePath(QStringLiteral("junk.sqlite"));
-        {
-            QFile file(junk);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray(4096, 'x'));
-        }
-        setArchiveUrl(junk);
-        MainWindow window;
-        bool opened = false;
-        for (int press = 0; press < 2; ++press) {
-            whenArchiveWindowShows(&window, [&](ArchiveWindow* shown) {
-                opened = true;
-                shown->reject();
-            });
-            window.findChild<QToolButton*>(QStringLiteral("buttonArchive"))->click();
-        }
-        QVERIFY(!opened);
-        const QStringList boxes = MessageBox::answeredBoxes();
-        QCOMPARE(boxes.size(), 2);
-        QVERIFY(boxes.at(0).startsWith(QStringLiteral("critical: ")));
-        QCOMPARE(QFile(junk).size(), 4096);
-    }
-
-    // The chosen lock's history cannot be read (another program holds the file): the window says
-    // why, shows nothing of that lock's history and exports none.
-    void TestArchiveWindow::historyUnreadable()
-    {
-        ArchiveWindow window(windowArchive(), lockA);
-        QVERIFY(window.loadArchive().succeeded);
-        QCOMPARE(rowCount(window.historyTable()), 5);
-        {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
-            db.setDatabaseName(windowArchive());
-            QVERIFY(db.open());
-            QSqlQuery hold(db);
-            QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-            window.locksTable()->setCurrentCell(window.locksTable()->currentRow() == 0 ? 1 : 0, 0);
-            QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
-        QCOMPARE(window.chosenLock(), lockB);
-        const QStringList boxes = MessageBox::answeredBoxes();
-        QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes.first().startsWith(QStringLiteral("critical: ")) &&
-                     boxes.first().contains(QLatin1String("is busy")),
-                 qPrintable(boxes.first()));
-        QCOMPARE(rowCount(window.historyTable()), 0);
-        QVERIFY(window.chart()->days().isEmpty());
-        QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("exportPdf"))->isEnabled());
-        QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("exportXlsx"))->isEnabled());
-        const QString path = m_dir.filePath(QStringLiteral("unreadable.pdf"));
-        FileDialog::setNextFileName(path);
+void TestArchiveWindow::exports()
+{
+    QFETCH(bool, pdf);
+    ArchiveWindow window(windowArchive(), lockA);
+    QVERIFY(window.loadArchive().succeeded);
+    const QString path =
+        m_dir.filePath(pdf ? QStringLiteral("history.pdf") : QStringLiteral("history.xlsx"));
+    QFile::remove(path);
+    FileDialog::setNextFileName(path);
+    if (pdf)
         window.exportPdf();
-        QVERIFY(!QFile::exists(path));
-
-        // Free again, the history is there once more.
-        window.locksTable()->setCurrentCell(window.locksTable()->currentRow() == 0 ? 1 : 0, 0);
-        QCOMPARE(window.chosenLock(), lockA);
-        QCOMPARE(rowCount(window.historyTable()), 5);
-        QVERIFY(window.findChild<QPushButton*>(QStringLiteral("exportPdf"))->isEnabled());
+    else
+        window.exportWorkbook();
+    QCOMPARE(MessageBox::answeredBoxes(),
+             QStringList{QStringLiteral("information: Audit successfully exported")});
+    const QString bolt = eventNameText(5, 3);
+    const QString gap = QStringLiteral("Events missing between these dates");
+    if (pdf) {
+        const QString text = pdfText(path);
+        QVERIFY(text.contains(gap));
+        QCOMPARE(text.count(bolt), 2);
+        QVERIFY(text.contains(QStringLiteral("BANK01")));
+        QVERIFY(!text.contains(QStringLiteral("Configuration")));
+    } else {
+        QStringList sheets;
+        const QStringList texts = workbookTexts(path, sheets);
+        QCOMPARE(sheets, (QStringList{QStringLiteral("Audit"), QStringLiteral("Information")}));
+        QCOMPARE(texts.count(bolt), 2);
+        QCOMPARE(texts.count(gap), 1);
+        QVERIFY(texts.contains(lockA));
     }
+    // A cancelled file dialog writes nothing and says nothing.
+    MessageBox::clearHooks();
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
+    QFile::remove(path);
+    FileDialog::setNextFileName(QString());
+    window.exportWorkbook();
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(MessageBox::answeredBoxes().isEmpty());
+}
 
-    // A page of the events overwritten: Archive says the archive could not be read to the end and
-    // opens no window, rather than one with a history cut short.
-    void TestArchiveWindow::damagedArchive()
+// The main window: no Name column for a lock without names; once the archive has names for it,
+// the next time the audit is shown they are in the last column, and "User names..." edits them.
+void TestArchiveWindow::mainWindowNames()
+{
+    const QString path = m_dir.filePath(QStringLiteral("main.sqlite"));
+    setArchiveUrl(path);
+    const QString example = QStringLiteral(CORVATEX_TEST_DATA "/file_lock_v2_example.caud");
+    MainWindow window;
+    window.openAuditFile(example);
+    auto* table = window.findChild<QTableWidget*>(QStringLiteral("tableWidget"));
+    QVERIFY(table && table->rowCount() > 0);
+    QCOMPARE(table->columnCount(), 7);
+    QVERIFY(window.reportData().eventNames.isEmpty());
+
+    UserNames names;
+    for (int user = 1; user <= 255; ++user)
+        names.set(user, UserName{QStringLiteral("Person %1").arg(user), QString()});
     {
-        const QString path = m_dir.filePath(QStringLiteral("damaged.sqlite"));
-        const ArchiveRecordList events = audit(tokens(2999, 0));
-        {
-            Archive archive(path);
-            QVERIFY(archive.isOpen());
-            const auto store = lockStore(lockA, events);
-            QVERIFY(archive.importAudit(*store, QString(), Archive::File).ok);
+        Archive archive(path);
+        QVERIFY(archive.setUserNames(QStringLiteral("SN1234"), names));
+    }
+    window.openAuditFile(example);
+    QCOMPARE(table->columnCount(), 8);
+    QCOMPARE(table->horizontalHeaderItem(7)->text(), QStringLiteral("Name"));
+    int named = 0;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QString user = table->item(row, 4)->text();
+        const QString name = table->item(row, 7)->text();
+        if (user.startsWith(QStringLiteral("User "))) {
+            QCOMPARE(name, QStringLiteral("Person %1").arg(user.mid(5).toInt()));
+            ++named;
         }
-        QVERIFY(damageEventPage(path, events));
-        setArchiveUrl(path);
-        MainWindow window;
-        bool opened = false;
+    }
+    QVERIFY(named > 0);
+    QCOMPARE(window.reportData().eventNames.size(), table->rowCount());
+    QCOMPARE(window.findChild<FilterBar*>()->filterLayout()->count(), 8);
+
+    // "User names..." on the lock on show: cleared there, the column goes.
+    auto* action = window.findChild<QAction*>(QStringLiteral("actionUserNames"));
+    QVERIFY(action);
+    bool edited = false;
+    // Once the dialog has read the names and waits for the user.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<UserNamesDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        dialog->tab()->table()->setRowCount(0);
+        edited = dialog->tab()->save();
+        dialog->reject();
+    });
+    poll.start(10);
+    action->trigger();
+    QVERIFY(edited);
+    QCOMPARE(table->columnCount(), 7);
+    QVERIFY2(MessageBox::answeredBoxes().isEmpty(),
+             qPrintable(MessageBox::answeredBoxes().join(QLatin1Char('\n'))));
+}
+
+void TestArchiveWindow::archiveButton_data()
+{
+    QTest::addColumn<bool>("postgres");
+    QTest::newRow("sqlite") << false;
+    QTest::newRow("postgresql") << true;
+}
+
+// As a technician: open an audit file, press Archive, find that lock chosen with its history.
+void TestArchiveWindow::archiveButton()
+{
+    QFETCH(bool, postgres);
+    if (postgres && !m_cluster)
+        QSKIP("PostgreSQL server binaries are missing");
+    setArchiveUrl(postgres ? m_cluster->url(QStringLiteral("corvatex"), PgCluster::password())
+                           : m_dir.filePath(QStringLiteral("button.sqlite")));
+    MainWindow window;
+    FileDialog::setNextFileName(QStringLiteral(CORVATEX_TEST_DATA "/file_lock_v2_example.caud"));
+    window.on_buttonOpen_clicked();
+
+    QString chosen;
+    int rows = -1;
+    whenArchiveWindowShows(&window, [&](ArchiveWindow* shown) {
+        chosen = shown->chosenLock();
+        rows = rowCount(shown->historyTable());
+        shown->accept();
+    });
+    window.findChild<QToolButton*>(QStringLiteral("buttonArchive"))->click();
+    QCOMPARE(chosen, QStringLiteral("SN1234"));
+    QCOMPARE(rows, 3);
+    QVERIFY2(MessageBox::answeredBoxes().isEmpty(),
+             qPrintable(MessageBox::answeredBoxes().join(QLatin1Char('\n'))));
+}
+
+// An archive that cannot be opened: the button says why, every time, and opens nothing.
+void TestArchiveWindow::archiveButtonWithoutArchive()
+{
+    const QString junk = m_dir.filePath(QStringLiteral("junk.sqlite"));
+    {
+        QFile file(junk);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    setArchiveUrl(junk);
+    MainWindow window;
+    bool opened = false;
+    for (int press = 0; press < 2; ++press) {
         whenArchiveWindowShows(&window, [&](ArchiveWindow* shown) {
             opened = true;
             shown->reject();
         });
         window.findChild<QToolButton*>(QStringLiteral("buttonArchive"))->click();
-        QVERIFY(!opened);
-        const QStringList boxes = MessageBox::answeredBoxes();
-        QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes.first().contains(QLatin1String("could not be read to the end")),
-                 qPrintable(boxes.first()));
     }
+    QVERIFY(!opened);
+    const QStringList boxes = MessageBox::answeredBoxes();
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY(boxes.at(0).startsWith(QStringLiteral("critical: ")));
+    QCOMPARE(QFile(junk).size(), 4096);
+}
 
-    QTEST_MAIN(TestArchiveWindow)
+// The chosen lock's history cannot be read (another program holds the file): the window says
+// why, shows nothing of that lock's history and exports none.
+void TestArchiveWindow::historyUnreadable()
+{
+    ArchiveWindow window(windowArchive(), lockA);
+    QVERIFY(window.loadArchive().succeeded);
+    QCOMPARE(rowCount(window.historyTable()), 5);
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        db.setDatabaseName(windowArchive());
+        QVERIFY(db.open());
+        QSqlQuery hold(db);
+        QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        window.locksTable()->setCurrentCell(window.locksTable()->currentRow() == 0 ? 1 : 0, 0);
+        QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    QCOMPARE(window.chosenLock(), lockB);
+    const QStringList boxes = MessageBox::answeredBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().startsWith(QStringLiteral("critical: ")) &&
+                 boxes.first().contains(QLatin1String("is busy")),
+             qPrintable(boxes.first()));
+    QCOMPARE(rowCount(window.historyTable()), 0);
+    QVERIFY(window.chart()->days().isEmpty());
+    QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("exportPdf"))->isEnabled());
+    QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("exportXlsx"))->isEnabled());
+    const QString path = m_dir.filePath(QStringLiteral("unreadable.pdf"));
+    FileDialog::setNextFileName(path);
+    window.exportPdf();
+    QVERIFY(!QFile::exists(path));
+
+    // Free again, the history is there once more.
+    window.locksTable()->setCurrentCell(window.locksTable()->currentRow() == 0 ? 1 : 0, 0);
+    QCOMPARE(window.chosenLock(), lockA);
+    QCOMPARE(rowCount(window.historyTable()), 5);
+    QVERIFY(window.findChild<QPushButton*>(QStringLiteral("exportPdf"))->isEnabled());
+}
+
+// A page of the events overwritten: Archive says the archive could not be read to the end and
+// opens no window, rather than one with a history cut short.
+void TestArchiveWindow::damagedArchive()
+{
+    const QString path = m_dir.filePath(QStringLiteral("damaged.sqlite"));
+    const ArchiveRecordList events = audit(tokens(2999, 0));
+    {
+        Archive archive(path);
+        QVERIFY(archive.isOpen());
+        const auto store = lockStore(lockA, events);
+        QVERIFY(archive.importAudit(*store, QString(), Archive::File).ok);
+    }
+    QVERIFY(damageEventPage(path, events));
+    setArchiveUrl(path);
+    MainWindow window;
+    bool opened = false;
+    whenArchiveWindowShows(&window, [&](ArchiveWindow* shown) {
+        opened = true;
+        shown->reject();
+    });
+    window.findChild<QToolButton*>(QStringLiteral("buttonArchive"))->click();
+    QVERIFY(!opened);
+    const QStringList boxes = MessageBox::answeredBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().contains(QLatin1String("could not be read to the end")),
+             qPrintable(boxes.first()));
+}
+
+QTEST_MAIN(TestArchiveWindow)
 #include "tst_archivewindow.moc"
 
-    void TestArchiveWindow::verifyButton_data()
-    {
-        QTest::addColumn<QString>("edit"); // SQL run on the archive behind its back; empty: none
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("untouched")
-            << QString() << QStringLiteral("Verified, nothing changed. Audits checked: 2");
-        QTest::newRow("event edited")
-            << QStringLiteral(
-                   "UPDATE archive_event SET event_time = event_time + 60"
-                   " WHERE lock_id = (SELECT id FROM archive_lock WHERE identity = '11112222')"
-                   " AND pos = 0 AND run = 0")
-            << QStringLiteral("Stored rows that no longer match: 1");
-    }
+void TestArchiveWindow::verifyButton_data()
+{
+    QTest::addColumn<QString>("edit"); // SQL run on the archive behind its back; empty: none
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("untouched") << QString()
+                               << QStringLiteral("Verified, nothing changed. Audits checked: 2");
+    QTest::newRow("event edited")
+        << QStringLiteral(
+               "UPDATE archive_event SET event_time = event_time + 60"
+               " WHERE lock_id = (SELECT id FROM archive_lock WHERE identity = '11112222')"
+               " AND pos = 0 AND run = 0")
+        << QStringLiteral("Stored rows that no longer match: 1");
+}
 
-    // The Verify button checks the chosen lock and says what it found, in the window.
-    void TestArchiveWindow::verifyButton()
-    {
-        QFETCH(QString, edit);
-        QFETCH(QString, shown);
-        if (!edit.isEmpty()) {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-            db.setDatabaseName(windowArchive());
-            QVERIFY(db.open());
-            QVERIFY(QSqlQuery(db).exec(edit));
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("raw"));
-        }
-        ArchiveWindow window(windowArchive(), lockA);
-        QVERIFY(window.loadArchive().succeeded);
-        QVERIFY(window.verifyResult()->text().isEmpty());
-        window.verifyButton()->click();
-        QTRY_COMPARE(window.verifyResult()->text(), shown);
-        QCOMPARE(window.verifyResult()->toolTip().isEmpty(), edit.isEmpty());
+// The Verify button checks the chosen lock and says what it found, in the window.
+void TestArchiveWindow::verifyButton()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, shown);
+    if (!edit.isEmpty()) {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(windowArchive());
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(edit));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
     }
+    ArchiveWindow window(windowArchive(), lockA);
+    QVERIFY(window.loadArchive().succeeded);
+    QVERIFY(window.verifyResult()->text().isEmpty());
+    window.verifyButton()->click();
+    QTRY_COMPARE(window.verifyResult()->text(), shown);
+    QCOMPARE(window.verifyResult()->toolTip().isEmpty(), edit.isEmpty());
+}
