@@ -345,6 +345,18 @@
         <source>Events outside each lock&apos;s business hours (else the default hours of the settings, else weekdays 08:00 to 18:00)</source>
         <translation>Eventos fuera del horario laboral de cada cerradura (si no, el predeterminado de la configuración; si no, días laborables de 08:00 a 18:00)</translation>
     </message>
+    <message>
+        <source>Name:</source>
+        <translation>Nombre:</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Only the users whose name contains this text</source>
+        <translation>Solo los usuarios cuyo nombre contiene este texto</translation>
+    </message>
 </context>
 <context>
     <name>AuditDocument</name>

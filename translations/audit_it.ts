@@ -345,6 +345,18 @@
         <source>Events outside each lock&apos;s business hours (else the default hours of the settings, else weekdays 08:00 to 18:00)</source>
         <translation>Eventi fuori dall&apos;orario di lavoro di ogni serratura (altrimenti quello predefinito delle impostazioni, altrimenti giorni feriali dalle 08:00 alle 18:00)</translation>
     </message>
+    <message>
+        <source>Name:</source>
+        <translation>Nome:</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Only the users whose name contains this text</source>
+        <translation>Solo gli utenti il cui nome contiene questo testo</translation>
+    </message>
 </context>
 <context>
     <name>AuditDocument</name>

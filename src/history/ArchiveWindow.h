@@ -150,6 +150,5 @@ private:
     bool m_fleetRead = false; // the search on show was read whole (up to maxFleetRows)
     bool m_fleetCut = false;  // it found more than maxFleetRows
     bool m_filling = false;
-    QTabWidget* m_tabs = nullptr;
     UserNamesTab* m_usersTab = nullptr;
 };

@@ -39,7 +39,7 @@ int rowCount(const QTableView* table)
     return table->model() ? table->model()->rowCount() : 0;
 }
 
-int columnCount(const QTableView* table)
+int tableColumns(const QTableView* table)
 {
     return table->model() ? table->model()->columnCount() : 0;
 }
@@ -190,7 +190,7 @@ void FilterBar::build()
     m_filterLayout->addWidget(m_userFilter);
     m_filterLayout->addWidget(m_eventNameFilter);
     m_filterLayout->addWidget(m_eventIdFilter);
-    const bool names = columnCount(m_table) > NameColumn;
+    const bool names = tableColumns(m_table) > NameColumn;
     if (names)
         m_filterLayout->addWidget(m_nameFilter);
     m_nameFilter->setVisible(names);
@@ -235,7 +235,7 @@ void FilterBar::rebuildLists()
     m_userFilter->appendValues(values.users, false, Qt::Unchecked);
     m_eventNameFilter->appendValues(values.events, false, Qt::Unchecked);
     m_eventIdFilter->appendValues(values.eventIds, false, Qt::Unchecked);
-    if (columnCount(m_table) > NameColumn) {
+    if (tableColumns(m_table) > NameColumn) {
         QStringList names;
         for (int row = 0; row < rowCount(m_table); ++row)
             names << cellText(m_table, row, NameColumn);
@@ -308,7 +308,7 @@ void FilterBar::applyVisibility()
             columns.append(column);
     }
     const bool alarmsOnly = m_alarmsOnly->isChecked();
-    const bool byName = !m_appliedNames.isEmpty() && columnCount(m_table) > NameColumn;
+    const bool byName = !m_appliedNames.isEmpty() && tableColumns(m_table) > NameColumn;
     for (int row = 0; row < count; ++row) {
         if (!shown.at(row))
             continue;

@@ -68,6 +68,7 @@ private slots:
     void migratesFirstVersion();
     void migratesPreviousVersion();
     void namesAndHours();
+    void fleetSearchByName();
     void newestRecords();
     void logStart_data();
     void logStart();
@@ -383,6 +384,29 @@ void TestArchive::namesAndHours()
     rawSql(path, namelessVersionStatements());
     Archive archive(path);
     checkNamesAndHours(archive, serial);
+}
+
+// A part of a name, any case, finds that user's events on the lock that names them only; a name
+// nobody has finds nothing rather than everything.
+void TestArchive::fleetSearchByName()
+{
+    Archive archive(m_dir.filePath(QStringLiteral("fleetnames.sqlite")));
+    QVERIFY(importFleet(archive));
+    UserNames names;
+    names.set(3, UserName{QStringLiteral("Anna Rossi"), QString()});
+    QVERIFY2(archive.setUserNames(QStringLiteral("F200"), names),
+             qPrintable(archive.errorString()));
+
+    Archive::FleetFilter expected;
+    expected.locks = QStringList{QStringLiteral("F200")};
+    expected.user = 3;
+    const QString annasEvents = fleetSearch(archive, expected);
+    QVERIFY(!annasEvents.isEmpty());
+    Archive::FleetFilter byName;
+    byName.name = QStringLiteral("aNNa");
+    QCOMPARE(fleetSearch(archive, byName), annasEvents);
+    byName.name = QStringLiteral("Bianchi");
+    QCOMPARE(fleetSearch(archive, byName), QString());
 }
 
 void TestArchive::newestRecords()

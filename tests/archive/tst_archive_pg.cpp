@@ -642,6 +642,20 @@ void TestArchivePg::technicianImports()
     QCOMPARE(result.locks, 2);
     QCOMPARE(result.audits, 5);
     QVERIFY(result.mismatches.isEmpty());
+    // Names are the technicians' to keep: set, replaced whole, and the lock's own hours.
+    for (const QString& name : {QStringLiteral("Anna Rossi"), QStringLiteral("Anna Bianchi")}) {
+        UserNames names;
+        names.set(3, UserName{name, QString()});
+        QVERIFY2(archive.setUserNames(QStringLiteral("R1"), names),
+                 qPrintable(archive.errorString()));
+    }
+    Archive::LockHours hours;
+    hours.own = true;
+    hours.hours.enabled = true;
+    QVERIFY2(archive.setLockHours(QStringLiteral("R1"), hours), qPrintable(archive.errorString()));
+    UserNames stored;
+    QVERIFY(archive.userNames(QStringLiteral("R1"), stored));
+    QCOMPARE(stored.nameOf(3), QStringLiteral("Anna Bianchi"));
 
     // A reviewer reads, but cannot add an audit.
     Archive reviewer(loginUrl(reviewerLogin));

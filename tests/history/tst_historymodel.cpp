@@ -3,6 +3,7 @@
 #include "archive/HistoryRows.h"
 #include "audit/AuditTime.h"
 #include "history/HistoryModel.h"
+#include "widgets/EventMarks.h"
 
 #include <QtTest>
 
@@ -176,7 +177,9 @@ void TestHistoryModel::standingOut()
         const bool mark =
             model.index(row, 0).data(Qt::BackgroundRole).isValid() && !model.isGap(row);
         QCOMPARE(mark, model.standsOut(row));
-        QCOMPARE(model.index(row, 0).data(Qt::DecorationRole).isValid(), mark);
+        // The icon sits in the Event cell, the reason on the row's first cell, as elsewhere.
+        QCOMPARE(model.index(row, 5).data(Qt::DecorationRole).isValid(), mark);
+        QCOMPARE(!EventMarks::reason(&model, row).isEmpty(), mark);
         if (mark)
             found << row;
     }
