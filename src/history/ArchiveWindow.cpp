@@ -531,23 +531,32 @@ void ArchiveWindow::chooseLock(int row)
     m_chosen.clear();
     m_historyRead = false;
     m_historyOutcome = ArchiveOutcome{true, true, false, Archive::Failure::None, QString()};
+    UserNames lockNames;
+    Archive::LockHours lockHours;
     if (row >= 0 && row < m_lockList.size()) {
         m_chosen = m_lockList.at(row).identity;
         auto entries = std::make_shared<QVector<Archive::HistoryEntry>>();
+        auto names = std::make_shared<UserNames>();
+        auto hours = std::make_shared<Archive::LockHours>();
+        // The history, the names and the hours on one connection: one wait, not two.
         const ArchiveOutcome outcome =
             ArchiveWait::run(shownOver(), m_location, tr("Reading the archive..."),
-                             [entries, identity = m_chosen](Archive& archive) {
-                                 return archive.historyEntries(identity, *entries, false);
+                             [entries, names, hours, identity = m_chosen](Archive& archive) {
+                                 return archive.historyEntries(identity, *entries, false) &&
+                                        archive.userNames(identity, *names) &&
+                                        archive.lockHours(identity, *hours);
                              });
         // A history read in part would pass for the whole one: nothing of it is shown.
         m_historyOutcome = outcome;
         m_historyRead = outcome.succeeded;
-        if (m_historyRead)
+        if (m_historyRead) {
             m_entries = *entries;
-        else if (!outcome.cancelled)
+            lockNames = *names;
+            lockHours = *hours;
+        } else if (!outcome.cancelled)
             MessageBox::critical(this, outcome.errorString);
     }
-    m_usersTab->setLock(m_historyRead ? m_chosen : QString());
+    m_usersTab->showLock(m_historyRead ? m_chosen : QString(), lockNames, lockHours);
     m_span = historySpan(m_entries);
     {
         // The period starts as the whole history; dates out of it stay reachable.

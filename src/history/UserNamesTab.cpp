@@ -158,32 +158,38 @@ void UserNamesTab::updateEnabled()
 
 bool UserNamesTab::setLock(const QString& serial)
 {
-    m_serial = serial;
-    m_read = false;
-    m_names = UserNames();
-    m_hours = Archive::LockHours();
-    bool ok = true;
-    if (!serial.isEmpty()) {
-        auto names = std::make_shared<UserNames>();
-        auto hours = std::make_shared<Archive::LockHours>();
-        const ArchiveOutcome outcome = ArchiveWait::run(
-            this, m_location, tr("Reading the archive..."), [names, hours, serial](Archive& a) {
-                return a.userNames(serial, *names) && a.lockHours(serial, *hours);
-            });
-        ok = outcome.succeeded;
-        if (ok) {
-            m_names = *names;
-            m_hours = *hours;
-            m_read = true;
-        } else if (!outcome.cancelled) {
-            MessageBox::critical(this, outcome.errorString);
-        }
+    if (serial.isEmpty()) {
+        showLock(QString(), UserNames(), Archive::LockHours());
+        return true;
     }
+    auto names = std::make_shared<UserNames>();
+    auto hours = std::make_shared<Archive::LockHours>();
+    const ArchiveOutcome outcome = ArchiveWait::run(
+        this, m_location, tr("Reading the archive..."), [names, hours, serial](Archive& a) {
+            return a.userNames(serial, *names) && a.lockHours(serial, *hours);
+        });
+    if (!outcome.succeeded) {
+        showLock(QString(), UserNames(), Archive::LockHours());
+        m_serial = serial;
+        if (!outcome.cancelled)
+            MessageBox::critical(this, outcome.errorString);
+        return false;
+    }
+    showLock(serial, *names, *hours);
+    return true;
+}
+
+void UserNamesTab::showLock(const QString& serial, const UserNames& names,
+                            const Archive::LockHours& hours)
+{
+    m_serial = serial;
+    m_read = !serial.isEmpty();
+    m_names = names;
+    m_hours = hours;
     showNames(m_names);
     showHours(m_hours);
     retranslate();
     updateEnabled();
-    return ok;
 }
 
 void UserNamesTab::showNames(const UserNames& names)

@@ -28,6 +28,8 @@ public:
     // Reads the lock's names and hours; an empty serial empties the tab. False, after saying
     // why, when they could not be read (then nothing can be saved).
     bool setLock(const QString& serial);
+    // The same with the names and hours already read (with the lock's history, in one go).
+    void showLock(const QString& serial, const UserNames& names, const Archive::LockHours& hours);
     QString lock() const { return m_serial; }
     // What the archive holds, as last read or saved.
     const UserNames& names() const { return m_names; }
