@@ -319,3 +319,6 @@ private:
     bool m_needsOwner = false; // older schema that this login may not bring forward
     int m_version = 0;         // of the open database: an older one only when it is read-only
 };
+
+// Histories run to tens of thousands of entries: moved, not copied, when their vector grows.
+Q_DECLARE_TYPEINFO(Archive::HistoryEntry, Q_MOVABLE_TYPE);

@@ -295,6 +295,16 @@ bool Archive::decodedEntries(qint64 lockId, QVector<HistoryEntry>& out)
 {
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     query.setForwardOnly(true);
+    // Room for every event at once: the lock keeps its count (a hint only; gaps add entries).
+    if (!prepare(query, QStringLiteral("SELECT event_count FROM archive_lock WHERE id = ?")))
+        return false;
+    query.addBindValue(lockId);
+    if (!exec(query))
+        return false;
+    if (query.next())
+        out.reserve(int(std::clamp<qint64>(query.value(0).toLongLong(), 0, 1 << 24)));
+    if (!readToEnd(query))
+        return false;
     if (!prepare(query, QStringLiteral("SELECT stream, segment, run, event_time, event_code,"
                                        " user_number FROM archive_event WHERE lock_id = ?"
                                        " ORDER BY stream, segment, run, pos")))
