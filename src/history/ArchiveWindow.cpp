@@ -69,7 +69,8 @@ void fitColumns(QTableView* table, int sampleRows = 50)
         for (int row = 0; row < rows; ++row) {
             const QString text = model->index(row, column).data().toString();
             int cell = metrics.horizontalAdvance(text) + 12;
-            if (column == 0)
+            // A marked row's icon shares its cell with the text.
+            if (model->index(row, column).data(Qt::DecorationRole).isValid())
                 cell += table->iconSize().width() > 0 ? table->iconSize().width() + 4 : 20;
             width = std::max(width, cell);
         }
@@ -482,6 +483,8 @@ void ArchiveWindow::retranslate()
     m_fleetSearch->setText(tr("Search"));
     m_fleetExportXlsx->setText(QCoreApplication::translate("MainWindow", "Export to Excel"));
     m_fleetExportPdf->setText(QCoreApplication::translate("MainWindow", "Export to Pdf"));
+    // The titles changed with the language: an empty search still shows them whole.
+    fitColumns(m_fleetTable);
 }
 
 ArchiveOutcome ArchiveWindow::loadArchive()

@@ -433,6 +433,11 @@ void TestTextRoom::archiveWindow()
     settle();
     grabIfAsked(&window, QStringLiteral("archive-users-%1").arg(language));
     cut << walk(window.tabs()->currentWidget());
+    // The search over every lock: its row of filters and buttons.
+    window.tabs()->setCurrentIndex(2);
+    settle();
+    grabIfAsked(&window, QStringLiteral("archive-all-%1").arg(language));
+    cut << walk(window.tabs()->currentWidget());
     languages.load(QStringLiteral("en"));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
