@@ -14,6 +14,18 @@ bool validHours(const BusinessHours& hours)
            hours.endMinute >= 0 && hours.endMinute < 24 * 60;
 }
 
+// The hours stored in columns first .. first + 3 (enabled, weekdays, start, end); false when
+// they cannot be a lock's hours.
+bool hoursFromRow(const QSqlQuery& query, int first, BusinessHours& hours)
+{
+    hours.enabled = query.value(first).toInt() != 0;
+    const int weekdays = query.value(first + 1).toInt();
+    hours.weekdays = quint8(weekdays);
+    hours.startMinute = query.value(first + 2).toInt();
+    hours.endMinute = query.value(first + 3).toInt();
+    return weekdays >= 0 && weekdays <= 0x7F && validHours(hours);
+}
+
 } // namespace
 
 bool Archive::hasLock(const QString& identity, bool& known)
@@ -151,12 +163,7 @@ bool Archive::lockHours(const QString& serial, LockHours& out)
     }
     LockHours hours;
     hours.own = query.value(0).toInt() != 0;
-    hours.hours.enabled = query.value(1).toInt() != 0;
-    const int weekdays = query.value(2).toInt();
-    hours.hours.weekdays = quint8(weekdays);
-    hours.hours.startMinute = query.value(3).toInt();
-    hours.hours.endMinute = query.value(4).toInt();
-    if (weekdays < 0 || weekdays > 0x7F || !validHours(hours.hours))
+    if (!hoursFromRow(query, 1, hours.hours))
         return fail(QCoreApplication::translate(
                         "Archive", "Archive %1: the business hours of lock %2 are damaged.")
                         .arg(m_displayLocation, serial));
@@ -206,13 +213,8 @@ bool Archive::ownLockHours(QHash<QString, BusinessHours>& out)
         return false;
     while (query.next()) {
         BusinessHours hours;
-        hours.enabled = query.value(1).toInt() != 0;
-        const int weekdays = query.value(2).toInt();
-        hours.weekdays = quint8(weekdays);
-        hours.startMinute = query.value(3).toInt();
-        hours.endMinute = query.value(4).toInt();
         const QString identity = query.value(0).toString();
-        if (weekdays < 0 || weekdays > 0x7F || !validHours(hours))
+        if (!hoursFromRow(query, 1, hours))
             return fail(QCoreApplication::translate(
                             "Archive", "Archive %1: the business hours of lock %2 are damaged.")
                             .arg(m_displayLocation, identity));

@@ -7,11 +7,8 @@
 #include "export/ReportData.h"
 #include "widgets/EventMarks.h"
 
-#include <QApplication>
 #include <QBrush>
 #include <QColor>
-#include <QIcon>
-#include <QStyle>
 
 #include <functional>
 
@@ -138,16 +135,25 @@ void HistoryModel::setUserNames(const UserNames& names)
 
 void HistoryModel::setBusinessHours(const BusinessHours& hours)
 {
+    if (hours == m_hours)
+        return;
     m_hours = hours;
-    if (!m_rows.isEmpty())
-        emit dataChanged(index(0, 0), index(m_rows.size() - 1, columnCount() - 1),
-                         {Qt::BackgroundRole, Qt::DecorationRole});
+    marksChanged();
 }
 
 void HistoryModel::setLockBusinessHours(const QHash<QString, BusinessHours>& hours)
 {
     m_lockHours = hours;
-    setBusinessHours(m_hours);
+    marksChanged();
+}
+
+void HistoryModel::marksChanged()
+{
+    // Every role the marks of a row that stands out are made of.
+    if (!m_rows.isEmpty())
+        emit dataChanged(
+            index(0, 0), index(m_rows.size() - 1, columnCount() - 1),
+            {Qt::BackgroundRole, Qt::DecorationRole, Qt::ToolTipRole, EventMarks::reasonRole});
 }
 
 const BusinessHours& HistoryModel::hoursOf(const Row& row) const

@@ -82,6 +82,8 @@ private:
 
     QString cellText(const Row& row, int column) const;
     const BusinessHours& hoursOf(const Row& row) const;
+    // Tells the views that what stands out may have changed.
+    void marksChanged();
     bool hasNames() const { return !m_fleet && !m_names.isEmpty(); }
     void reset(bool fleet, const std::function<void()>& fill);
 
