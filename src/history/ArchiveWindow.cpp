@@ -366,7 +366,10 @@ bool ArchiveWindow::searchFleet()
             // The rows are marked as in each lock's history: its own hours, else the default.
             if (!archive.ownLockHours(*hours))
                 return false;
-            return archive.fleetEvents(filter, [&](const Archive::FleetEvent& event) {
+            // The search takes the same hours rather than reading them again.
+            Archive::FleetFilter search = filter;
+            search.lockHours = *hours;
+            return archive.fleetEvents(search, [&](const Archive::FleetEvent& event) {
                 if (found->size() == maxFleetRows) {
                     *cut = true;
                     return false;
