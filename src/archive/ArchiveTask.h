@@ -6,10 +6,45 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QThread;
+
+// One archive connection kept for a window's reads: a thread of its own runs the work given to
+// it one after the other on the same Archive, opened at the first work and opened again after a
+// work that failed (its connection may be the reason). Saves a thread, a connection and the
+// schema's check per read; on PostgreSQL that is a new session each time.
+class ArchiveSession
+{
+public:
+    explicit ArchiveSession(const QString& location);
+    // Lets the work already given end (each bounded by the archive's time-outs and its stop
+    // flag), then closes the connection.
+    ~ArchiveSession();
+    ArchiveSession(const ArchiveSession&) = delete;
+    ArchiveSession& operator=(const ArchiveSession&) = delete;
+
+    QString location() const { return m_location; }
+
+    // Runs in the session's thread on its archive; returns false when the archive should be
+    // opened anew for the next work.
+    using Job = std::function<bool(Archive&)>;
+    void post(Job job);
+
+private:
+    void serve();
+
+    const QString m_location;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    bool m_closing = false;
+    std::unique_ptr<QThread> m_thread;
+};
 
 // Archive work on a thread of its own, so that a busy or distant database never holds up the
 // window. Qt's SQL connections belong to the thread that opened them: the work gets an Archive
@@ -33,6 +68,8 @@ public:
     using Work = std::function<bool(Archive&)>;
 
     ArchiveTask(const QString& location, Work work, QObject* parent = nullptr);
+    // The same on a session's connection, after the work given to it before.
+    ArchiveTask(std::shared_ptr<ArchiveSession> session, Work work, QObject* parent = nullptr);
     // Waits for the work to end; the archive's time-outs bound that wait.
     ~ArchiveTask() override;
     ArchiveTask(const ArchiveTask&) = delete;
@@ -61,13 +98,21 @@ private:
         bool succeeded = false;
         Archive::Failure failure = Archive::Failure::None;
         QString errorString;
+        // Set when the work has ended, in a session; the task's end waits for it.
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
     };
+
+    void finish();
 
     QString m_location;
     Work m_work;
     std::shared_ptr<std::atomic_bool> m_stop;
     // Written by the thread, read here only after it has ended.
     std::shared_ptr<Result> m_result;
+    std::shared_ptr<ArchiveSession> m_session;
     std::unique_ptr<QThread> m_thread;
     bool m_running = false;
+    bool m_started = false;
 };

@@ -264,17 +264,28 @@ int ArchiveCommand::listEvents(Archive& archive, const QCommandLineParser& parse
         return UsageError;
     const QString serial = parser.positionalArguments().at(1);
     QVector<Archive::HistoryEntry> entries;
-    if (!archive.historyEntries(serial, entries)) {
+    UserNames names;
+    if (!archive.historyEntries(serial, entries) || !archive.userNames(serial, names)) {
         errorStream() << archive.errorString() << '\n';
         return ArchiveFailure;
     }
 
+    // A "Name" column after the others only where the lock's users have names.
     QTextStream& out = outputStream();
-    out << csvRecord(ExportTexts::eventColumnTitles());
+    QStringList titles = ExportTexts::eventColumnTitles();
+    if (!names.isEmpty())
+        titles << ExportTexts::nameColumnTitle();
+    out << csvRecord(titles);
     const QVector<HistoryRow> rows =
         historyRows(entries, HistoryPeriod{from, to}, settings.dateFormat, settings.hourFormat);
-    for (const HistoryRow& row : rows)
-        out << csvRecord(row.cells);
+    for (const HistoryRow& row : rows) {
+        if (names.isEmpty())
+            out << csvRecord(row.cells);
+        else
+            out << csvRecord(row.cells + QStringList{row.gap
+                                                         ? QString()
+                                                         : names.nameOfEvent(row.code, row.user)});
+    }
     return Success;
 }
 

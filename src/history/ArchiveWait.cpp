@@ -11,7 +11,17 @@
 ArchiveOutcome ArchiveWait::run(QWidget* parent, const QString& location, const QString& text,
                                 ArchiveTask::Work work)
 {
-    auto* task = new ArchiveTask(location, std::move(work));
+    return wait(parent, new ArchiveTask(location, std::move(work)), text);
+}
+
+ArchiveOutcome ArchiveWait::run(QWidget* parent, const std::shared_ptr<ArchiveSession>& session,
+                                const QString& text, ArchiveTask::Work work)
+{
+    return wait(parent, new ArchiveTask(session, std::move(work)), text);
+}
+
+ArchiveOutcome ArchiveWait::wait(QWidget* parent, ArchiveTask* task, const QString& text)
+{
     QEventLoop loop;
     QObject::connect(task, &ArchiveTask::finished, &loop, &QEventLoop::quit);
     task->start();

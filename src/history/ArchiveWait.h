@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class QWidget;
 
 // Archive work as the windows run it: on a thread of its own (ArchiveTask) while the window goes
@@ -30,4 +32,10 @@ public:
     // The work must own what it touches (see ArchiveTask): after Cancel it may outlive the call.
     static ArchiveOutcome run(QWidget* parent, const QString& location, const QString& text,
                               ArchiveTask::Work work);
+    // The same on a window's kept connection.
+    static ArchiveOutcome run(QWidget* parent, const std::shared_ptr<ArchiveSession>& session,
+                              const QString& text, ArchiveTask::Work work);
+
+private:
+    static ArchiveOutcome wait(QWidget* parent, ArchiveTask* task, const QString& text);
 };

@@ -111,8 +111,8 @@ QVector<int> namedEventCodes()
 } // namespace
 
 ArchiveWindow::ArchiveWindow(const QString& location, const QString& preferredLock, QWidget* parent)
-    : QDialog(parent), m_location(location), m_preferred(preferredLock),
-      m_display(DisplaySettings::read())
+    : QDialog(parent), m_session(std::make_shared<ArchiveSession>(location)),
+      m_preferred(preferredLock), m_display(DisplaySettings::read())
 {
     setObjectName(QStringLiteral("ArchiveWindow"));
     buildUi();
@@ -138,7 +138,7 @@ void ArchiveWindow::buildUi()
     m_tabs->setObjectName(QStringLiteral("archiveTabs"));
     auto* historyPane = new QWidget(m_tabs);
     m_tabs->addTab(historyPane, QString());
-    m_usersTab = new UserNamesTab(m_location, m_tabs);
+    m_usersTab = new UserNamesTab(m_session, m_tabs);
     m_tabs->addTab(m_usersTab, QString());
     connect(m_usersTab, &UserNamesTab::saved, this, &ArchiveWindow::showPeriod);
     m_tabs->addTab(buildFleetPane(m_tabs), QString());
@@ -361,7 +361,7 @@ bool ArchiveWindow::searchFleet()
     auto hours = std::make_shared<QHash<QString, BusinessHours>>();
     const Archive::FleetFilter filter = fleetFilter();
     const ArchiveOutcome outcome = ArchiveWait::run(
-        shownOver(), m_location, tr("Searching the archive..."),
+        shownOver(), m_session, tr("Searching the archive..."),
         [found, cut, hours, filter](Archive& archive) {
             // The rows are marked as in each lock's history: its own hours, else the default.
             if (!archive.ownLockHours(*hours))
@@ -494,7 +494,7 @@ ArchiveOutcome ArchiveWindow::loadArchive()
 {
     auto locks = std::make_shared<QVector<Archive::LockSummary>>();
     const ArchiveOutcome outcome =
-        ArchiveWait::run(shownOver(), m_location, tr("Reading the archive..."),
+        ArchiveWait::run(shownOver(), m_session, tr("Reading the archive..."),
                          [locks](Archive& archive) { return archive.locks(*locks); });
     if (!outcome.succeeded) {
         if (!outcome.cancelled)
@@ -546,7 +546,7 @@ void ArchiveWindow::chooseLock(int row)
         auto hours = std::make_shared<Archive::LockHours>();
         // The history, the names and the hours on one connection: one wait, not two.
         const ArchiveOutcome outcome =
-            ArchiveWait::run(shownOver(), m_location, tr("Reading the archive..."),
+            ArchiveWait::run(shownOver(), m_session, tr("Reading the archive..."),
                              [entries, names, hours, identity = m_chosen](Archive& archive) {
                                  return archive.historyEntries(identity, *entries, false) &&
                                         archive.userNames(identity, *names) &&
@@ -669,7 +669,7 @@ void ArchiveWindow::verifyChosen()
         return;
     auto result = std::make_shared<Archive::Verification>();
     const ArchiveOutcome outcome =
-        ArchiveWait::run(shownOver(), m_location, tr("Verifying the archive..."),
+        ArchiveWait::run(shownOver(), m_session, tr("Verifying the archive..."),
                          [result, identity = m_chosen](Archive& archive) {
                              return archive.verify(*result, identity);
                          });

@@ -103,7 +103,7 @@ private:
     HistoryPeriod period() const;
     QWidget* shownOver();
 
-    const QString m_location;
+    std::shared_ptr<ArchiveSession> m_session; // one connection for the window's reads
     const QString m_preferred;
     // The window is modal: the date and hour formats cannot change while it is open.
     const DisplaySettings m_display;

@@ -9,8 +9,11 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QSet>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -185,6 +188,90 @@ bool HistoryModel::standsOut(int row) const
         return false;
     const Row& r = m_rows.at(row);
     return ::standsOut(r.code, r.time, hoursOf(r));
+}
+
+FilterValues HistoryModel::filterValues() const
+{
+    FilterValues values;
+    QSet<QString> seen[4];
+    QStringList* lists[] = {&values.dates, &values.users, &values.events, &values.eventIds};
+    const auto add = [&seen, &lists](int list, const QString& text) {
+        if (!seen[list].contains(text)) {
+            seen[list].insert(text);
+            lists[list]->append(text);
+        }
+    };
+    const int offset = eventColumnOffset();
+    QSet<qint64> days;
+    QSet<qint64> userEvents;
+    QSet<qint32> codes;
+    QHash<QString, qint64> userNumbers;
+    for (const Row& row : m_rows) {
+        // A gap's cells are read as they are; it has no user number.
+        if (row.gap || !days.contains(dayKey(row.time))) {
+            if (!row.gap)
+                days.insert(dayKey(row.time));
+            add(0, dateFilterValue(cellText(row, offset + DateColumn)));
+        }
+        const qint64 userEvent = (qint64(row.code) << 32) | quint32(row.user);
+        if (row.gap || !userEvents.contains(userEvent)) {
+            const QString user = cellText(row, offset + UserColumn);
+            if (!row.gap) {
+                userEvents.insert(userEvent);
+                if (!userNumbers.contains(user))
+                    userNumbers.insert(user, row.user);
+            }
+            add(1, user);
+            add(2, cellText(row, offset + EventColumn));
+        }
+        if (row.gap || !codes.contains(row.code)) {
+            if (!row.gap)
+                codes.insert(row.code);
+            add(3, cellText(row, offset + EventIdColumn));
+        }
+    }
+    // Users in the order of their numbers; those without one after them, as they came.
+    const qint64 none = std::numeric_limits<qint64>::max();
+    std::stable_sort(values.users.begin(), values.users.end(),
+                     [&userNumbers, none](const QString& a, const QString& b) {
+                         return userNumbers.value(a, none) < userNumbers.value(b, none);
+                     });
+    return values;
+}
+
+QStringList HistoryModel::filterNames() const
+{
+    QStringList names;
+    if (!hasNames())
+        return names;
+    QSet<qint64> userEvents;
+    QSet<QString> seen;
+    for (const Row& row : m_rows) {
+        const qint64 userEvent = (qint64(row.code) << 32) | quint32(row.user);
+        if (!row.gap && userEvents.contains(userEvent))
+            continue;
+        if (!row.gap)
+            userEvents.insert(userEvent);
+        const QString name = cellText(row, EventColumns);
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            names << name;
+        }
+    }
+    return names;
+}
+
+bool HistoryModel::filterTimeSpan(qint64& first, qint64& last) const
+{
+    first = std::numeric_limits<qint64>::max();
+    last = 0;
+    for (const Row& row : m_rows) {
+        if (!row.gap && row.time != 0) {
+            first = std::min(first, row.time);
+            last = std::max(last, row.time);
+        }
+    }
+    return last != 0;
 }
 
 int HistoryModel::rowCount(const QModelIndex& parent) const

@@ -17,7 +17,7 @@
 // kept as small rows and turned into the events table's texts only for the cells on show. A
 // history has the seven events-table columns; a search puts the serial number and the lock's
 // name before them. "Name" follows where the lock's users have names.
-class HistoryModel : public QAbstractTableModel
+class HistoryModel : public QAbstractTableModel, public FilterSource
 {
     Q_OBJECT
 
@@ -55,6 +55,11 @@ public:
     // Every cell's text of a row, as shown.
     QStringList rowTexts(int row) const;
     QStringList columnTitles() const;
+
+    // The filter bar's lists from the rows' codes, users and days: texts made once per key.
+    FilterValues filterValues() const override;
+    QStringList filterNames() const override;
+    bool filterTimeSpan(qint64& first, qint64& last) const override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -45,8 +45,8 @@ int minuteOf(const QTime& time)
 
 } // namespace
 
-UserNamesTab::UserNamesTab(const QString& location, QWidget* parent)
-    : QWidget(parent), m_location(location)
+UserNamesTab::UserNamesTab(std::shared_ptr<ArchiveSession> session, QWidget* parent)
+    : QWidget(parent), m_session(std::move(session))
 {
     setObjectName(QStringLiteral("userNamesTab"));
     buildUi();
@@ -165,7 +165,7 @@ bool UserNamesTab::setLock(const QString& serial)
     auto names = std::make_shared<UserNames>();
     auto hours = std::make_shared<Archive::LockHours>();
     const ArchiveOutcome outcome = ArchiveWait::run(
-        this, m_location, tr("Reading the archive..."), [names, hours, serial](Archive& a) {
+        this, m_session, tr("Reading the archive..."), [names, hours, serial](Archive& a) {
             return a.userNames(serial, *names) && a.lockHours(serial, *hours);
         });
     if (!outcome.succeeded) {
@@ -248,7 +248,7 @@ bool UserNamesTab::save()
         return false;
     const QString serial = m_serial;
     const ArchiveOutcome outcome = ArchiveWait::run(
-        this, m_location, tr("Saving the user names..."), [names, hours, serial](Archive& archive) {
+        this, m_session, tr("Saving the user names..."), [names, hours, serial](Archive& archive) {
             return archive.setUserNames(serial, *names) && archive.setLockHours(serial, *hours);
         });
     if (!outcome.succeeded) {
@@ -335,7 +335,7 @@ void showNamesAndMarks(QTableWidget* table, const QVector<HistoryRow>& rows, con
 }
 
 UserNamesDialog::UserNamesDialog(const QString& location, QWidget* parent)
-    : QDialog(parent), m_tab(new UserNamesTab(location, this))
+    : QDialog(parent), m_tab(new UserNamesTab(std::make_shared<ArchiveSession>(location), this))
 {
     setObjectName(QStringLiteral("userNamesDialog"));
     setWindowTitle(tr("User names"));

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "archive/Archive.h"
+#include "archive/ArchiveTask.h"
 #include "archive/HistoryRows.h"
 
 #include <QDialog>
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -23,7 +25,8 @@ class UserNamesTab : public QWidget
     Q_OBJECT
 
 public:
-    explicit UserNamesTab(const QString& location, QWidget* parent = nullptr);
+    // Reads and saves on the connection of the window it is in.
+    explicit UserNamesTab(std::shared_ptr<ArchiveSession> session, QWidget* parent = nullptr);
 
     // Reads the lock's names and hours; an empty serial empties the tab. False, after saying
     // why, when they could not be read (then nothing can be saved).
@@ -63,7 +66,7 @@ private:
     bool collect(UserNames& names, Archive::LockHours& hours);
     void updateEnabled();
 
-    const QString m_location;
+    std::shared_ptr<ArchiveSession> m_session;
     QString m_serial;
     bool m_read = false;
     UserNames m_names;

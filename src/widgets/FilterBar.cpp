@@ -228,18 +228,26 @@ void FilterBar::rebuildLists()
     m_appliedNames.clear();
     if (!m_table)
         return;
-    const QVector<FilterRow> rows = tableRows(m_table);
-    FilterValues values = collectFilterValues(rows);
-    sortByUserNumber(values.users, m_table, rows);
+    FilterValues values;
+    QStringList names;
+    if (const auto* source = dynamic_cast<const FilterSource*>(m_table->model())) {
+        values = source->filterValues();
+        names = source->filterNames();
+    } else {
+        const QVector<FilterRow> rows = tableRows(m_table);
+        values = collectFilterValues(rows);
+        sortByUserNumber(values.users, m_table, rows);
+        if (tableColumns(m_table) > NameColumn) {
+            for (int row = 0; row < rowCount(m_table); ++row)
+                names << cellText(m_table, row, NameColumn);
+            names.removeDuplicates();
+        }
+    }
     m_dateFilter->appendValues(values.dates, false, Qt::Unchecked);
     m_userFilter->appendValues(values.users, false, Qt::Unchecked);
     m_eventNameFilter->appendValues(values.events, false, Qt::Unchecked);
     m_eventIdFilter->appendValues(values.eventIds, false, Qt::Unchecked);
     if (tableColumns(m_table) > NameColumn) {
-        QStringList names;
-        for (int row = 0; row < rowCount(m_table); ++row)
-            names << cellText(m_table, row, NameColumn);
-        names.removeDuplicates();
         names.sort(Qt::CaseInsensitive);
         m_nameFilter->appendValues(names, false, Qt::Unchecked);
     }
@@ -363,6 +371,12 @@ void FilterBar::fillDays()
         return;
     qint64 first = std::numeric_limits<qint64>::max();
     qint64 last = 0;
+    if (const auto* source = dynamic_cast<const FilterSource*>(m_table->model())) {
+        if (source->filterTimeSpan(first, last))
+            m_search->setDays(auditEpoch().addSecs(first).date(),
+                              auditEpoch().addSecs(last).date());
+        return;
+    }
     for (int row = 0; row < rowCount(m_table); ++row) {
         qint64 time = 0;
         if (cellKey(m_table, row, DateColumn, time) && time != 0) {

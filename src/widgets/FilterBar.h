@@ -13,6 +13,20 @@ class QCheckList;
 class QLabel;
 class QToolButton;
 
+// A model that knows its rows' filter values without the filter bar reading every cell: what
+// rebuildLists() would collect from the cells, in the same order (users by user number), made
+// from the model's own keys. Large histories fill their lists from it in a few milliseconds.
+class FilterSource
+{
+public:
+    virtual ~FilterSource() = default;
+    virtual FilterValues filterValues() const = 0;
+    // The Name column's values, each once (empty when there is no such column).
+    virtual QStringList filterNames() const = 0;
+    // The first and last dated row's time; false when no row has a date.
+    virtual bool filterTimeSpan(qint64& first, qint64& last) const = 0;
+};
+
 // The events table's filter bar: a list under "Date", "User", "Event" and "Event ID" (and "Name"
 // when the table has that eighth column), the Set / Reset buttons under "Device" and the
 // "Alarms only" toggle under "#", each item aligned with its column. "Alarms only" keeps the

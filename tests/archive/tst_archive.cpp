@@ -1,5 +1,6 @@
 #include "ArchiveTestChecks.h"
 #include "archive/Archive.h"
+#include "archive/ArchiveTask.h"
 #include "archive/HistoryRows.h"
 #include "audit/AuditFile.h"
 #include "audit/EventDecoding.h"
@@ -8,7 +9,9 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QSemaphore>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -74,6 +77,7 @@ private slots:
     void logStart();
     void defaultLocationAndSetting();
     void connectionsApart();
+    void session();
     void verify_data();
     void verify();
 
@@ -476,6 +480,57 @@ void TestArchive::connectionsApart()
         QVERIFY(closedSoon.isOpen());
     }
     QCOMPARE(two.newestRecords(QStringLiteral("S600"), 3), audit(QStringLiteral("2 1")));
+}
+
+void TestArchive::session()
+{
+    auto session = std::make_shared<ArchiveSession>(m_dir.filePath(QStringLiteral("kept.sqlite")));
+    const auto run = [&session](ArchiveTask::Work work) {
+        ArchiveTask task(session, std::move(work));
+        QSignalSpy ended(&task, &ArchiveTask::finished);
+        task.start();
+        return ended.wait(10000) && task.succeeded();
+    };
+    QStringList connections[3];
+    const auto store = lockStore(QStringLiteral("S700"), audit(QStringLiteral("2 1")));
+    // An import, then a read: the same connection for both.
+    QVERIFY(run([&](Archive& archive) {
+        connections[0] = QSqlDatabase::connectionNames();
+        return archive.importAudit(*store, QString(), Archive::File).ok;
+    }));
+    QVERIFY(run([&](Archive& archive) {
+        connections[1] = QSqlDatabase::connectionNames();
+        return archive.newestRecords(QStringLiteral("S700"), 3) == audit(QStringLiteral("2 1"));
+    }));
+    QCOMPARE(connections[1], connections[0]);
+    // After a work that failed, the archive is opened anew.
+    QVERIFY(!run([](Archive&) { return false; }));
+    QVERIFY(run([&](Archive& archive) {
+        connections[2] = QSqlDatabase::connectionNames();
+        return archive.isOpen();
+    }));
+    QCOMPARE(connections[2].size(), 1);
+    QVERIFY(connections[2] != connections[0]);
+
+    // Work cancelled while it waited its turn is not begun, and its task still ends.
+    QSemaphore hold;
+    ArchiveTask first(session, [&hold](Archive&) {
+        hold.acquire();
+        return true;
+    });
+    bool secondRan = false;
+    ArchiveTask second(session, [&secondRan](Archive&) { return secondRan = true; });
+    QSignalSpy firstEnded(&first, &ArchiveTask::finished);
+    QSignalSpy secondEnded(&second, &ArchiveTask::finished);
+    first.start();
+    second.start();
+    second.stop();
+    hold.release();
+    QVERIFY(secondEnded.wait(10000));
+    QVERIFY(firstEnded.count() == 1 || firstEnded.wait(10000));
+    QVERIFY(first.succeeded());
+    QVERIFY(!secondRan);
+    QVERIFY(!second.succeeded());
 }
 
 QTEST_GUILESS_MAIN(TestArchive)

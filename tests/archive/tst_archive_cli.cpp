@@ -298,6 +298,10 @@ void TestArchiveCli::userNames()
 
     const Run none = runCli(names + where);
     QCOMPARE(none.exitCode, 0);
+    const Run before = runCli(
+        QStringList{QStringLiteral("archive"), QStringLiteral("events"), QStringLiteral("SN1234")} +
+        where);
+    QCOMPARE(before.exitCode, 0);
     QCOMPARE(none.out, QStringLiteral("User,Name,Note\n"));
 
     const QByteArray csv("\xEF\xBB\xBFUser,Name,Note\r\n7,\"Rossi, Anna\",Manager\r\n"
@@ -331,6 +335,30 @@ void TestArchiveCli::userNames()
     QVERIFY2(refused.err.contains(QStringLiteral("Line 3: \"300\" is not a user number")),
              qPrintable(refused.err));
     QCOMPARE(runCli(names + where).out, shown.out);
+
+    // The lock's history gains a Name column; its other columns stay as they were.
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.write("User,Name,Note\n1,\"Ada, the first\",\n") > 0);
+    file.close();
+    QCOMPARE(runCli(names + where + QStringList{QStringLiteral("--import"), in}).exitCode, 0);
+    const QStringList history{QStringLiteral("archive"), QStringLiteral("events"),
+                              QStringLiteral("SN1234")};
+    const Run named = runCli(history + where);
+    QCOMPARE(named.exitCode, 0);
+    const QStringList namedLines = named.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList plainLines = before.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(namedLines.size(), plainLines.size());
+    QCOMPARE(namedLines.first(), plainLines.first() + QStringLiteral(",Name"));
+    int namedRows = 0;
+    for (int line = 1; line < plainLines.size(); ++line) {
+        const QString& plain = plainLines.at(line);
+        const QString user = plain.section(QLatin1Char(','), 4, 4);
+        const QString name =
+            user == QLatin1String("User 01") ? QStringLiteral("\"Ada, the first\"") : QString();
+        namedRows += name.isEmpty() ? 0 : 1;
+        QCOMPARE(namedLines.at(line), plain + QLatin1Char(',') + name);
+    }
+    QVERIFY(namedRows > 0);
 }
 
 void TestArchiveCli::failures_data()

@@ -4,7 +4,11 @@
 #include "audit/AuditTime.h"
 #include "history/HistoryModel.h"
 #include "widgets/EventMarks.h"
+#include "widgets/FilterBar.h"
+#include "widgets/QCheckList.h"
 
+#include <QIdentityProxyModel>
+#include <QTableView>
 #include <QtTest>
 
 using namespace ArchiveTestData;
@@ -88,6 +92,8 @@ private slots:
     void standingOut_data();
     void standingOut();
     void fleetColumns();
+    void filterListsAsFromTheCells_data();
+    void filterListsAsFromTheCells();
 };
 
 void TestHistoryModel::sameTextsAsTheTable_data()
@@ -206,6 +212,67 @@ void TestHistoryModel::fleetColumns()
     QCOMPARE(model.rowTexts(0), QStringList({QStringLiteral("S1"), QStringLiteral("BANK01")}) +
                                     fleetEventCells(event, 1, 0, 0));
     QVERIFY(model.standsOut(0));
+}
+
+void TestHistoryModel::filterListsAsFromTheCells_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<int>("dateFormat");
+    QTest::addColumn<bool>("named");
+    for (const bool named : {false, true}) {
+        const char* how = named ? "names" : "no names";
+        QTest::addRow("whole history, %s", how) << QDate() << 0 << named;
+        QTest::addRow("month first, %s", how) << QDate() << 1 << named;
+        QTest::addRow("from the gap's end, %s", how) << QDate(2024, 3, 4) << 0 << named;
+    }
+}
+
+// The lists the model makes from its keys are those the filter bar reads from the cells.
+void TestHistoryModel::filterListsAsFromTheCells()
+{
+    QFETCH(QDate, from);
+    QFETCH(int, dateFormat);
+    QFETCH(bool, named);
+    HistoryModel model;
+    model.setDisplay(dateFormat, 0);
+    QVector<Archive::HistoryEntry> list = entries(true);
+    // Another user whose opening comes first, and a second opening of user 3 later.
+    list.prepend(lockEntry(at(1, 6), 5, 40));
+    list.insert(4, lockEntry(at(2, 10), 5, 3));
+    model.setHistory(list, HistoryPeriod{from, QDate()});
+    if (named) {
+        UserNames names;
+        names.set(12, UserName{QStringLiteral("Ada Rossi"), QString()});
+        names.set(3, UserName{QStringLiteral("bruno Neri"), QString()});
+        model.setUserNames(names);
+    }
+    // The same rows behind a proxy, which the filter bar reads cell by cell.
+    QIdentityProxyModel cells;
+    cells.setSourceModel(&model);
+    QWidget window;
+    QTableView keyed(&window);
+    QTableView read(&window);
+    keyed.setModel(&model);
+    read.setModel(&cells);
+    FilterBar keyedBar(new QWidget(&window), &keyed);
+    FilterBar readBar(new QWidget(&window), &read);
+    for (FilterBar* bar : {&keyedBar, &readBar}) {
+        bar->build();
+        bar->rebuildLists();
+    }
+    const auto texts = [](const QCheckList* checks) {
+        QStringList all;
+        for (int i = 0; i < checks->count(); ++i)
+            all << checks->itemText(i);
+        return all;
+    };
+    QCOMPARE(texts(keyedBar.dateFilter()), texts(readBar.dateFilter()));
+    QCOMPARE(texts(keyedBar.userFilter()), texts(readBar.userFilter()));
+    QCOMPARE(texts(keyedBar.eventNameFilter()), texts(readBar.eventNameFilter()));
+    QCOMPARE(texts(keyedBar.eventIdFilter()), texts(readBar.eventIdFilter()));
+    QCOMPARE(texts(keyedBar.nameFilter()), texts(readBar.nameFilter()));
+    QVERIFY(texts(keyedBar.userFilter()).size() >= 3);
+    QCOMPARE(texts(keyedBar.nameFilter()).size() >= 2, named);
 }
 
 QTEST_MAIN(TestHistoryModel)
