@@ -471,6 +471,10 @@
         <source>Lock %1: user names stored: %2.</source>
         <translation>Cerradura %1: nombres de usuario guardados: %2.</translation>
     </message>
+    <message>
+        <source>The lock&apos;s user names and hours were not read from the archive: %1</source>
+        <translation>Los nombres de usuario y el horario de la cerradura no se leyeron del archivo: %1</translation>
+    </message>
 </context>
 <context>
     <name>CommandTips</name>

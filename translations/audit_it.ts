@@ -471,6 +471,10 @@
         <source>Lock %1: user names stored: %2.</source>
         <translation>Serratura %1: nomi utente salvati: %2.</translation>
     </message>
+    <message>
+        <source>The lock&apos;s user names and hours were not read from the archive: %1</source>
+        <translation>I nomi utente e gli orari della serratura non sono stati letti dall&apos;archivio: %1</translation>
+    </message>
 </context>
 <context>
     <name>CommandTips</name>

@@ -76,6 +76,8 @@ public:
     Archive& operator=(const Archive&) = delete;
 
     static QString defaultLocation();
+    // Whether an archive is at location already: a PostgreSQL address is taken to be one.
+    static bool existsAt(const QString& location);
 
     bool isOpen() const { return m_open; }
     bool isReadOnly() const { return m_readOnly; }

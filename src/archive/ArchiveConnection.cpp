@@ -167,6 +167,14 @@ QString Archive::defaultLocation()
     return QFileInfo(settingsPath).absolutePath() + QStringLiteral("/archive.sqlite");
 }
 
+bool Archive::existsAt(const QString& location)
+{
+    if (isPostgresUrl(location))
+        return true;
+    const QUrl url(location);
+    return QFileInfo::exists(url.isLocalFile() ? url.toLocalFile() : location);
+}
+
 Archive::Archive(const QString& location) : m_connectionName(connectionName())
 {
     const QString where = location.isEmpty() ? defaultLocation() : location;

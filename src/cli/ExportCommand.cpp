@@ -1,15 +1,19 @@
 #include "cli/ExportCommand.h"
 
+#include "archive/Archive.h"
+#include "audit/AuditStore.h"
 #include "cli/TextOutput.h"
 #include "export/AuditReport.h"
 #include "export/ExcelExport.h"
 #include "export/PdfReport.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 namespace {
 const QString xlsxOption = QStringLiteral("xlsx");
 const QString pdfOption = QStringLiteral("pdf");
+const QString archiveOption = QStringLiteral("archive");
 } // namespace
 
 ExportCommand::ExportCommand()
@@ -19,7 +23,37 @@ ExportCommand::ExportCommand()
     options << QCommandLineOption(xlsxOption, QStringLiteral("Write the Excel workbook to OUT."),
                                   QStringLiteral("OUT"))
             << QCommandLineOption(pdfOption, QStringLiteral("Write the PDF report to OUT."),
-                                  QStringLiteral("OUT"));
+                                  QStringLiteral("OUT"))
+            << QCommandLineOption(archiveOption,
+                                  QStringLiteral("Read the lock's user names and business hours "
+                                                 "from this archive (default: the program's "
+                                                 "archive, when there is one)."),
+                                  QStringLiteral("LOCATION"));
+}
+
+bool ExportCommand::readLockDetails(const QString& serial, UserNames& names,
+                                    Archive::LockHours& hours) const
+{
+    QString location = parser()->value(archiveOption);
+    // Without one named, the program's archive where there is one; none is made for an export.
+    if (location.isEmpty()) {
+        location = Archive::defaultLocation();
+        if (!Archive::existsAt(location))
+            return true;
+    }
+    Archive archive(location);
+    bool known = false;
+    if (archive.isOpen() && archive.hasLock(serial, known) &&
+        (!known || (archive.userNames(serial, names) && archive.lockHours(serial, hours))))
+        return true;
+    names = UserNames();
+    hours = Archive::LockHours();
+    errorStream() << QCoreApplication::translate(
+                         "Cli", "The lock's user names and hours were not read from the "
+                                "archive: %1")
+                         .arg(archive.errorString())
+                  << '\n';
+    return false;
 }
 
 int ExportCommand::writeAudit(const AuditStore& store, const DisplaySettings& settings,
@@ -31,7 +65,15 @@ int ExportCommand::writeAudit(const AuditStore& store, const DisplaySettings& se
         errorStream() << QStringLiteral("Give exactly one of --xlsx OUT and --pdf OUT.\n");
         return UsageError;
     }
-    const ReportData data = reportDataFromAudit(store, settings.dateFormat, settings.hourFormat);
+    UserNames names;
+    Archive::LockHours lockHours;
+    if (!store.lockInfo.serialNumber.isEmpty() &&
+        !readLockDetails(store.lockInfo.serialNumber, names, lockHours) &&
+        parser()->isSet(archiveOption))
+        return ArchiveFailure;
+    const BusinessHours hours = lockHours.effective(readDefaultBusinessHours());
+    const ReportData data =
+        reportDataFromAudit(store, settings.dateFormat, settings.hourFormat, names, &hours);
     QString error;
     const bool written = xlsx ? writeAuditWorkbook(data, parser()->value(xlsxOption), &error)
                               : writeAuditReport(data, parser()->value(pdfOption), &error);

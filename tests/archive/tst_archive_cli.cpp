@@ -1,4 +1,5 @@
 #include "ArchiveTestData.h"
+#include "ToolOutput.h"
 #include "archive/Archive.h"
 #include "audit/AuditFile.h"
 
@@ -359,6 +360,21 @@ void TestArchiveCli::userNames()
         QCOMPARE(namedLines.at(line), plain + QLatin1Char(',') + name);
     }
     QVERIFY(namedRows > 0);
+
+    // The report of the audit file names them too, from the archive named; one that cannot be
+    // read is said, not passed over.
+    const QString pdf = m_dir.filePath(QStringLiteral("named.pdf"));
+    const Run reported = runCli(
+        QStringList{QStringLiteral("export"), m_example, QStringLiteral("--pdf"), pdf} + where);
+    QCOMPARE(reported.exitCode, 0);
+    const QString report = pdfText(pdf);
+    QVERIFY2(report.contains(QStringLiteral("Ada, the first")), qPrintable(report));
+    const Run unread = runCli(QStringList{QStringLiteral("export"), m_example,
+                                          QStringLiteral("--pdf"), pdf, QStringLiteral("--archive"),
+                                          m_dir.filePath(QStringLiteral("no/such/folder.sqlite"))});
+    QCOMPARE(unread.exitCode, 7);
+    QVERIFY2(unread.err.contains(QStringLiteral("were not read from the archive")),
+             qPrintable(unread.err));
 }
 
 void TestArchiveCli::failures_data()
