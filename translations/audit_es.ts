@@ -648,6 +648,18 @@
         <source>Print Document</source>
         <translation>Imprimir documento</translation>
     </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>No existe el fichero o el directorio</translation>
+    </message>
+    <message>
+        <source>Not a directory</source>
+        <translation>No es un directorio</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Permiso denegado</translation>
+    </message>
 </context>
 <context>
     <name>HistoryModel</name>

@@ -648,6 +648,18 @@
         <source>Print Document</source>
         <translation>Stampa documento</translation>
     </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>File o directory non esistente</translation>
+    </message>
+    <message>
+        <source>Not a directory</source>
+        <translation>Non è una directory</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Permesso negato</translation>
+    </message>
 </context>
 <context>
     <name>HistoryModel</name>
