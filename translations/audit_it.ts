@@ -1964,5 +1964,13 @@ Per installarlo:
         <source>Cancel</source>
         <translation>Annulla</translation>
     </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>File o directory non esistente</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Permesso negato</translation>
+    </message>
 </context>
 </TS>
