@@ -114,7 +114,7 @@ QList<SerialBridgeBackend::Port> SerialBridgeBackend::ports() const
             {info.systemLocation(), description.isEmpty() ? info.portName() : description});
     }
     const QString extra = qEnvironmentVariable("CORVATEX_PORTS");
-    QStringList paths = extra.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    QStringList paths = extra.split(QDir::listSeparator(), Qt::SkipEmptyParts);
     {
         QMutexLocker lock(&m_mutex);
         paths += m_addedPaths;

@@ -1,10 +1,10 @@
 #pragma once
 
 // Bridges on Linux: the USB serial ports the system knows (ttyUSB*, ttyACM*, in a stable order)
-// followed by the paths listed in the environment variable CORVATEX_PORTS (colon-separated;
-// pseudo-terminals of the device simulator and plain serial ports), then the paths added by
-// addPortPath(). I/O is termios + poll() with millisecond time-outs on the monotonic clock; a
-// failed open keeps its errno as an OpenFailure.
+// followed by the paths listed in the environment variable CORVATEX_PORTS (separated by ':', the
+// platform's list separator; pseudo-terminals of the device simulator and plain serial ports),
+// then the paths added by addPortPath(). I/O is termios + poll() with millisecond time-outs on
+// the monotonic clock; a failed open keeps its errno as an OpenFailure.
 
 #include "link/BridgeBackend.h"
 

@@ -36,7 +36,8 @@ void TestSerialBridge::portsNamedInEnvironment()
 {
     const QString a = m_dir.filePath(QStringLiteral("keypad"));
     const QString b = m_dir.filePath(QStringLiteral("programmer"));
-    qputenv("CORVATEX_PORTS", (a + QLatin1Char(':') + b).toLocal8Bit());
+    // The platform's list separator (':' here) and no other.
+    qputenv("CORVATEX_PORTS", (a + QDir::listSeparator() + b).toLocal8Bit());
     SerialBridgeBackend serial;
     const int count = serial.deviceCount();
     QVERIFY(count >= 2);
