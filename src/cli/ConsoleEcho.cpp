@@ -4,8 +4,12 @@
 
 #if defined(Q_OS_WIN)
 
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 
 struct ConsoleEcho::Saved
