@@ -652,6 +652,18 @@
         <source>Print Document</source>
         <translation>Stampa documento</translation>
     </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>File o directory non esistente</translation>
+    </message>
+    <message>
+        <source>Not a directory</source>
+        <translation>Non è una directory</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Permesso negato</translation>
+    </message>
 </context>
 <context>
     <name>HistoryModel</name>
@@ -1955,6 +1967,14 @@ Per installarlo:
     <message>
         <source>Cancel</source>
         <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>File o directory non esistente</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Permesso negato</translation>
     </message>
 </context>
 </TS>

@@ -8,6 +8,7 @@
 #include "audit/Settings.h"
 #include "audit/UserNamesCsv.h"
 #include "cli/CliLanguage.h"
+#include "cli/ConsoleEcho.h"
 #include "cli/TextOutput.h"
 #include "export/ReportData.h"
 
@@ -20,11 +21,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-
-#ifdef Q_OS_UNIX
-#include <termios.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -500,26 +496,16 @@ int ArchiveCommand::storePassword(const QString& location) const
     }
     QString password;
     {
-#ifdef Q_OS_UNIX
         // Typed at a terminal, the password is not shown.
-        termios saved{};
-        const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
-        if (terminal) {
-            termios quiet = saved;
-            quiet.c_lflag &= ~tcflag_t(ECHO);
-            tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        const ConsoleEcho quiet;
+        if (quiet.hidden()) {
             errorStream() << QCoreApplication::translate("Cli", "Password:") << ' ';
             errorStream().flush();
         }
-#endif
         QTextStream in(stdin);
         password = in.readLine();
-#ifdef Q_OS_UNIX
-        if (terminal) {
-            tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        if (quiet.hidden())
             errorStream() << '\n';
-        }
-#endif
     }
     if (password.isEmpty()) {
         errorStream() << QCoreApplication::translate("Cli", "No password was given.") << '\n';

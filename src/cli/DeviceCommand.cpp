@@ -9,11 +9,9 @@
 #include "cli/TextOutput.h"
 #include "link/BridgeBackend.h"
 #include "link/LinkTrace.h"
-#include "link/SerialBridgeBackend.h"
 #include "link/UsbLink.h"
 
 #include <QCommandLineParser>
-#include <QDir>
 #include <QFileInfo>
 
 #include <atomic>
@@ -31,37 +29,6 @@ extern "C" void onInterrupt(int)
 {
     if (interruptFlag != nullptr)
         interruptFlag->store(true);
-}
-
-QString canonical(const QString& path)
-{
-    const QString resolved = QFileInfo(path).canonicalFilePath();
-    return resolved.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : resolved;
-}
-
-int indexOfPath(const QString& path)
-{
-    const auto ports = SerialBridgeBackend::ports();
-    for (int i = 0; i < ports.size(); ++i) {
-        if (ports.at(i).path == path || canonical(ports.at(i).path) == canonical(path))
-            return i;
-    }
-    return -1;
-}
-
-// A serial port named by its path takes its place in the interface list: where the system lists
-// it already, or after the others, as a port named in CORVATEX_PORTS.
-int indexForPath(const QString& path)
-{
-    int index = indexOfPath(path);
-    if (index >= 0)
-        return index;
-    QString ports = qEnvironmentVariable("CORVATEX_PORTS");
-    if (!ports.isEmpty())
-        ports += QLatin1Char(':');
-    qputenv("CORVATEX_PORTS", (ports + path).toLocal8Bit());
-    index = indexOfPath(path);
-    return index;
 }
 
 // The bridges as the system sees them, with bridge 0 swapped for the chosen one: the
@@ -107,6 +74,13 @@ public:
     {
         return m_inner.setFlowControl(handle, dtrActive);
     }
+    QString portPath(int index) override { return m_inner.portPath(map(index)); }
+    OpenFailure openFailure(int index) override { return m_inner.openFailure(map(index)); }
+    int addPortPath(const QString& path) override
+    {
+        const int index = m_inner.addPortPath(path);
+        return index < 0 ? index : map(index);
+    }
 
 private:
     int map(int index) const
@@ -149,8 +123,10 @@ int DeviceCommand::perform(const QCommandLineParser& parser)
         const QString value = parser.value(portOption);
         bool isNumber = false;
         index = value.toInt(&isNumber);
+        // A serial port named by its path takes its place in the interface list: where the
+        // system lists it already, or after the others.
         if (!isNumber)
-            index = indexForPath(value);
+            index = systemBridgeBackend().addPortPath(value);
         if (index < 0) {
             errorStream() << QStringLiteral("Not a port number or path: %1\n").arg(value);
             return UsageError;

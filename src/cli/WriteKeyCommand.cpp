@@ -1,6 +1,7 @@
 #include "cli/WriteKeyCommand.h"
 
 #include "audit/DallasImage.h"
+#include "cli/ConsoleEcho.h"
 #include "cli/TextOutput.h"
 #include "workers/WriteDallasWorker.h"
 
@@ -10,7 +11,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 const QString yesOption = QStringLiteral("yes");
@@ -28,7 +28,7 @@ int WriteKeyCommand::run(const QCommandLineParser& parser, BridgeBackend& bridge
 {
     Q_UNUSED(deviceIndex) // the programmer is bridge 0
     if (!parser.isSet(yesOption)) {
-        if (!::isatty(STDIN_FILENO)) {
+        if (!ConsoleEcho::inputIsTerminal()) {
             errorStream() << QStringLiteral("Confirmation needs a terminal; use --yes\n");
             return UsageError;
         }

@@ -22,7 +22,7 @@ DallasKeyDialog::DallasKeyDialog(QWidget* parent, DallasKeyWorker* worker, bool*
                 [done](const QString&, bool isDone) { *done = isDone; });
     }
     // The programmer is always bridge 0.
-    setBridgeForMessages(0, DallasKeyWorker::unableToOpenText());
+    setBridgeForMessages(worker->bridge(), 0, DallasKeyWorker::unableToOpenText());
     startWorker(worker, reading);
 }
 

@@ -69,7 +69,7 @@ DownloadAuditDialog::DownloadAuditDialog(
         m_progress.setExpected(count);
         showProgress();
     });
-    setBridgeForMessages(deviceIndex,
+    setBridgeForMessages(bridge, deviceIndex,
                          keypadMessageText(KeypadMessage::UnableToOpen, "DownloadAuditWorker"));
     startWorker(worker);
 }

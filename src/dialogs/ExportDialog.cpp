@@ -13,11 +13,6 @@
 #include <QFileInfo>
 #include <QPrinter>
 
-#include <cerrno>
-#include <cstring>
-
-#include <unistd.h>
-
 void exportWithDialog(QWidget* parent, ExportKind kind, const std::function<ReportData()>& data)
 {
     const bool pdf = kind == ExportKind::Pdf;
@@ -55,15 +50,20 @@ void exportFileWithDialog(QWidget* parent, ExportKind kind,
 QString exportFailureReason(const QString& fileName)
 {
     const QFileInfo target(fileName);
-    const QString folder = target.absolutePath();
-    for (const QString& path : {folder, target.absoluteFilePath()}) {
-        const int mode = path == folder ? W_OK | X_OK : W_OK;
-        if (path != folder && !target.exists())
-            continue;
-        if (::access(path.toLocal8Bit().constData(), mode) != 0)
-            return QDir::toNativeSeparators(path) + QStringLiteral(": ") +
-                   QString::fromLocal8Bit(std::strerror(errno));
-    }
+    const QFileInfo folder(target.absolutePath());
+    // In the system's own words: the folder first, then a file that is already there.
+    const auto reason = [](const QFileInfo& place, const char* text) {
+        return QDir::toNativeSeparators(place.absoluteFilePath()) + QStringLiteral(": ") +
+               QCoreApplication::translate("ExportDialog", text);
+    };
+    if (!folder.exists())
+        return reason(folder, QT_TRANSLATE_NOOP("ExportDialog", "No such file or directory"));
+    if (!folder.isDir())
+        return reason(folder, QT_TRANSLATE_NOOP("ExportDialog", "Not a directory"));
+    if (!folder.isWritable() || !folder.isExecutable())
+        return reason(folder, QT_TRANSLATE_NOOP("ExportDialog", "Permission denied"));
+    if (target.exists() && !target.isWritable())
+        return reason(target, QT_TRANSLATE_NOOP("ExportDialog", "Permission denied"));
     return QDir::toNativeSeparators(target.absoluteFilePath());
 }
 

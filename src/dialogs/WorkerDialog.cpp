@@ -2,7 +2,6 @@
 
 #include "audit/Settings.h"
 #include "gui/MessageBox.h"
-#include "link/SerialBridgeBackend.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -13,10 +12,6 @@
 #include <QStyle>
 #include <QThread>
 #include <QVBoxLayout>
-
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
 
 WorkerDialog::WorkerDialog(QWidget* parent) : QDialog(parent) {}
 
@@ -113,8 +108,10 @@ void WorkerDialog::workerHasFinished(std::function<void()> whenDone)
         whenDone();
 }
 
-void WorkerDialog::setBridgeForMessages(int deviceIndex, const QString& unableToOpenText)
+void WorkerDialog::setBridgeForMessages(BridgeBackend& bridge, int deviceIndex,
+                                        const QString& unableToOpenText)
 {
+    m_bridge = &bridge;
     m_bridgeIndex = deviceIndex;
     m_unableToOpenText = unableToOpenText;
 }
@@ -133,16 +130,26 @@ void WorkerDialog::showBox(const std::function<void()>& box)
 void WorkerDialog::showCritical(const QString& message)
 {
     QString informative;
-    if (!m_unableToOpenText.isEmpty() && message == m_unableToOpenText) {
-        const auto ports = SerialBridgeBackend::ports();
-        if (m_bridgeIndex >= 0 && m_bridgeIndex < ports.size()) {
-            const QString path = ports.at(m_bridgeIndex).path;
-            informative = path;
-            if (::access(path.toLocal8Bit().constData(), R_OK | W_OK) != 0)
-                informative += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
-        }
-    }
+    // The worker has given up its link by now: the bridge is free to ask.
+    if (m_bridge && !m_unableToOpenText.isEmpty() && message == m_unableToOpenText)
+        informative = openFailureDetail(m_bridge->portPath(m_bridgeIndex),
+                                        m_bridge->openFailure(m_bridgeIndex));
     showBox([&] { MessageBox::critical(nullptr, message, informative); });
+}
+
+QString WorkerDialog::openFailureDetail(const QString& path, BridgeBackend::OpenFailure why)
+{
+    if (path.isEmpty())
+        return QString();
+    // The system's own words for a port that is not there or not this user's.
+    switch (why) {
+    case BridgeBackend::OpenFailure::NotFound:
+        return path + QStringLiteral(": ") + tr("No such file or directory");
+    case BridgeBackend::OpenFailure::AccessDenied:
+        return path + QStringLiteral(": ") + tr("Permission denied");
+    default:
+        return path;
+    }
 }
 
 void WorkerDialog::showInformation(const QString& message)

@@ -90,7 +90,8 @@ protected:
     void showCritical(const QString& message);
     // The bridge this dialog's worker opens: "Unable to open USB interface" then names its
     // device and why the system refuses it.
-    void setBridgeForMessages(int deviceIndex, const QString& unableToOpenText);
+    void setBridgeForMessages(BridgeBackend& bridge, int deviceIndex,
+                              const QString& unableToOpenText);
     void showInformation(const QString& message);
     // A line under the worker's final information ("Done"): what the run achieved.
     virtual QString informationDetail() const { return QString(); }
@@ -117,6 +118,9 @@ private:
     State step(Event event);
     // False when the dialog may not close now (a progress dialog waits for its worker).
     bool askedToClose();
+    // The line under "Unable to open USB interface": the port's path, with the reason where the
+    // port is missing or refused; nothing without a path.
+    static QString openFailureDetail(const QString& path, BridgeBackend::OpenFailure why);
     // Shows a box unless the run is abandoned; a held end runs once the last box is answered.
     void showBox(const std::function<void()>& box);
 
@@ -126,6 +130,7 @@ private:
     bool m_closesWhileRunning = false;
     int m_openBoxes = 0;
     std::function<void()> m_heldEnd;
+    BridgeBackend* m_bridge = nullptr;
     int m_bridgeIndex = -1;
     QString m_unableToOpenText;
 };

@@ -23,6 +23,24 @@ qint64 BridgeBackend::nowUs()
     return clock.nsecsElapsed() / 1000;
 }
 
+QString BridgeBackend::portPath(int index)
+{
+    Q_UNUSED(index)
+    return QString();
+}
+
+BridgeBackend::OpenFailure BridgeBackend::openFailure(int index)
+{
+    Q_UNUSED(index)
+    return OpenFailure::Other;
+}
+
+int BridgeBackend::addPortPath(const QString& path)
+{
+    Q_UNUSED(path)
+    return -1;
+}
+
 BridgeBackend& systemBridgeBackend()
 {
     static SerialBridgeBackend serial;

@@ -9,7 +9,8 @@
 //
 // Every operation returns a status: Success, ReadTimedOut (read only: the bytes returned are
 // valid) or any other value for a failure. Time-outs are process-wide, as in the bridge maker's
-// library.
+// library. A backend of real ports also says where a bridge is (portPath) and why it would not
+// open (openFailure), so that callers word their messages without asking the system themselves.
 
 #include <QString>
 #include <QtGlobal>
@@ -25,6 +26,16 @@ public:
         DeviceNotFound = 2,
         IoError = 4,
         WriteTimedOut = 18,
+    };
+    // Why the last open() of a bridge failed, as far as the system tells.
+    enum class OpenFailure
+    {
+        NoFailure,     // it opened, or was not tried
+        NotFound,      // no such port (or no such bridge in the list)
+        AccessDenied,  // the system refuses this user the port
+        Busy,          // another program holds it
+        NotSerialPort, // the path is there but is no serial port
+        Other,
     };
 
     virtual ~BridgeBackend();
@@ -55,6 +66,16 @@ public:
     virtual void sleep(int ms);
     // The bridge's clock in microseconds (monotonic), for timing answers.
     virtual qint64 nowUs();
+
+    // The path of the port behind a listed bridge; empty when there is none or the backend has
+    // no paths (a scripted one).
+    virtual QString portPath(int index);
+    // Why the last open(index) failed; a backend that cannot tell says Other.
+    virtual OpenFailure openFailure(int index);
+    // The index of the bridge whose port is at path (a port named on the command line), the path
+    // listed after the others first when no bridge has it yet; -1 when the backend takes no
+    // paths.
+    virtual int addPortPath(const QString& path);
 };
 
 // The serial ports of the system as one object for the whole process: its handles and its

@@ -1,5 +1,6 @@
 #include "link/SerialBridgeBackend.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSerialPortInfo>
 #include <QtGlobal>
@@ -69,9 +70,33 @@ bool modemLineRefused(int err)
     return err == EINVAL || err == ENOTTY;
 }
 
+BridgeBackend::OpenFailure openFailureOf(int err)
+{
+    using OpenFailure = BridgeBackend::OpenFailure;
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+        return OpenFailure::NotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return OpenFailure::AccessDenied;
+    case EBUSY:
+        return OpenFailure::Busy;
+    default:
+        return OpenFailure::Other;
+    }
+}
+
+QString canonical(const QString& path)
+{
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    return resolved.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : resolved;
+}
+
 } // namespace
 
-QList<SerialBridgeBackend::Port> SerialBridgeBackend::ports()
+QList<SerialBridgeBackend::Port> SerialBridgeBackend::ports() const
 {
     QList<Port> result;
     QList<QSerialPortInfo> usb;
@@ -89,13 +114,58 @@ QList<SerialBridgeBackend::Port> SerialBridgeBackend::ports()
             {info.systemLocation(), description.isEmpty() ? info.portName() : description});
     }
     const QString extra = qEnvironmentVariable("CORVATEX_PORTS");
-    const auto paths = extra.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    QStringList paths = extra.split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    {
+        QMutexLocker lock(&m_mutex);
+        paths += m_addedPaths;
+    }
     // A pseudo-terminal has no product description; its file name tells the simulators apart.
     for (const QString& path : paths) {
         const QString name = QFileInfo(path).fileName();
         result.append({path, name.isEmpty() ? path : name});
     }
     return result;
+}
+
+int SerialBridgeBackend::indexOfPath(const QString& path) const
+{
+    const auto list = ports();
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i).path == path || canonical(list.at(i).path) == canonical(path))
+            return i;
+    }
+    return -1;
+}
+
+int SerialBridgeBackend::addPortPath(const QString& path)
+{
+    const int index = indexOfPath(path);
+    if (index >= 0 || path.isEmpty())
+        return index;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_addedPaths.append(path);
+    }
+    return indexOfPath(path);
+}
+
+QString SerialBridgeBackend::portPath(int index)
+{
+    const auto list = ports();
+    return (index >= 0 && index < list.size()) ? list.at(index).path : QString();
+}
+
+BridgeBackend::OpenFailure SerialBridgeBackend::openFailure(int index)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_openFailures.value(index, OpenFailure::NoFailure);
+}
+
+int SerialBridgeBackend::failOpen(int index, OpenFailure why, int status)
+{
+    QMutexLocker lock(&m_mutex);
+    m_openFailures.insert(index, why);
+    return status;
 }
 
 SerialBridgeBackend::~SerialBridgeBackend()
@@ -120,15 +190,17 @@ int SerialBridgeBackend::open(int index, quint32& handle)
     handle = 0;
     const auto list = ports();
     if (index < 0 || index >= list.size())
-        return DeviceNotFound;
+        return failOpen(index, OpenFailure::NotFound, DeviceNotFound);
     const QByteArray path = list.at(index).path.toLocal8Bit();
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return DeviceNotFound;
+        return failOpen(index, openFailureOf(errno), DeviceNotFound);
     termios tio{};
     if (tcgetattr(fd, &tio) != 0) {
+        const OpenFailure why =
+            errno == ENOTTY || errno == EINVAL ? OpenFailure::NotSerialPort : OpenFailure::Other;
         ::close(fd);
-        return IoError;
+        return failOpen(index, why, IoError);
     }
     cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
@@ -136,9 +208,10 @@ int SerialBridgeBackend::open(int index, quint32& handle)
     tio.c_cc[VTIME] = 0;
     if (tcsetattr(fd, TCSANOW, &tio) != 0) {
         ::close(fd);
-        return IoError;
+        return failOpen(index, OpenFailure::Other, IoError);
     }
     QMutexLocker lock(&m_mutex);
+    m_openFailures.insert(index, OpenFailure::NoFailure);
     handle = m_nextHandle++;
     if (m_nextHandle == 0)
         m_nextHandle = 1;

@@ -16,6 +16,7 @@ class LinkWorker : public QObject
 
 public:
     StopFlag stopFlag() const { return m_stop; }
+    BridgeBackend& bridge() const { return *m_bridge; }
 
     // For the callers that start workers (the window's dialogs, the command-line tool): the read
     // mode the "LinkWaitFullWindow" setting asks for (1: wait out every read window). A worker

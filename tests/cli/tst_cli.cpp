@@ -271,6 +271,17 @@ void TestCli::run_data()
                                          << 3 << QByteArray() << QByteArray("File not valid\n");
     QTest::newRow("missing file") << QStringList{"info", "missing.caud"} << QStringList{} << 2
                                   << QByteArray() << QByteArray("Cannot read file: missing.caud\n");
+    // A port named by its path joins the interface list; one that will not open ends the
+    // command as the window's message does, whatever the system's reason.
+    QTest::newRow("port path not there")
+        << QStringList{"download", "--port", "missing-port", "-o", "out.caud"} << QStringList{} << 5
+        << QByteArray() << QByteArray("Unable to open USB interface\n");
+    QTest::newRow("port path not a serial port")
+        << QStringList{"download", "--port", "lock.caud", "-o", "out.caud"} << QStringList{} << 5
+        << QByteArray() << QByteArray("Unable to open USB interface\n");
+    QTest::newRow("programmer path not there")
+        << QStringList{"write-key", "--yes", "--port", "missing-port"} << QStringList{} << 5
+        << QByteArray() << QByteArray("Unable to open USB interface\n");
     QTest::newRow("bad option value")
         << QStringList{"events", "--audit-type", "x", "lock.caud"} << QStringList{} << 2
         << QByteArray() << QByteArray("Invalid value for --audit-type: x\n");

@@ -77,6 +77,8 @@ private slots:
     void progressSlots();
     void downloadAccepted();
     void downloadFailureRejected();
+    void unableToOpenSaysWhy_data();
+    void unableToOpenSaysWhy();
     void cancelStopsWithoutMessage();
     void closingWaitsForWorker_data();
     void closingWaitsForWorker();
@@ -208,6 +210,55 @@ void TestDialogs::downloadFailureRejected()
     QCOMPARE(MessageBox::answeredBoxes(),
              QStringList{
                  QStringLiteral("critical: Please enable download mode (function 7) on keypad")});
+}
+
+void TestDialogs::unableToOpenSaysWhy_data()
+{
+    using Why = BridgeBackend::OpenFailure;
+    QTest::addColumn<bool>("keyRead"); // the key read dialog, else the download dialog
+    QTest::addColumn<int>("why");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("detail");
+    const QString port = QStringLiteral("/dev/ttyUSB3");
+    QTest::newRow("not found") << false << int(Why::NotFound) << port
+                               << port + QStringLiteral(": No such file or directory");
+    QTest::newRow("access denied")
+        << false << int(Why::AccessDenied) << port << port + QStringLiteral(": Permission denied");
+    QTest::newRow("busy") << false << int(Why::Busy) << port << port;
+    QTest::newRow("not a serial port") << false << int(Why::NotSerialPort) << port << port;
+    QTest::newRow("other") << false << int(Why::Other) << port << port;
+    QTest::newRow("no path") << false << int(Why::NotFound) << QString() << QString();
+    QTest::newRow("key: access denied")
+        << true << int(Why::AccessDenied) << port << port + QStringLiteral(": Permission denied");
+    QTest::newRow("key: busy") << true << int(Why::Busy) << port << port;
+}
+
+// The box under a failed open: the message as ever, the line under it from the bridge's code.
+void TestDialogs::unableToOpenSaysWhy()
+{
+    QFETCH(bool, keyRead);
+    QFETCH(int, why);
+    QFETCH(QString, path);
+    QFETCH(QString, detail);
+    Script script;
+    script.bridge.fault = FakeBridge::FailOpen;
+    script.bridge.failOpenWith = BridgeBackend::OpenFailure(why);
+    if (!path.isEmpty())
+        script.bridge.paths = QStringList{path};
+    auto store = std::make_unique<AuditStore>();
+    std::unique_ptr<WorkerDialog> dialog;
+    if (keyRead)
+        dialog = std::make_unique<ReadDallasDialog>(nullptr, QString(), &store->dallasImage, 256,
+                                                    nullptr, script.bridge);
+    else
+        dialog = downloadDialog(*store, script.bridge);
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    dialog->open();
+    QVERIFY(finished.wait());
+    QCOMPARE(MessageBox::answeredBoxes(),
+             QStringList{QStringLiteral("critical: Unable to open USB interface")});
+    QCOMPARE(MessageBox::answeredDetails(), QStringList{detail});
+    QVERIFY(script.bridge.written.isEmpty());
 }
 
 void TestDialogs::cancelStopsWithoutMessage()

@@ -3,6 +3,7 @@
 #include "link/UsbLink.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 
 int DevsimProcess::s_counter = 0;
@@ -82,7 +83,7 @@ QByteArray DevsimProcess::log() const
 void DevsimProcess::exportPorts(const QStringList& more) const
 {
     qputenv("CORVATEX_PORTS",
-            (QStringList{linkPath()} + more).join(QLatin1Char(':')).toLocal8Bit());
+            (QStringList{linkPath()} + more).join(QDir::listSeparator()).toLocal8Bit());
 }
 
 int DevsimProcess::deviceIndex() const

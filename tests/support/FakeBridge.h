@@ -40,6 +40,9 @@ public:
     QList<quint32> closed;
     QList<quint32> opened;
     Fault fault = NoFault;
+    // What a failed open says, and where the bridges are (none: a bridge without a path).
+    OpenFailure failOpenWith = OpenFailure::NotFound;
+    QStringList paths;
     int timeoutCalls = 0;
     std::function<void(int writes)> onWrite; // called after each write
 
@@ -47,12 +50,17 @@ public:
     QString productDescription(int index) override { return descriptions.value(index); }
     int open(int index, quint32& handle) override
     {
-        if (fault == FailOpen || index < 0 || index >= descriptions.size())
+        if (fault == FailOpen || index < 0 || index >= descriptions.size()) {
+            m_openFailure = fault == FailOpen ? failOpenWith : OpenFailure::NotFound;
             return DeviceNotFound;
+        }
+        m_openFailure = OpenFailure::NoFailure;
         handle = m_next++;
         opened.append(handle);
         return Success;
     }
+    QString portPath(int index) override { return paths.value(index); }
+    OpenFailure openFailure(int) override { return m_openFailure; }
     int close(quint32 handle) override
     {
         closed.append(handle);
@@ -112,4 +120,5 @@ public:
 
 private:
     quint32 m_next = 0x1000;
+    OpenFailure m_openFailure = OpenFailure::NoFailure;
 };
