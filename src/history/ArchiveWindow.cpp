@@ -17,11 +17,13 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
@@ -210,7 +212,12 @@ void ArchiveWindow::buildUi()
 
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 4);
-    resize(1100, 760);
+    // Never larger than the screen it opens on (a laptop at 150 % offers 1280 x 720), with room
+    // for the title bar.
+    QSize size(1100, 760);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(0, 40));
+    resize(size);
 }
 
 QWidget* ArchiveWindow::buildFleetPane(QWidget* parent)
@@ -516,6 +523,10 @@ ArchiveOutcome ArchiveWindow::loadArchive()
                 chosen = row;
         }
         m_locks->resizeColumnsToContents();
+        // The toolkit fits a column to the pixel; at a fractional scale a date then loses its
+        // last digit to rounding.
+        for (int column = 0; column < m_locks->columnCount(); ++column)
+            m_locks->setColumnWidth(column, m_locks->columnWidth(column) + 4);
         m_locks->horizontalHeader()->setStretchLastSection(true);
     }
     if (chosen >= 0)

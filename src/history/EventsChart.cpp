@@ -1,11 +1,10 @@
 #include "history/EventsChart.h"
 #include "audit/AuditTime.h"
 
-#include <QtCharts/QBarCategoryAxis>
-#include <QtCharts/QBarSet>
+#include <QtCharts/QAreaSeries>
 #include <QtCharts/QChart>
 #include <QtCharts/QDateTimeAxis>
-#include <QtCharts/QStackedBarSeries>
+#include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
 #include <QCoreApplication>
@@ -31,66 +30,78 @@ void EventsChart::setDays(const QVector<DayCount>& days, int dateFormat)
 
 void EventsChart::rebuild()
 {
-    // A fresh chart each time: axes and sets of the old one go with it.
+    // A fresh chart each time: axes and series of the old one go with it.
     auto* chart = new QChart();
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->legend()->setAlignment(Qt::AlignRight);
     chart->setAnimationOptions(QChart::NoAnimation);
 
-    auto* openings = new QBarSet(QCoreApplication::translate("ArchiveWindow", "Openings"), chart);
-    auto* alarms = new QBarSet(QCoreApplication::translate("ArchiveWindow", "Alarms"), chart);
-    auto* others = new QBarSet(QCoreApplication::translate("ArchiveWindow", "Other events"), chart);
-    openings->setColor(QColor(0x2e, 0x7d, 0x32));
-    alarms->setColor(QColor(0xc6, 0x28, 0x28));
-    others->setColor(QColor(0x9e, 0x9e, 0x9e));
-    int highest = 0;
-    QVector<qreal> openingValues;
-    QVector<qreal> alarmValues;
-    QVector<qreal> otherValues;
-    openingValues.reserve(m_days.size());
-    alarmValues.reserve(m_days.size());
-    otherValues.reserve(m_days.size());
-    for (const DayCount& day : m_days) {
-        openingValues.append(day.openings);
-        alarmValues.append(day.alarms);
-        otherValues.append(day.others);
-        highest = std::max(highest, day.total());
-    }
-    openings->append(QList<qreal>::fromVector(openingValues));
-    alarms->append(QList<qreal>::fromVector(alarmValues));
-    others->append(QList<qreal>::fromVector(otherValues));
-
-    auto* series = new QStackedBarSeries(chart);
-    series->setBarWidth(1.0);
-    series->append(openings);
-    series->append(alarms);
-    series->append(others);
-    chart->addSeries(series);
-
-    // Bars sit on hidden day categories; the dates are read from a date axis over the same span.
-    auto* categories = new QBarCategoryAxis(chart);
-    QStringList names;
-    names.reserve(m_days.size());
-    for (int i = 0; i < m_days.size(); ++i)
-        names.append(QString::number(i));
-    categories->append(names);
-    categories->setVisible(false);
-    chart->addAxis(categories, Qt::AlignBottom);
-    series->attachAxis(categories);
-
+    auto* dates = new QDateTimeAxis(chart);
+    dates->setFormat(datePattern(m_dateFormat));
+    dates->setTickCount(std::min(6, int(m_days.size()) + 1));
+    if (!m_days.isEmpty())
+        dates->setRange(m_days.first().day.startOfDay(), m_days.last().day.addDays(1).startOfDay());
+    dates->setVisible(!m_days.isEmpty());
+    chart->addAxis(dates, Qt::AlignBottom);
     auto* counts = new QValueAxis(chart);
     counts->setLabelFormat(QStringLiteral("%d"));
+
+    // Each kind a stepped band on top of the ones before it, a day wide per step: one shape per
+    // kind rather than an item per day and kind, so a year draws as fast as a week.
+    struct Band
+    {
+        const char* name;
+        QColor color;
+        int DayCount::*count;
+    };
+    const Band bands[] = {
+        {QT_TRANSLATE_NOOP("ArchiveWindow", "Openings"), QColor(0x2e, 0x7d, 0x32),
+         &DayCount::openings},
+        {QT_TRANSLATE_NOOP("ArchiveWindow", "Alarms"), QColor(0xc6, 0x28, 0x28), &DayCount::alarms},
+        {QT_TRANSLATE_NOOP("ArchiveWindow", "Other events"), QColor(0x9e, 0x9e, 0x9e),
+         &DayCount::others},
+    };
+    QVector<qreal> starts;
+    starts.reserve(m_days.size() + 1);
+    for (const DayCount& day : m_days)
+        starts.append(qreal(day.day.startOfDay().toMSecsSinceEpoch()));
+    if (!m_days.isEmpty())
+        starts.append(qreal(m_days.last().day.addDays(1).startOfDay().toMSecsSinceEpoch()));
+    // The counts' axis is given its range before it is laid out, so its labels get their room.
+    int highest = 0;
+    for (const DayCount& day : m_days)
+        highest = std::max(highest, day.total());
     counts->setRange(0, std::max(1, highest));
+    // Three labels fit the chart's low height in any font; five were cut to "...".
+    counts->setTickCount(3);
     counts->applyNiceNumbers();
     chart->addAxis(counts, Qt::AlignLeft);
-    series->attachAxis(counts);
-
-    if (!m_days.isEmpty()) {
-        auto* dates = new QDateTimeAxis(chart);
-        dates->setFormat(datePattern(m_dateFormat));
-        dates->setTickCount(std::min(6, int(m_days.size()) + 1));
-        dates->setRange(m_days.first().day.startOfDay(), m_days.last().day.addDays(1).startOfDay());
-        chart->addAxis(dates, Qt::AlignBottom);
+    QVector<int> below(m_days.size(), 0);
+    for (const Band& band : bands) {
+        QVector<QPointF> lowerPoints;
+        QVector<QPointF> upperPoints;
+        lowerPoints.reserve(2 * m_days.size());
+        upperPoints.reserve(2 * m_days.size());
+        for (int i = 0; i < m_days.size(); ++i) {
+            const int base = below.at(i);
+            const int top = base + m_days.at(i).*band.count;
+            lowerPoints << QPointF(starts.at(i), base) << QPointF(starts.at(i + 1), base);
+            upperPoints << QPointF(starts.at(i), top) << QPointF(starts.at(i + 1), top);
+            below[i] = top;
+        }
+        // The lines belong to the chart: the area series does not own them.
+        auto* lower = new QLineSeries(chart);
+        auto* upper = new QLineSeries(chart);
+        lower->replace(lowerPoints);
+        upper->replace(upperPoints);
+        auto* area = new QAreaSeries(upper, lower);
+        area->setName(QCoreApplication::translate("ArchiveWindow", band.name));
+        area->setColor(band.color);
+        // No outline: a kind without events that day would still draw a line.
+        area->setPen(Qt::NoPen);
+        chart->addSeries(area);
+        area->attachAxis(dates);
+        area->attachAxis(counts);
     }
 
     QChart* old = this->chart();

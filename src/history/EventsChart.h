@@ -4,7 +4,7 @@
 
 #include <QtCharts/QChartView>
 
-// Events per day as stacked bars: openings, alarms and the other events each in a colour of
+// Events per day, stacked a day wide: openings, alarms and the other events each in a colour of
 // their own, under a date axis, so a busy stretch stands out at a glance.
 class EventsChart : public QtCharts::QChartView
 {

@@ -130,6 +130,13 @@ FilterBar::FilterBar(QWidget* container, QTableView* table, QObject* parent)
       m_eventIdFilter(new QCheckList(container)), m_nameFilter(new QCheckList(container)),
       m_alarmsOnly(new QToolButton(container))
 {
+    // Each list takes the width of its column; long event names must not widen the window
+    // (its popup still shows them whole).
+    for (QCheckList* list :
+         {m_dateFilter, m_userFilter, m_eventNameFilter, m_eventIdFilter, m_nameFilter}) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(1);
+    }
     m_nameFilter->setObjectName(QStringLiteral("nameFilter"));
     m_nameFilter->hide();
     m_alarmsOnly->setObjectName(QStringLiteral("alarmsOnlyButton"));

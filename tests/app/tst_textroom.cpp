@@ -4,6 +4,7 @@
 //
 // With CORVATEX_GRAB_DIR set, every window walked is also saved there as a picture.
 
+#include "ArchiveTestData.h"
 #include "app/LanguageSwitch.h"
 #include "app/MainWindow.h"
 #include "app/SettingsDialog.h"
@@ -420,6 +421,16 @@ void TestTextRoom::archiveWindow()
     LanguageSwitch languages;
     languages.load(language);
     const QString location = m_home.filePath(QStringLiteral("archive-%1.sqlite").arg(language));
+    {
+        // A lock with a history and a named user: the columns and lists as a reader meets them.
+        Archive archive(location);
+        const auto store = ArchiveTestData::lockStore(
+            QStringLiteral("SN0042"), ArchiveTestData::audit(ArchiveTestData::tokens(400, 0)));
+        QVERIFY(archive.importAudit(*store, QString(), Archive::File).ok);
+        UserNames names;
+        names.set(1, UserName{QStringLiteral("Anna Rossi"), QString()});
+        QVERIFY(archive.setUserNames(QStringLiteral("SN0042"), names));
+    }
     ArchiveWindow window(location, QString());
     const ArchiveOutcome outcome = window.loadArchive();
     QVERIFY2(outcome.succeeded, qPrintable(outcome.errorString));
@@ -428,6 +439,11 @@ void TestTextRoom::archiveWindow()
     settle();
     grabIfAsked(&window, QStringLiteral("archive-%1").arg(language));
     QStringList cut = walk(&window);
+    // It fits a 1920 x 1080 laptop at 150 % (1280 x 720, less a panel and a title bar).
+    QVERIFY2(window.minimumSizeHint().width() <= 1266 && window.minimumSizeHint().height() <= 650,
+             qPrintable(QStringLiteral("%1 x %2")
+                            .arg(window.minimumSizeHint().width())
+                            .arg(window.minimumSizeHint().height())));
     // The Users tab beside the history.
     window.tabs()->setCurrentIndex(1);
     settle();
