@@ -18,12 +18,12 @@ void apply(Ui::MainWindow* ui)
                QLatin1Char(')');
     };
     ui->buttonNew->setToolTip(tip(QT_TRANSLATE_NOOP("CommandTips", "Close the audit on show"),
-                                  QKeySequence(Qt::CTRL + Qt::Key_N)));
+                                  QKeySequence(Qt::CTRL | Qt::Key_N)));
     ui->buttonSave->setToolTip(tip(QT_TRANSLATE_NOOP("CommandTips", "Save the audit to a file"),
-                                   QKeySequence(Qt::CTRL + Qt::Key_S)));
+                                   QKeySequence(Qt::CTRL | Qt::Key_S)));
     ui->buttonOpen->setToolTip(
         tip(QT_TRANSLATE_NOOP("CommandTips", "Open an audit file; the arrow lists recent files"),
-            QKeySequence(Qt::CTRL + Qt::Key_O)));
+            QKeySequence(Qt::CTRL | Qt::Key_O)));
     ui->buttonExport->setToolTip(
         tip(QT_TRANSLATE_NOOP("CommandTips", "Export the audit as a PDF report or a workbook")));
     ui->buttonWriteDallas->setToolTip(tip(QT_TRANSLATE_NOOP(

@@ -123,12 +123,12 @@ void MainWindow::connectCommands()
         QKeySequence keys;
         void (MainWindow::*slot)();
     } shortcuts[] = {
-        {"shortcutNew", QKeySequence(Qt::CTRL + Qt::Key_N), &MainWindow::on_buttonNew_clicked},
-        {"shortcutOpen", QKeySequence(Qt::CTRL + Qt::Key_O), &MainWindow::on_buttonOpen_clicked},
-        {"shortcutSave", QKeySequence(Qt::CTRL + Qt::Key_S), &MainWindow::on_buttonSave_clicked},
-        {"shortcutPrint", QKeySequence(Qt::CTRL + Qt::Key_P), &MainWindow::onPrint},
+        {"shortcutNew", QKeySequence(Qt::CTRL | Qt::Key_N), &MainWindow::on_buttonNew_clicked},
+        {"shortcutOpen", QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::on_buttonOpen_clicked},
+        {"shortcutSave", QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::on_buttonSave_clicked},
+        {"shortcutPrint", QKeySequence(Qt::CTRL | Qt::Key_P), &MainWindow::onPrint},
         {"shortcutRefresh", QKeySequence(Qt::Key_F5), &MainWindow::on_buttonRefresh_clicked},
-        {"shortcutQuit", QKeySequence(Qt::CTRL + Qt::Key_Q), &MainWindow::closeWindow},
+        {"shortcutQuit", QKeySequence(Qt::CTRL | Qt::Key_Q), &MainWindow::closeWindow},
     };
     for (const auto& entry : shortcuts) {
         auto* action = new QAction(this);

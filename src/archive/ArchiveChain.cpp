@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QHash>
+#include <QIODevice>
 #include <QSet>
 
 #include <algorithm>

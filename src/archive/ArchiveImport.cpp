@@ -6,6 +6,7 @@
 
 #include "audit/AuditFile.h"
 #include "audit/AuditStore.h"
+#include "audit/QtCompat.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -59,7 +60,7 @@ bool Archive::storeHistory(qint64 lockId, const StreamChange& change)
     QSqlQuery full(db);
     bool fullPrepared = false;
     for (int start = 0; start < rows.size(); start += insertChunk) {
-        const int count = std::min(insertChunk, rows.size() - start);
+        const int count = std::min(insertChunk, int(rows.size()) - start);
         QSqlQuery partial(db);
         QSqlQuery& query = count == insertChunk ? full : partial;
         if (count != insertChunk || !fullPrepared) {
@@ -382,7 +383,7 @@ bool Archive::insertAudit(QSqlQuery& audit, const AuditStore& store, qint64 lock
             .arg(blockColumns, blockValues);
     if (!prepare(audit, insert))
         return false;
-    audit.addBindValue(lockId >= 0 ? QVariant(lockId) : QVariant(QVariant::LongLong));
+    audit.addBindValue(lockId >= 0 ? QVariant(lockId) : QtCompat::nullValue(QMetaType::LongLong));
     audit.addBindValue(link.digest);
     audit.addBindValue(link.sourceKind);
     audit.addBindValue(link.fromLock ? 1 : 0);
@@ -390,7 +391,7 @@ bool Archive::insertAudit(QSqlQuery& audit, const AuditStore& store, qint64 lock
     audit.addBindValue(notNull(label));
     audit.addBindValue(link.receivedAt);
     audit.addBindValue(chainDigest(link));
-    const QVariant noBlock(QVariant::ByteArray);
+    const QVariant noBlock = QtCompat::nullValue(QMetaType::QByteArray);
     for (const RawBlock& block : rawBlocks())
         audit.addBindValue(block.fromLock == store.auditFromLock ? QVariant(block.bytes(store))
                                                                  : noBlock);
@@ -448,7 +449,7 @@ bool Archive::updateLock(QSqlQuery& update, qint64 lockId, const AuditRecords& r
         }
         const int copies = logStartCopies(lockRecords);
         update.addBindValue(copies > 0 ? QVariant(lockRecords.last().bytes)
-                                       : QVariant(QVariant::ByteArray));
+                                       : QtCompat::nullValue(QMetaType::QByteArray));
         update.addBindValue(copies);
     }
     update.addBindValue(lockId);

@@ -4,7 +4,11 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QStringDecoder>
+#else
 #include <QTextCodec>
+#endif
 
 #include <algorithm>
 
@@ -111,11 +115,18 @@ bool UserNamesCsv::read(const QByteArray& data, UserNames& out)
     if (data.size() > maxFileBytes)
         return fail(tr("The file is larger than %1 KiB; a list of user names is much smaller.")
                         .arg(maxFileBytes / 1024));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(data);
+    if (decoder.hasError())
+        return fail(tr("The file is not UTF-8 text."));
+#else
     QTextCodec::ConverterState state;
     QTextCodec* codec = QTextCodec::codecForName("UTF-8");
     QString text = codec->toUnicode(data.constData(), data.size(), &state);
     if (state.invalidChars > 0)
         return fail(tr("The file is not UTF-8 text."));
+#endif
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
 

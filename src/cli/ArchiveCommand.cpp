@@ -5,6 +5,7 @@
 #include "archive/ArchiveRoles.h"
 #include "archive/HistoryRows.h"
 #include "audit/AuditFile.h"
+#include "audit/QtCompat.h"
 #include "audit/Settings.h"
 #include "audit/UserNamesCsv.h"
 #include "cli/CliLanguage.h"
@@ -305,7 +306,7 @@ int ArchiveCommand::searchEvents(Archive& archive, const QCommandLineParser& par
     }
     {
         QTextStream rows(&spool);
-        rows.setCodec("UTF-8");
+        QtCompat::setUtf8(rows);
         int number = 0;
         const bool ok = archive.fleetEvents(filter, [&](const Archive::FleetEvent& event) {
             rows << csvRecord(QStringList{event.identity} + fleetEventCells(event, ++number,
@@ -324,7 +325,7 @@ int ArchiveCommand::searchEvents(Archive& archive, const QCommandLineParser& par
     out.flush();
     spool.seek(0);
     QTextStream rows(&spool);
-    rows.setCodec("UTF-8");
+    QtCompat::setUtf8(rows);
     while (!rows.atEnd())
         out << rows.read(1 << 16);
     return Success;

@@ -1,12 +1,14 @@
 #include "cli/TextOutput.h"
 
+#include "audit/QtCompat.h"
+
 #include <cstdio>
 
 namespace {
 
 QTextStream& utf8(QTextStream& stream)
 {
-    stream.setCodec("UTF-8");
+    QtCompat::setUtf8(stream);
     return stream;
 }
 

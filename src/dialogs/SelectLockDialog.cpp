@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegExpValidator>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 SelectLockDialog::SelectLockDialog(QWidget* parent, int* count, bool* onlyNew)
@@ -23,8 +23,8 @@ SelectLockDialog::SelectLockDialog(QWidget* parent, int* count, bool* onlyNew)
     m_lineEdit->setObjectName(QStringLiteral("lineEdit"));
     m_lineEdit->setMaxLength(4);
     m_lineEdit->setMaximumWidth(50);
-    m_lineEdit->setValidator(
-        new QRegExpValidator(QRegExp(QStringLiteral("[0-9]{4}"), Qt::CaseSensitive), m_lineEdit));
+    m_lineEdit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{4}")), m_lineEdit));
     // The count asked for last time, 500 at first.
     m_lineEdit->setText(QString::number(readSetting(Setting::eventCount)));
     m_lineEdit->setCursorPosition(3);

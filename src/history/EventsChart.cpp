@@ -11,8 +11,6 @@
 
 #include <algorithm>
 
-using namespace QtCharts;
-
 EventsChart::EventsChart(QWidget* parent) : QChartView(parent)
 {
     setObjectName(QStringLiteral("eventsChart"));

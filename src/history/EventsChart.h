@@ -4,9 +4,14 @@
 
 #include <QtCharts/QChartView>
 
+// Qt 5 keeps the chart classes in a namespace of their own, Qt 6 does not.
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+QT_CHARTS_USE_NAMESPACE
+#endif
+
 // Events per day, stacked a day wide: openings, alarms and the other events each in a colour of
 // their own, under a date axis, so a busy stretch stands out at a glance.
-class EventsChart : public QtCharts::QChartView
+class EventsChart : public QChartView
 {
     Q_OBJECT
 

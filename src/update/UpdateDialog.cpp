@@ -124,7 +124,7 @@ void UpdateDialog::getDownloadData(qint64 bytesReceived, qint64 bytesTotal)
         percent = bytesReceived * 100 / bytesTotal;
     else
         percent = bytesReceived / (bytesTotal / 100); // received * 100 would overflow
-    m_progressBar->setValue(static_cast<int>(qBound<qint64>(0, percent, 100)));
+    m_progressBar->setValue(static_cast<int>(qBound(qint64(0), percent, qint64(100))));
 }
 
 void UpdateDialog::reject()

@@ -10,7 +10,12 @@
 
 #include <functional>
 
+// QtKeychain's header folder carries the Qt major version.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <qt6keychain/keychain.h>
+#else
 #include <qt5keychain/keychain.h>
+#endif
 
 namespace {
 

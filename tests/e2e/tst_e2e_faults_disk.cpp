@@ -33,10 +33,23 @@ const QString cli = QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit-cli");
 class LimitedProcess : public QProcess
 {
 public:
-    explicit LimitedProcess(rlim_t limit) : m_limit(limit) {}
+    explicit LimitedProcess(rlim_t limit) : m_limit(limit)
+    {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        setChildProcessModifier([this] { limitChild(); });
+#endif
+    }
 
 protected:
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     void setupChildProcess() override
+    {
+        limitChild();
+    }
+#endif
+
+private:
+    void limitChild()
     {
         // Between fork and exec: only async-signal-safe calls.
         ::signal(SIGXFSZ, SIG_IGN);
@@ -46,7 +59,6 @@ protected:
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
 
-private:
     rlim_t m_limit;
 };
 

@@ -244,7 +244,7 @@ void TestUpdateTransport::fetch()
     TransferRequest request = this->request(server, client, file, cap);
     QVERIFY2(request.url.port() > 0, "FTP server did not start (python3-pyftpdlib?)");
     if (wrongPassword)
-        request.password = wrongPassword;
+        request.password = ::wrongPassword;
     request.stallTimeoutMs = stallMs;
 
     auto bytes = std::make_shared<QByteArray>();
