@@ -344,7 +344,8 @@ void TestE2eMainWindow::interruptedDownloadKept()
     const QString asked = MessageBox::answeredBoxes().first();
     QVERIFY2(asked.startsWith(QStringLiteral("question: Keep the ")), qPrintable(asked));
     const int kept = asked.section(QLatin1Char(' '), 3, 3).toInt();
-    QVERIFY(kept >= received && kept < 600);
+    QVERIFY2(kept >= received && kept < 600,
+             qPrintable(QStringLiteral("kept %1, received %2 at Cancel").arg(kept).arg(received)));
     QCOMPARE(window.auditStore().lockEvents.size(), kept);
     QVERIFY(window.hasUnsavedAudit());
     QStringList partial = shownTexts(window, false);
