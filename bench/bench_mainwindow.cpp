@@ -12,6 +12,7 @@
 #include "app/MainWindow.h"
 #include "audit/AuditFile.h"
 #include "audit/AuditStore.h"
+#include "audit/IniSettings.h"
 #include "audit/Settings.h"
 #include "gui/FileDialog.h"
 #include "support/FullAudit.h"
@@ -162,7 +163,7 @@ int main(int argc, char** argv)
     // Settings of their own, never the user's; the full audit type shows every event.
     QStandardPaths::setTestModeEnabled(true);
     {
-        QSettings settings(settingsFilePath(), QSettings::IniFormat);
+        IniSettings settings(settingsFilePath());
         settings.setValue(QStringLiteral("AuditType"), 0);
     }
     const QStringList args = app.arguments();

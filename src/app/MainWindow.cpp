@@ -19,6 +19,7 @@
 #include "audit/DallasImage.h"
 #include "audit/DstCorrection.h"
 #include "audit/EventDecoding.h"
+#include "audit/IniSettings.h"
 #include "audit/LockInfoDecoding.h"
 #include "audit/Settings.h"
 #include "dialogs/DownloadAuditDialog.h"
@@ -75,7 +76,7 @@ MainWindow::MainWindow(QWidget* parent)
     connect(new FileDrop(this), &FileDrop::fileDropped, this, &MainWindow::openAuditFile);
 
     {
-        QSettings settings(openSettingsPath(), QSettings::IniFormat);
+        IniSettings settings(openSettingsPath());
         restoreGeometry(StoredGeometry::onPrimaryScreen(
             settings.value(Setting::mainWindowGeometry.key()).toByteArray()));
         restoreState(settings.value(Setting::mainWindowState.key()).toByteArray());
@@ -87,7 +88,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     applyStartupLanguage();
 
-    m_dstLists->restore(QSettings(openSettingsPath(), QSettings::IniFormat));
+    m_dstLists->restore(IniSettings(openSettingsPath()));
 
     m_audit->clearAllBlocks();
 
@@ -153,7 +154,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    QSettings settings(openSettingsPath(), QSettings::IniFormat);
+    IniSettings settings(openSettingsPath());
     settings.setValue(Setting::mainWindowGeometry.key(), saveGeometry());
     settings.setValue(Setting::mainWindowState.key(), saveState(0));
     m_dstLists->store(settings);
@@ -351,7 +352,7 @@ void MainWindow::switchLanguage(LanguageSwitch::Language language)
     setUpTables();
     rebuildMenus();
     {
-        QSettings settings(openSettingsPath(), QSettings::IniFormat);
+        IniSettings settings(openSettingsPath());
         LanguageSwitch::store(settings, language);
     }
     m_actionItalian->setChecked(language == LanguageSwitch::Italian);
@@ -376,7 +377,7 @@ void MainWindow::onLangEs()
 
 void MainWindow::applyStartupLanguage()
 {
-    switch (LanguageSwitch::stored(QSettings(openSettingsPath(), QSettings::IniFormat))) {
+    switch (LanguageSwitch::stored(IniSettings(openSettingsPath()))) {
     case LanguageSwitch::Italian:
         onLangIt();
         break;
@@ -389,7 +390,7 @@ void MainWindow::applyStartupLanguage()
     }
     ui->tabWidget->setCurrentIndex(0);
     // The bridge chosen last time, when it is still there.
-    m_interfaces->restoreChoice(QSettings(openSettingsPath(), QSettings::IniFormat));
+    m_interfaces->restoreChoice(IniSettings(openSettingsPath()));
 }
 
 void MainWindow::rebuildMenus()
@@ -464,7 +465,7 @@ void MainWindow::rebuildMenus()
 
 void MainWindow::storeInterfaceChoice()
 {
-    QSettings settings(openSettingsPath(), QSettings::IniFormat);
+    IniSettings settings(openSettingsPath());
     m_interfaces->choose(settings);
 }
 
@@ -514,7 +515,7 @@ bool MainWindow::saveAudit()
     }
     m_document.saved(fileName);
     {
-        QSettings settings(openSettingsPath(), QSettings::IniFormat);
+        IniSettings settings(openSettingsPath());
         RecentFiles::add(settings, fileName);
     }
     showDocument();
@@ -560,7 +561,7 @@ void MainWindow::openAuditFile(const QString& fileName)
 void MainWindow::loadAuditFile(const QString& fileName)
 {
     AuditFile file;
-    QSettings settings(openSettingsPath(), QSettings::IniFormat);
+    IniSettings settings(openSettingsPath());
     if (!file.load(fileName, *m_audit)) {
         // Nothing of a rejected file stays on show, nor in the recent files.
         resetAudit(true);

@@ -1,5 +1,6 @@
 #include "app/RecentFiles.h"
 
+#include "audit/IniSettings.h"
 #include "audit/Settings.h"
 
 #include <QDir>
@@ -53,8 +54,7 @@ void RecentFilesMenu::rebuild()
     clear();
     setTitle(tr("Recent files"));
     addSection(tr("Recent files"));
-    const QStringList files =
-        RecentFiles::read(QSettings(settingsFilePath(), QSettings::IniFormat));
+    const QStringList files = RecentFiles::read(IniSettings(settingsFilePath()));
     for (const QString& path : files) {
         QAction* action = addAction(QFileInfo(path).fileName());
         action->setToolTip(QDir::toNativeSeparators(path));

@@ -1,6 +1,7 @@
 #include "app/SettingsDialog.h"
 
 #include "audit/AlarmTexts.h"
+#include "audit/IniSettings.h"
 #include "audit/Settings.h"
 
 #include <QCheckBox>
@@ -137,7 +138,7 @@ void SettingsDialog::retranslateUi()
 void SettingsDialog::on_btnOk_clicked()
 {
     m_settingsPath = settingsFilePath();
-    QSettings settings(m_settingsPath, QSettings::IniFormat);
+    IniSettings settings(m_settingsPath);
     writeSetting(settings, Setting::dateFormat, radioButtonEu->isChecked() ? 0 : 1);
     writeSetting(settings, Setting::hourFormat, radioButton24->isChecked() ? 0 : 1);
     writeSetting(settings, Setting::auditType, radioButtonFull->isChecked() ? 0 : 1);

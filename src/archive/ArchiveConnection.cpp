@@ -4,6 +4,7 @@
 
 #include "archive/ArchivePassword.h"
 #include "archive/ArchiveRoles.h"
+#include "audit/IniSettings.h"
 #include "audit/Settings.h"
 
 #include <QAtomicInt>
@@ -157,7 +158,7 @@ QString connectionName()
 QString Archive::defaultLocation()
 {
     const QString settingsPath = settingsFilePath();
-    QSettings settings(settingsPath, QSettings::IniFormat);
+    IniSettings settings(settingsPath);
     // A password written into the address by hand goes to the keyring on first read.
     passwordLeftInSettings().storeRelaxed(moveArchivePassword(settings) ==
                                           ArchivePasswordMove::NoKeyring);

@@ -1,5 +1,6 @@
 #include "audit/AlarmTexts.h"
 
+#include "audit/IniSettings.h"
 #include "audit/Settings.h"
 
 #include <QCoreApplication>
@@ -45,7 +46,7 @@ QString standOutText(int code, qint64 auditTime, const BusinessHours& hours)
 
 BusinessHours readDefaultBusinessHours()
 {
-    const QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    const IniSettings settings(settingsFilePath());
     BusinessHours hours;
     hours.enabled = readSetting(settings, Setting::businessHoursEnabled) != 0;
     hours.weekdays = quint8(readSetting(settings, Setting::businessHoursDays));
@@ -56,7 +57,7 @@ BusinessHours readDefaultBusinessHours()
 
 void writeDefaultBusinessHours(const BusinessHours& hours)
 {
-    QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    IniSettings settings(settingsFilePath());
     writeSetting(settings, Setting::businessHoursEnabled, hours.enabled ? 1 : 0);
     writeSetting(settings, Setting::businessHoursDays, hours.weekdays);
     writeSetting(settings, Setting::businessHoursFrom, hours.startMinute);

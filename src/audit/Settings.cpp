@@ -1,5 +1,7 @@
 #include "audit/Settings.h"
 
+#include "audit/IniSettings.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
@@ -53,31 +55,31 @@ void writeSetting(QSettings& settings, const IntSetting& key, int value)
 
 int readSetting(const IntSetting& key)
 {
-    const QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    const IniSettings settings(settingsFilePath());
     return readSetting(settings, key);
 }
 
 void writeSetting(const IntSetting& key, int value)
 {
-    QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    IniSettings settings(settingsFilePath());
     writeSetting(settings, key, value);
 }
 
 int readSettingInt(const QString& key, int defaultValue)
 {
-    const QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    const IniSettings settings(settingsFilePath());
     return storedInt(settings, key, defaultValue, INT_MIN, INT_MAX);
 }
 
 void writeSettingInt(const QString& key, int value)
 {
-    QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    IniSettings settings(settingsFilePath());
     settings.setValue(key, value);
 }
 
 DisplaySettings DisplaySettings::read()
 {
-    const QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    const IniSettings settings(settingsFilePath());
     DisplaySettings s;
     s.dateFormat = readSetting(settings, Setting::dateFormat);
     s.hourFormat = readSetting(settings, Setting::hourFormat);

@@ -1,5 +1,6 @@
 #include "gui/FileDialog.h"
 
+#include "audit/IniSettings.h"
 #include "audit/Settings.h"
 
 #include <QFileDialog>
@@ -28,7 +29,7 @@ const QString lastFolderKey = Setting::lastFolder.key();
 QString remembered(const QString& name)
 {
     if (!name.isEmpty()) {
-        QSettings settings(settingsFilePath(), QSettings::IniFormat);
+        IniSettings settings(settingsFilePath());
         settings.setValue(lastFolderKey, QFileInfo(name).absolutePath());
     }
     return name;
@@ -37,7 +38,7 @@ QString remembered(const QString& name)
 
 QString FileDialog::lastFolder()
 {
-    return QSettings(settingsFilePath(), QSettings::IniFormat).value(lastFolderKey).toString();
+    return IniSettings(settingsFilePath()).value(lastFolderKey).toString();
 }
 
 QString FileDialog::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,

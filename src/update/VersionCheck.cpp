@@ -3,6 +3,7 @@
 #include "audit/Settings.h"
 #include "update/UpdatePassword.h"
 
+#include "audit/IniSettings.h"
 #include "update/UpdateTransfer.h"
 
 #include <QSettings>
@@ -17,7 +18,7 @@ QString programVersion()
 
 UpdateServer UpdateServer::fromSettings()
 {
-    QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    IniSettings settings(settingsFilePath());
     UpdateServer server;
     server.host = readSetting(settings, Setting::updateHost).trimmed();
     // A stored TLS mode that is not one of the three leaves the check unconfigured: a typing

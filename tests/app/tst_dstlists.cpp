@@ -1,4 +1,5 @@
 #include "app/DstLists.h"
+#include "audit/IniSettings.h"
 
 #include <QComboBox>
 #include <QSettings>
@@ -63,7 +64,7 @@ void TestDstLists::restore()
     QFETCH(int, index);
     for (std::size_t which = 0; which < 8; ++which) {
         QTemporaryDir dir;
-        QSettings settings(dir.filePath(QStringLiteral("Settings.ini")), QSettings::IniFormat);
+        IniSettings settings(dir.filePath(QStringLiteral("Settings.ini")));
         if (stored.isValid())
             settings.setValue(QLatin1String(keys[which]), stored);
         // The other lists have a stored index of their own, 3.
@@ -87,7 +88,7 @@ void TestDstLists::storeAndIndexes()
         panel.lists[i]->setCurrentIndex(chosen[i]);
     const DstLists lists(panel.pointers());
     QTemporaryDir dir;
-    QSettings settings(dir.filePath(QStringLiteral("Settings.ini")), QSettings::IniFormat);
+    IniSettings settings(dir.filePath(QStringLiteral("Settings.ini")));
     lists.store(settings);
     const DstPanelIndexes indexes = lists.indexes();
     for (std::size_t i = 0; i < 8; ++i) {

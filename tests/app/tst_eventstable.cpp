@@ -16,6 +16,7 @@
 #include "widgets/SearchBar.h"
 
 #include "../export/ToolOutput.h"
+#include "audit/IniSettings.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -199,7 +200,7 @@ void TestEventsTable::initTestCase()
     QVERIFY(writeFullAudit(QStringLiteral(CORVATEX_TEST_DATA "/file_lock_v2_example.caud"), m_audit,
                            eventCount));
     // The full audit type shows every event.
-    QSettings(settingsFilePath(), QSettings::IniFormat).setValue(QStringLiteral("AuditType"), 0);
+    IniSettings(settingsFilePath()).setValue(QStringLiteral("AuditType"), 0);
 }
 
 void TestEventsTable::init()

@@ -1,4 +1,5 @@
 #include "app/InterfaceList.h"
+#include "audit/IniSettings.h"
 
 #include <QComboBox>
 #include <QSettings>
@@ -135,7 +136,7 @@ void TestInterfaceList::choiceStored()
     QFETCH(int, chosen);
     QFETCH(QVariant, stored);
     QTemporaryDir dir;
-    QSettings settings(dir.filePath(QStringLiteral("Settings.ini")), QSettings::IniFormat);
+    IniSettings settings(dir.filePath(QStringLiteral("Settings.ini")));
     QComboBox box;
     InterfaceList list(names, &box);
     list.fill(QString());

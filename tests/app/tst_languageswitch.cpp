@@ -1,5 +1,6 @@
 #include "app/LanguageSwitch.h"
 
+#include "audit/IniSettings.h"
 #include "audit/TranslationFiles.h"
 
 #include <QCoreApplication>
@@ -66,7 +67,7 @@ void TestLanguageSwitch::stored()
     QFETCH(int, language);
     QFETCH(QString, code);
     QTemporaryDir dir;
-    QSettings settings(dir.filePath(QStringLiteral("Settings.ini")), QSettings::IniFormat);
+    IniSettings settings(dir.filePath(QStringLiteral("Settings.ini")));
     if (value.isValid())
         settings.setValue(QStringLiteral("Language"), value);
     const LanguageSwitch::Language read = LanguageSwitch::stored(settings);
@@ -88,7 +89,7 @@ void TestLanguageSwitch::store()
     QFETCH(int, language);
     QFETCH(int, value);
     QTemporaryDir dir;
-    QSettings settings(dir.filePath(QStringLiteral("Settings.ini")), QSettings::IniFormat);
+    IniSettings settings(dir.filePath(QStringLiteral("Settings.ini")));
     settings.setValue(QStringLiteral("Language"), 7);
     LanguageSwitch::store(settings, LanguageSwitch::Language(language));
     QCOMPARE(settings.value(QStringLiteral("Language")).toInt(), value);

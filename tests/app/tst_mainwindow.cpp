@@ -5,6 +5,7 @@
 #include "audit/AuditFile.h"
 #include "audit/AuditTime.h"
 #include "audit/EventDecoding.h"
+#include "audit/IniSettings.h"
 #include "audit/LockInfoDecoding.h"
 #include "audit/Settings.h"
 #include "dialogs/SelectLockDialog.h"
@@ -777,7 +778,7 @@ void TestMainWindow::settingsSurviveRestart()
             child<QComboBox>(&window, dstListNames[i])->setCurrentIndex(indexes[i]);
         QVERIFY(window.close());
     }
-    QSettings settings(settingsFile(), QSettings::IniFormat);
+    IniSettings settings(settingsFile());
     for (int i = 0; i < 8; ++i)
         QCOMPARE(settings.value(QLatin1String(dstKeys[i])).toInt(), indexes[i]);
     QVERIFY(!settings.value(QStringLiteral("mainWindowGeometry")).toByteArray().isEmpty());
@@ -843,7 +844,7 @@ void TestMainWindow::settingsDialogStores()
     dialog.show();
     QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
-    QSettings settings(settingsFile(), QSettings::IniFormat);
+    IniSettings settings(settingsFile());
     for (const char* key : {"DateFormat", "HourFormat", "AuditType"})
         QCOMPARE(settings.contains(QLatin1String(key)), stored);
     QCOMPARE(settings.contains(QStringLiteral("BusinessHours")), stored);
@@ -974,7 +975,7 @@ void TestMainWindow::oversizeGeometryIsShrunk()
     out << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << huge << huge << qint32(0) << quint8(0)
         << quint8(0) << qint32(availableSize().width()) << huge;
     {
-        QSettings settings(settingsFile(), QSettings::IniFormat);
+        IniSettings settings(settingsFile());
         settings.setValue(QStringLiteral("mainWindowGeometry"), geometry);
     }
     MainWindow window;
@@ -1016,7 +1017,7 @@ void TestMainWindow::displaySettingsOutOfRange()
     QFETCH(int, hourFormat);
     QFETCH(int, auditType);
     {
-        QSettings settings(settingsFile(), QSettings::IniFormat);
+        IniSettings settings(settingsFile());
         settings.setValue(key, stored);
     }
     const DisplaySettings read = DisplaySettings::read();

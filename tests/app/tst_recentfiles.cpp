@@ -1,5 +1,6 @@
 #include "app/FileDrop.h"
 #include "app/RecentFiles.h"
+#include "audit/IniSettings.h"
 #include "audit/Settings.h"
 
 #include <QMimeData>
@@ -35,7 +36,7 @@ void TestRecentFiles::initTestCase()
 
 void TestRecentFiles::keepsTheNewestEight()
 {
-    QSettings settings(settingsPath(), QSettings::IniFormat);
+    IniSettings settings(settingsPath());
     for (int i = 0; i < 10; ++i)
         RecentFiles::add(settings, QStringLiteral("/f/%1.caud").arg(i));
     // Opened again: to the front, once.
@@ -48,8 +49,7 @@ void TestRecentFiles::keepsTheNewestEight()
     QVERIFY(!RecentFiles::read(settings).contains(QStringLiteral("/f/9.caud")));
     // Stored for the next run.
     settings.sync();
-    QCOMPARE(RecentFiles::read(QSettings(settingsPath(), QSettings::IniFormat)).first(),
-             QStringLiteral("/f/5.caud"));
+    QCOMPARE(RecentFiles::read(IniSettings(settingsPath())).first(), QStringLiteral("/f/5.caud"));
 }
 
 void TestRecentFiles::menuOffersThem()
@@ -60,7 +60,7 @@ void TestRecentFiles::menuOffersThem()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     {
-        QSettings settings(settingsFilePath(), QSettings::IniFormat);
+        IniSettings settings(settingsFilePath());
         settings.remove(QStringLiteral("RecentFiles"));
         RecentFiles::add(settings, m_dir.filePath(QStringLiteral("gone.caud")));
         RecentFiles::add(settings, there);

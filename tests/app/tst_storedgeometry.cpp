@@ -1,7 +1,11 @@
 #include "app/StoredGeometry.h"
+#include "audit/IniSettings.h"
 
 #include <QDataStream>
+#include <QFile>
+#include <QMainWindow>
 #include <QRect>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -30,6 +34,23 @@ const QRect tall(30, 0, 900, 5000);
 const QRect tallWithin(30, 0, 900, 1000);
 const QSize screen(1280, 1000);
 
+// A settings file as Qt 5.15 and Qt 6.4 leave it when the window closed at 640 x 480 points at
+// (100, 50) on the offscreen screen: the same geometry bytes, and the last folder either escaped
+// (Qt 5 without a codec) or as raw UTF-8 (Qt 6, and Qt 5 with one).
+const char* const geometryLine =
+    "mainWindowGeometry=@ByteArray("
+    "\\x1\\xd9\\xd0\\xcb\\0\\x3\\0\\0\\0\\0\\0\\x62\\0\\0\\0\\x30\\0\\0\\x2"
+    "\\xe5\\0\\0\\x2\\x13\\0\\0\\0\\x64\\0\\0\\0\\x32\\0\\0\\x2\\xe3\\0\\0\\x2\\x11\\0\\0\\0\\0\\0"
+    "\\0\\0\\0\\x3 "
+    "\\0\\0\\0\\x64\\0\\0\\0\\x32\\0\\0\\x2\\xe3\\0\\0\\x2\\x11)\n";
+const QByteArray folderEscaped("LastFolder=/home/t\\xe9\\x63nico/Auditor\\xed\\x61\n");
+const QByteArray folderUtf8("LastFolder=/home/t\xc3\xa9"
+                            "cnico/Auditor\xc3\xad"
+                            "a\n");
+const QString folder = QString::fromUtf8("/home/t\xc3\xa9"
+                                         "cnico/Auditor\xc3\xad"
+                                         "a");
+
 } // namespace
 
 class TestStoredGeometry : public QObject
@@ -39,6 +60,8 @@ class TestStoredGeometry : public QObject
 private slots:
     void within_data();
     void within();
+    void acrossQtVersions_data();
+    void acrossQtVersions();
 };
 
 void TestStoredGeometry::within_data()
@@ -81,5 +104,46 @@ void TestStoredGeometry::within()
     QCOMPARE(StoredGeometry::within(stored, available), expected);
 }
 
-QTEST_GUILESS_MAIN(TestStoredGeometry)
+void TestStoredGeometry::acrossQtVersions_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::newRow("written by Qt 5") << QByteArray("[General]\n") + folderEscaped + geometryLine;
+    QTest::newRow("written by Qt 6") << QByteArray("[General]\n") + folderUtf8 + geometryLine;
+}
+
+// The window and the folder come back whichever Qt version wrote the file, and this build
+// writes the file as Qt 6 does, so a switch either way keeps them.
+void TestStoredGeometry::acrossQtVersions()
+{
+    QFETCH(QByteArray, ini);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Settings.ini"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(ini), qint64(ini.size()));
+    }
+    QByteArray geometry;
+    {
+        IniSettings settings(path);
+        QCOMPARE(settings.value(QStringLiteral("LastFolder")).toString(), folder);
+        geometry = settings.value(QStringLiteral("mainWindowGeometry")).toByteArray();
+    }
+    QMainWindow window;
+    QVERIFY(window.restoreGeometry(StoredGeometry::within(geometry, screen)));
+    QCOMPARE(window.geometry(), QRect(100, 50, 640, 480));
+
+    {
+        IniSettings settings(path);
+        settings.setValue(QStringLiteral("LastFolder"), folder);
+        settings.setValue(QStringLiteral("mainWindowGeometry"), geometry);
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QVERIFY2(written.contains(folderUtf8), written.constData());
+    QVERIFY2(written.contains(geometryLine), written.constData());
+}
+
+QTEST_MAIN(TestStoredGeometry)
 #include "tst_storedgeometry.moc"

@@ -10,6 +10,7 @@
 #include "app/SettingsDialog.h"
 #include "app/WindowFit.h"
 #include "archive/Archive.h"
+#include "audit/IniSettings.h"
 #include "audit/Settings.h"
 #include "dialogs/DownloadAuditDialog.h"
 #include "dialogs/SelectLockDialog.h"
@@ -249,7 +250,7 @@ void TestTextRoom::initTestCase()
     QVERIFY(
         writeFullAudit(QStringLiteral(CORVATEX_TEST_DATA "/file_lock_v2_example.caud"), m_audit));
     // The full audit type shows every event.
-    QSettings(settingsFilePath(), QSettings::IniFormat).setValue(QStringLiteral("AuditType"), 0);
+    IniSettings(settingsFilePath()).setValue(QStringLiteral("AuditType"), 0);
 }
 
 void TestTextRoom::openFullAudit(MainWindow& window)

@@ -4,6 +4,7 @@
 #include "archive/HistoryRows.h"
 #include "audit/AuditFile.h"
 #include "audit/EventDecoding.h"
+#include "audit/IniSettings.h"
 #include "audit/LockInfoDecoding.h"
 #include "audit/Settings.h"
 
@@ -455,7 +456,7 @@ void TestArchive::defaultLocationAndSetting()
     QVERIFY(QFile::exists(folder + QStringLiteral("/archive.sqlite")));
 
     const QString other = m_dir.filePath(QStringLiteral("from-setting.sqlite"));
-    QSettings(settingsFilePath(), QSettings::IniFormat)
+    IniSettings(settingsFilePath())
         .setValue(QStringLiteral("ArchiveUrl"), QUrl::fromLocalFile(other).toString());
     {
         Archive archive;
@@ -463,7 +464,7 @@ void TestArchive::defaultLocationAndSetting()
         QCOMPARE(archive.displayLocation(), QDir::toNativeSeparators(other));
     }
     QVERIFY(QFile::exists(other));
-    QSettings(settingsFilePath(), QSettings::IniFormat).remove(QStringLiteral("ArchiveUrl"));
+    IniSettings(settingsFilePath()).remove(QStringLiteral("ArchiveUrl"));
 }
 
 void TestArchive::connectionsApart()

@@ -3,6 +3,7 @@
 #include "archive/Archive.h"
 #include "archive/ArchivePassword.h"
 #include "audit/AuditFile.h"
+#include "audit/IniSettings.h"
 #include "audit/Settings.h"
 
 #include <QElapsedTimer>
@@ -817,8 +818,7 @@ void TestArchivePg::keyring()
     setArchiveSecretStore(keyring);
     const QString setting =
         inSetting ? m_cluster->url(QStringLiteral("corvatex"), PgCluster::password()) : bare;
-    QSettings(settingsFilePath(), QSettings::IniFormat)
-        .setValue(Setting::archiveUrl.key(), setting);
+    IniSettings(settingsFilePath()).setValue(Setting::archiveUrl.key(), setting);
     const QByteArray saved = qgetenv("PGPASSWORD");
     qunsetenv("PGPASSWORD");
     qputenv("PGPASSFILE", m_dir.filePath(QStringLiteral("no-pgpass")).toLocal8Bit());
@@ -834,10 +834,9 @@ void TestArchivePg::keyring()
     qputenv("PGPASSWORD", saved);
     qunsetenv("PGPASSFILE");
     setArchiveSecretStore(nullptr);
-    const QString after = QSettings(settingsFilePath(), QSettings::IniFormat)
-                              .value(Setting::archiveUrl.key())
-                              .toString();
-    QSettings(settingsFilePath(), QSettings::IniFormat).remove(Setting::archiveUrl.key());
+    const QString after =
+        IniSettings(settingsFilePath()).value(Setting::archiveUrl.key()).toString();
+    IniSettings(settingsFilePath()).remove(Setting::archiveUrl.key());
 
     QCOMPARE(isOpen, opens);
     QVERIFY(!shown.contains(PgCluster::password()));

@@ -1,5 +1,6 @@
 #include "audit/AuditStore.h"
 #include "audit/DallasImage.h"
+#include "audit/IniSettings.h"
 #include "support/TestHome.h"
 
 #include <QCryptographicHash>
@@ -158,7 +159,7 @@ TestCli::Result TestCli::runCli(const QStringList& arguments, const QStringList&
     const QString iniPath = TestHome::toolSettingsFile(dataHome);
     QFile::remove(iniPath);
     if (!settings.isEmpty()) {
-        QSettings ini(iniPath, QSettings::IniFormat);
+        IniSettings ini(iniPath);
         for (const QString& pair : settings)
             ini.setValue(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
     }

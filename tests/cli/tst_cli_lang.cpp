@@ -1,3 +1,4 @@
+#include "audit/IniSettings.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -51,8 +52,7 @@ TestCliLanguage::Result TestCliLanguage::runCli(const QStringList& arguments,
     const QString iniPath = TestHome::toolSettingsFile(dataHome);
     QFile::remove(iniPath);
     if (storedLanguage.isValid())
-        QSettings(iniPath, QSettings::IniFormat)
-            .setValue(QStringLiteral("Language"), storedLanguage);
+        IniSettings(iniPath).setValue(QStringLiteral("Language"), storedLanguage);
 
     QProcess process;
     QProcessEnvironment env = TestHome::toolEnvironment(dataHome);

@@ -6,6 +6,7 @@
 #include "E2eAnswerDownload.h"
 #include "app/MainWindow.h"
 #include "app/RecentFiles.h"
+#include "audit/IniSettings.h"
 #include "audit/Settings.h"
 #include "dialogs/DownloadAuditDialog.h"
 #include "dialogs/SelectLockDialog.h"
@@ -158,8 +159,7 @@ void TestE2eDesktop::partialDownloadIsMarked()
     QVERIFY(window.reportData().downloadDate.endsWith(QStringLiteral(" [partial download]")));
 
     // The first Save offers the lock and the day, in the folder used last.
-    QSettings(settingsFilePath(), QSettings::IniFormat)
-        .setValue(QStringLiteral("LastFolder"), m_dir.path());
+    IniSettings(settingsFilePath()).setValue(QStringLiteral("LastFolder"), m_dir.path());
     FileDialog::setNextFileName(QString());
     window.on_buttonSave_clicked();
     QCOMPARE(FileDialog::lastOffered(),
@@ -218,7 +218,7 @@ void TestE2eDesktop::filesTheDesktopWay()
     QTRY_COMPARE(window.windowTitle(),
                  QStringLiteral("file_lock_v2_example.caud[*] - Corvatex Audit"));
     QVERIFY(!window.isWindowModified());
-    QCOMPARE(RecentFiles::read(QSettings(settingsFilePath(), QSettings::IniFormat)).first(),
+    QCOMPARE(RecentFiles::read(IniSettings(settingsFilePath())).first(),
              QFileInfo(example).absoluteFilePath());
 
     // Ctrl+N empties the window; the recent files bring the file back.
@@ -264,9 +264,7 @@ void TestE2eDesktop::commandLineOpensTheFile()
     program.start(QStringLiteral(CORVATEX_BIN_DIR "/corvatex-audit"), {example});
     QVERIFY(program.waitForStarted());
     const QString settings = TestHome::toolSettingsFile(data);
-    const auto recentOf = [&settings] {
-        return RecentFiles::read(QSettings(settings, QSettings::IniFormat));
-    };
+    const auto recentOf = [&settings] { return RecentFiles::read(IniSettings(settings)); };
     QTRY_VERIFY_WITH_TIMEOUT(recentOf().contains(QFileInfo(example).absoluteFilePath()), 20000);
     program.terminate();
     QVERIFY(program.waitForFinished(10000));

@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "audit/AuditFile.h"
 #include "audit/DallasImage.h"
+#include "audit/IniSettings.h"
 #include "audit/LockInfoDecoding.h"
 #include "audit/Settings.h"
 #include "dialogs/DownloadAuditDialog.h"
@@ -250,9 +251,7 @@ void TestE2eMainWindow::keypadOnSecondBridge()
         QVERIFY(!window.hasUnsavedAudit());
         QVERIFY(window.close());
     }
-    QCOMPARE(QSettings(settingsFilePath(), QSettings::IniFormat)
-                 .value(QStringLiteral("Interface"))
-                 .toString(),
+    QCOMPARE(IniSettings(settingsFilePath()).value(QStringLiteral("Interface")).toString(),
              m_keypad.interfaceName() + QStringLiteral(" - 1"));
 
     answerEveryBox();

@@ -9,6 +9,7 @@
 #include "archive/Archive.h"
 #include "audit/AuditFile.h"
 #include "audit/AuditStore.h"
+#include "audit/IniSettings.h"
 #include "audit/Settings.h"
 #include "dialogs/DownloadAuditDialog.h"
 #include "dialogs/SelectLockDialog.h"
@@ -168,7 +169,7 @@ private:
 
 void setArchiveUrl(const QString& url)
 {
-    QSettings(settingsFilePath(), QSettings::IniFormat).setValue(QStringLiteral("ArchiveUrl"), url);
+    IniSettings(settingsFilePath()).setValue(QStringLiteral("ArchiveUrl"), url);
 }
 
 // Audits the archive holds, read the way another program would.

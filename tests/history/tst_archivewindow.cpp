@@ -5,6 +5,7 @@
 #include "archive/Archive.h"
 #include "audit/AuditFile.h"
 #include "audit/EventDecoding.h"
+#include "audit/IniSettings.h"
 #include "audit/Settings.h"
 #include "gui/FileDialog.h"
 #include "gui/MessageBox.h"
@@ -110,7 +111,7 @@ QStringList tableRow(const QTableView* table, int row)
 // Tests set the key as the file holds it.
 void setArchiveUrl(const QString& url)
 {
-    QSettings(settingsFilePath(), QSettings::IniFormat).setValue(QStringLiteral("ArchiveUrl"), url);
+    IniSettings(settingsFilePath()).setValue(QStringLiteral("ArchiveUrl"), url);
 }
 
 QStringList workbookTexts(const QString& path, QStringList& sheets)

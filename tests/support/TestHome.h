@@ -11,7 +11,7 @@
 //   TestHome m_home;                                            // a member of the test class
 //   QVERIFY(m_home.enter());                                    // in initTestCase()
 //   const QString data = m_home.filePath("data");
-//   QSettings(TestHome::toolSettingsFile(data), QSettings::IniFormat).setValue(...);
+//   IniSettings(TestHome::toolSettingsFile(data)).setValue(...);
 //   process.setProcessEnvironment(TestHome::toolEnvironment(data));
 class TestHome
 {

@@ -1,4 +1,5 @@
 #include "FtpServer.h"
+#include "audit/IniSettings.h"
 #include "audit/Settings.h"
 #include "gui/MessageBox.h"
 #include "update/AboutDialog.h"
@@ -358,7 +359,7 @@ UpdateServer TestUpdateFtp::server(Setup setup)
 void TestUpdateFtp::configure(Setup setup)
 {
     const UpdateServer s = server(setup);
-    QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    IniSettings settings(settingsFilePath());
     if (setup == NoHost)
         return;
     settings.setValue(QStringLiteral("UpdateHost"), s.host);
@@ -628,8 +629,7 @@ void TestUpdateFtp::aboutCancelsCheck()
 {
     // A server that never finishes the version file, and a time-out far beyond the test.
     configure(Stalling);
-    QSettings(settingsFilePath(), QSettings::IniFormat)
-        .setValue(QStringLiteral("UpdateTimeout"), 600);
+    IniSettings(settingsFilePath()).setValue(QStringLiteral("UpdateTimeout"), 600);
     writeVersionFile(signedVersionFile("2.1"));
 
     AboutDialog dialog;

@@ -1,3 +1,4 @@
+#include "audit/IniSettings.h"
 #include "audit/Settings.h"
 #include "update/UpdatePassword.h"
 #include "update/VersionCheck.h"
@@ -71,7 +72,7 @@ const QString secretPassword = QStringLiteral("s3cr3tPassw0rd16");
 
 void writeServerSettings(const QString& password)
 {
-    QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    IniSettings settings(settingsFilePath());
     settings.setValue(QStringLiteral("UpdateHost"), QStringLiteral("127.0.0.1"));
     settings.setValue(QStringLiteral("UpdateUser"), QStringLiteral("tech"));
     if (!password.isEmpty())
@@ -358,7 +359,7 @@ void TestVersionCheck::serverFromSettings()
     QFETCH(bool, configured);
     QFETCH(int, expectedPort);
     {
-        QSettings settings(settingsFilePath(), QSettings::IniFormat);
+        IniSettings settings(settingsFilePath());
         if (host.isValid())
             settings.setValue(QStringLiteral("UpdateHost"), host);
         if (port.isValid())
@@ -485,7 +486,7 @@ void TestVersionCheck::systemKeyringWithoutSessionBus()
 void TestVersionCheck::trustedKeysFromSettings()
 {
     {
-        QSettings settings(settingsFilePath(), QSettings::IniFormat);
+        IniSettings settings(settingsFilePath());
         settings.setValue(QStringLiteral("UpdatePublicKeys"),
                           QStringList{QString::fromLatin1(trusted.publicKey.toHex()),
                                       QString::fromLatin1(rotated.publicKey.toHex())});
