@@ -101,6 +101,9 @@ QFont TextPrinter::plainTextFont(const QFont& font)
     // A ligature glyph ("fi") reaches the PDF's text layer as one character: searches and
     // copied text would miss the word.
     plain.setStyleStrategy(QFont::StyleStrategy(plain.styleStrategy() | QFont::PreferNoShaping));
+    // The report's base size is its own, not the desktop's (Qt 6's offscreen default is 9 points,
+    // Qt 5's 12): text without a size of its own prints alike everywhere.
+    plain.setPointSizeF(12.0);
     return plain;
 }
 
@@ -364,22 +367,29 @@ void TextPrinter::paintPage(QPainter* painter, int page, int total)
 void TextPrinter::paintBand(QPainter* painter, const QRectF& band, const QString& html, int page,
                             int total, bool alignBottom)
 {
+    // The text sits 1 mm inside its band. A document margin would do it, but that is counted in
+    // screen pixels, which Qt 5 and Qt 6 scale differently onto the printer.
+    const QPaintDevice* device = painter->device();
+    const double insetX = mmToX(1.0, device);
+    const double insetY = mmToY(1.0, device);
     QTextDocument document;
     document.setUseDesignMetrics(true);
     document.documentLayout()->setPaintDevice(painter->device());
+    document.setDocumentMargin(0);
     document.setDefaultFont(plainTextFont(document.defaultFont()));
     document.setHtml(bandText(html, page, total));
-    document.setPageSize(band.size());
-    const double height = document.size().height();
+    document.setPageSize(QSizeF(std::max(band.width() - 2 * insetX, 1.0),
+                                std::max(band.height() - 2 * insetY, 1.0)));
+    const double height = document.size().height() + 2 * insetY;
 
     painter->save();
     if (alignBottom) {
         // A header taller than its band grows upwards, drawn whole.
-        painter->translate(band.left(), band.top() + band.height() - height);
-        document.drawContents(painter, QRectF(0, 0, band.width(), height));
+        painter->translate(band.left() + insetX, band.top() + band.height() - height + insetY);
+        document.drawContents(painter, QRectF(-insetX, -insetY, band.width(), height));
     } else {
-        painter->translate(band.topLeft());
-        document.drawContents(painter, QRectF(0, 0, band.width(), band.height()));
+        painter->translate(band.left() + insetX, band.top() + insetY);
+        document.drawContents(painter, QRectF(-insetX, -insetY, band.width(), band.height()));
     }
     painter->restore();
 }
