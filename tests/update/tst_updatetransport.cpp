@@ -153,7 +153,7 @@ void TestUpdateTransport::fetch_data()
 {
     QTest::addColumn<QString>("server");
     QTest::addColumn<int>("client");
-    QTest::addColumn<bool>("wrongPassword");
+    QTest::addColumn<bool>("badPassword");
     QTest::addColumn<QString>("file");
     QTest::addColumn<qint64>("cap");
     QTest::addColumn<int>("stallMs");
@@ -233,7 +233,7 @@ void TestUpdateTransport::fetch()
 {
     QFETCH(QString, server);
     QFETCH(int, client);
-    QFETCH(bool, wrongPassword);
+    QFETCH(bool, badPassword);
     QFETCH(QString, file);
     QFETCH(qint64, cap);
     QFETCH(int, stallMs);
@@ -243,8 +243,8 @@ void TestUpdateTransport::fetch()
 
     TransferRequest request = this->request(server, client, file, cap);
     QVERIFY2(request.url.port() > 0, "FTP server did not start (python3-pyftpdlib?)");
-    if (wrongPassword)
-        request.password = ::wrongPassword;
+    if (badPassword)
+        request.password = wrongPassword;
     request.stallTimeoutMs = stallMs;
 
     auto bytes = std::make_shared<QByteArray>();
