@@ -29,6 +29,13 @@ enum EventColumn
     EventColumns = 7,
 };
 
+// One key for an event's kind and user: the sort key of those two columns, and what the filter
+// lists take once each.
+qint64 userEventKey(qint32 code, qint32 user)
+{
+    return (qint64(code) << 32) | quint32(user);
+}
+
 // The day of an audit time (midnight-aligned, times before the epoch included), apart from "no
 // time".
 qint64 dayKey(qint64 time)
@@ -213,7 +220,7 @@ FilterValues HistoryModel::filterValues() const
                 days.insert(dayKey(row.time));
             add(0, dateFilterValue(cellText(row, offset + DateColumn)));
         }
-        const qint64 userEvent = (qint64(row.code) << 32) | quint32(row.user);
+        const qint64 userEvent = userEventKey(row.code, row.user);
         if (row.gap || !userEvents.contains(userEvent)) {
             const QString user = cellText(row, offset + UserColumn);
             if (!row.gap) {
@@ -247,7 +254,7 @@ QStringList HistoryModel::filterNames() const
     QSet<qint64> userEvents;
     QSet<QString> seen;
     for (const Row& row : m_rows) {
-        const qint64 userEvent = (qint64(row.code) << 32) | quint32(row.user);
+        const qint64 userEvent = userEventKey(row.code, row.user);
         if (!row.gap && userEvents.contains(userEvent))
             continue;
         if (!row.gap)
@@ -380,7 +387,7 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const
         if (column == DateColumn)
             return dayKey(row.time);
         if (column == UserColumn || column == EventColumn)
-            return (qint64(row.code) << 32) | quint32(row.user);
+            return userEventKey(row.code, row.user);
         if (column == EventIdColumn)
             return qint64(row.code);
         return QVariant();
