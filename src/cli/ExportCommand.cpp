@@ -35,23 +35,30 @@ bool ExportCommand::readLockDetails(const QString& serial, UserNames& names,
                                     Archive::LockHours& hours) const
 {
     QString location = parser()->value(archiveOption);
-    // Without one named, the program's archive where there is one; none is made for an export.
+    // Without one named, the program's archive where there is one; none is made for an export,
+    // and a named one that is not there is a mistake to report, not an empty archive to create.
     if (location.isEmpty()) {
         location = Archive::defaultLocation();
         if (!Archive::existsAt(location))
             return true;
     }
-    Archive archive(location);
-    bool known = false;
-    if (archive.isOpen() && archive.hasLock(serial, known) &&
-        (!known || (archive.userNames(serial, names) && archive.lockHours(serial, hours))))
-        return true;
+    QString reason;
+    if (Archive::existsAt(location)) {
+        Archive archive(location);
+        bool known = false;
+        if (archive.isOpen() && archive.hasLock(serial, known) &&
+            (!known || (archive.userNames(serial, names) && archive.lockHours(serial, hours))))
+            return true;
+        reason = archive.errorString();
+    } else {
+        reason = QCoreApplication::translate("Cli", "Cannot read file: %1").arg(location);
+    }
     names = UserNames();
     hours = Archive::LockHours();
     errorStream() << QCoreApplication::translate(
                          "Cli", "The lock's user names and hours were not read from the "
                                 "archive: %1")
-                         .arg(archive.errorString())
+                         .arg(reason)
                   << '\n';
     return false;
 }

@@ -369,12 +369,17 @@ void TestArchiveCli::userNames()
     QCOMPARE(reported.exitCode, 0);
     const QString report = pdfText(pdf);
     QVERIFY2(report.contains(QStringLiteral("Ada, the first")), qPrintable(report));
-    const Run unread = runCli(QStringList{QStringLiteral("export"), m_example,
-                                          QStringLiteral("--pdf"), pdf, QStringLiteral("--archive"),
-                                          m_dir.filePath(QStringLiteral("no/such/folder.sqlite"))});
-    QCOMPARE(unread.exitCode, 7);
-    QVERIFY2(unread.err.contains(QStringLiteral("were not read from the archive")),
-             qPrintable(unread.err));
+    // Neither a missing folder nor a mistyped name in a real one: the latter is not made anew.
+    for (const QString& missing : {m_dir.filePath(QStringLiteral("no/such/folder.sqlite")),
+                                   m_dir.filePath(QStringLiteral("typo.sqlite"))}) {
+        const Run unread =
+            runCli(QStringList{QStringLiteral("export"), m_example, QStringLiteral("--pdf"), pdf,
+                               QStringLiteral("--archive"), missing});
+        QCOMPARE(unread.exitCode, 7);
+        QVERIFY2(unread.err.contains(QStringLiteral("were not read from the archive")),
+                 qPrintable(unread.err));
+        QVERIFY2(!QFile::exists(missing), qPrintable(missing));
+    }
 }
 
 void TestArchiveCli::failures_data()
