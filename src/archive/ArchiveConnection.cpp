@@ -275,7 +275,11 @@ bool Archive::openPostgres(const QString& location)
     db.setHostName(url.host());
     if (url.port() > 0)
         db.setPort(url.port());
-    QStringList options{QStringLiteral("connect_timeout=10")};
+    // A server gone silent (a dropped network, a restarted firewall) is found within about a
+    // minute instead of the system's hours of TCP retries; the address may set these otherwise.
+    QStringList options{QStringLiteral("connect_timeout=10"), QStringLiteral("keepalives_idle=30"),
+                        QStringLiteral("keepalives_interval=10"),
+                        QStringLiteral("keepalives_count=3")};
     const QUrlQuery query(url);
     for (const auto& item : query.queryItems(QUrl::FullyDecoded)) {
         // "host" may name the folder of a Unix socket, as libpq's own URLs allow.
