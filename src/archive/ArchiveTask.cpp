@@ -2,8 +2,6 @@
 
 #include <QThread>
 
-#include <chrono>
-
 ArchiveTask::ArchiveTask(const QString& location, Work work, QObject* parent)
     : QObject(parent), m_location(location), m_work(std::move(work)),
       m_stop(std::make_shared<std::atomic_bool>(false)), m_result(std::make_shared<Result>())
@@ -91,7 +89,8 @@ void ArchiveTask::stop()
     m_stop->store(true);
 }
 
-ArchiveSession::ArchiveSession(const QString& location) : m_location(location)
+ArchiveSession::ArchiveSession(const QString& location, std::chrono::milliseconds idleLimit)
+    : m_location(location), m_idleLimit(idleLimit)
 {
     m_thread.reset(QThread::create([this] { serve(); }));
     m_thread->setObjectName(QStringLiteral("archive session"));
@@ -121,9 +120,6 @@ void ArchiveSession::serve()
 {
     // Qt's SQL connections belong to the thread that opened them: the archive lives and goes here.
     std::unique_ptr<Archive> archive;
-    // A server, a pooler or a firewall may drop a connection left idle; one unused this long is
-    // opened anew rather than trusted with the next read.
-    constexpr auto idleLimit = std::chrono::seconds(60);
     auto lastUsed = std::chrono::steady_clock::now();
     for (;;) {
         Job job;
@@ -135,7 +131,7 @@ void ArchiveSession::serve()
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
-        if (archive && std::chrono::steady_clock::now() - lastUsed > idleLimit)
+        if (archive && std::chrono::steady_clock::now() - lastUsed > m_idleLimit)
             archive.reset();
         if (!archive)
             archive = std::make_unique<Archive>(m_location);

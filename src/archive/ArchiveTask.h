@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -21,7 +22,10 @@ class QThread;
 class ArchiveSession
 {
 public:
-    explicit ArchiveSession(const QString& location);
+    // A connection unused for idleLimit is opened anew before the next work: a server, a pooler
+    // or a firewall may have dropped it meanwhile.
+    explicit ArchiveSession(const QString& location,
+                            std::chrono::milliseconds idleLimit = std::chrono::seconds(60));
     // Lets the work already given end (each bounded by the archive's time-outs and its stop
     // flag), then closes the connection.
     ~ArchiveSession();
@@ -39,6 +43,7 @@ private:
     void serve();
 
     const QString m_location;
+    const std::chrono::milliseconds m_idleLimit;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Job> m_jobs;

@@ -513,6 +513,18 @@ void TestArchive::session()
     QCOMPARE(connections[2].size(), 1);
     QVERIFY(connections[2] != connections[0]);
 
+    // A connection left unused longer than the session's limit is opened anew, too.
+    const auto kept = session;
+    session = std::make_shared<ArchiveSession>(kept->location(), std::chrono::milliseconds(0));
+    QStringList brief[2];
+    for (QStringList& names : brief)
+        QVERIFY(run([&names](Archive& archive) {
+            names = QSqlDatabase::connectionNames();
+            return archive.isOpen();
+        }));
+    QVERIFY(brief[1] != brief[0]);
+    session = kept;
+
     // Work cancelled while it waited its turn is not begun, and its task still ends.
     QSemaphore hold;
     ArchiveTask first(session, [&hold](Archive&) {
