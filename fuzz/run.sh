@@ -4,6 +4,7 @@
 #
 #   fuzz/run.sh 600            ten minutes per target
 #   fuzz/run.sh 60 workers     only the named targets
+#   CORVATEX_QT=6 CORVATEX_FUZZ_BUILD=build/fuzz-qt6 fuzz/run.sh    the same on Qt 6
 #
 # The corpus grows in build/fuzz/corpus/<target> and is kept between runs. Crashes land in
 # build/fuzz/crashes/<target>/; a fixed one is kept as a regression case by copying it to
@@ -34,7 +35,8 @@ fi
 
 build="${CORVATEX_FUZZ_BUILD:-$root/build/fuzz}"
 cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVATEX_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVATEX_FUZZ=ON -DBUILD_TESTING=OFF \
+    -DCORVATEX_QT="${CORVATEX_QT:-5}" >/dev/null
 cmake --build "$build" --target fuzz -j"$(nproc)"
 
 seeds="$build/seeds"
