@@ -53,8 +53,13 @@ bool splitRecords(const QString& text, QVector<Record>& records, int& badLine)
                     }
                     if (c == QLatin1Char('\n'))
                         ++line;
-                    if (c == QLatin1Char('\r') && i < size && text.at(i) == QLatin1Char('\n'))
-                        continue; // CRLF inside a field is kept as one line break
+                    if (c == QLatin1Char('\r')) {
+                        // CRLF inside a field is kept as one line break, and so is a lone CR:
+                        // a kept CR before a line break would read back as one break less.
+                        if (i >= size || text.at(i) != QLatin1Char('\n'))
+                            field += QLatin1Char('\n');
+                        continue;
+                    }
                     field += c;
                 }
                 if (!closed) {

@@ -33,6 +33,9 @@ void TestUserNames::reads_data()
     QTest::newRow("quoted comma, quote and line break")
         << QByteArray("User,Name,Note\r\n3,\"Rossi, Anna\",\"says \"\"hi\"\"\r\nand more\"\r\n")
         << Expected{{"3", "Rossi, Anna", "says \"hi\"\nand more"}};
+    QTest::newRow("lone and doubled CR in quotes are line breaks")
+        << QByteArray("User,Name,Note\n4,Ann,\"a\rb\r\r\nc\"\n")
+        << Expected{{"4", "Ann", "a\nb\n\nc"}};
     QTest::newRow("header in other case, blank lines, spaces trimmed")
         << QByteArray("\nuser , NAME,note\n\n 12 , Ugo ,  \n\n") << Expected{{"12", "Ugo", ""}};
     QTest::newRow("header only") << QByteArray("User,Name,Note\r\n") << Expected{};
