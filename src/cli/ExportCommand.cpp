@@ -34,24 +34,24 @@ ExportCommand::ExportCommand()
 bool ExportCommand::readLockDetails(const QString& serial, UserNames& names,
                                     Archive::LockHours& hours) const
 {
-    QString location = parser()->value(archiveOption);
     // Without one named, the program's archive where there is one; none is made for an export,
     // and a named one that is not there is a mistake to report, not an empty archive to create.
-    if (location.isEmpty()) {
+    QString location = parser()->value(archiveOption);
+    const bool named = !location.isEmpty();
+    if (!named)
         location = Archive::defaultLocation();
-        if (!Archive::existsAt(location))
-            return true;
-    }
     QString reason;
-    if (Archive::existsAt(location)) {
+    if (!Archive::existsAt(location)) {
+        if (!named)
+            return true;
+        reason = QCoreApplication::translate("Cli", "Cannot read file: %1").arg(location);
+    } else {
         Archive archive(location);
         bool known = false;
         if (archive.isOpen() && archive.hasLock(serial, known) &&
             (!known || (archive.userNames(serial, names) && archive.lockHours(serial, hours))))
             return true;
         reason = archive.errorString();
-    } else {
-        reason = QCoreApplication::translate("Cli", "Cannot read file: %1").arg(location);
     }
     names = UserNames();
     hours = Archive::LockHours();
